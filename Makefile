@@ -1,0 +1,36 @@
+# The two commands of the README: `make run` and `make test`.
+# Both install what is missing first (scripts/bootstrap), then build with CMake and Ninja.
+
+JOBS ?= $(shell nproc)
+RELEASE := build/release
+CHECKED := build/checked
+RUN_ARGS ?= --headless --play --summary
+
+.PHONY: run test bench bootstrap release checked format clean
+
+bootstrap:
+	@scripts/bootstrap
+
+release: bootstrap
+	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
+checked: bootstrap
+	@cmake -S . -B $(CHECKED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQUASH_SANITIZE=ON >/dev/null
+	@cmake --build $(CHECKED) -j $(JOBS)
+
+run: release
+	$(RELEASE)/app/squashdash $(RUN_ARGS)
+
+test: checked
+	cd $(CHECKED) && ctest --output-on-failure -j $(JOBS)
+
+bench: release
+	$(RELEASE)/bench/squashdash_bench
+
+format:
+	@find engine game app platform tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

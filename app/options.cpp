@@ -1,0 +1,86 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace Project::App {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: squashdash --headless [--data-dir DIR] [--assets DIR] [--seed N] [--dt S]\n"
+           "                  [--frames N] [--play] [--summary]\n"
+           "  --headless      run without a window\n"
+           "  --data-dir DIR  where the settings store lives (default: " + DefaultDataDir() + ")\n"
+           "  --assets DIR    read levels.json from DIR instead of the built-in copy\n"
+           "  --seed N        seed of every random draw (default 1)\n"
+           "  --dt S          frame delta in seconds (default 1/60)\n"
+           "  --frames N      frames to run (default: until the run ends, at most 10 minutes)\n"
+           "  --play          start the run in the first frame, as the play button does\n"
+           "  --summary       print a JSON summary of the run on stdout at the end\n";
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/squashdash";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/squashdash";
+    return ".squashdash";
+}
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto fail = [&r](std::string message) {
+        r.error = std::move(message);
+        return r;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--play") {
+            o.play = true;
+        } else if (a == "--summary") {
+            o.summary = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir) || o.assetsDir.empty()) return fail("--assets needs a directory");
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseNumber(v, o.seed))
+                return fail("--seed needs a whole number from 0 to 2^64-1, got '" + v + "'");
+        } else if (a == "--dt") {
+            if (!value(v) || !ParseNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1)
+                return fail("--dt needs a number of seconds above 0 and at most 1, got '" + v + "'");
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0)
+                return fail("--frames needs a whole number of 0 or more, got '" + v + "'");
+            o.frames = n;
+        } else {
+            return fail("unknown argument '" + a + "' (see --help)");
+        }
+    }
+    return r;
+}
+
+}  // namespace Project::App

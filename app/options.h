@@ -1,0 +1,36 @@
+// Command-line options of the squashdash executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Project::App {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;  // empty: the default data dir
+    std::string assetsDir;  // empty: the assets built into the binary
+    uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;
+    std::optional<long> frames;  // none: until the run ends, at most 10 minutes of game time
+    bool play = false;
+    bool summary = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the arguments are fine
+};
+
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+/// The usage text that --help prints.
+std::string Usage();
+
+/// $XDG_DATA_HOME/squashdash, else ~/.local/share/squashdash.
+std::string DefaultDataDir();
+
+}  // namespace Project::App

@@ -1,0 +1,36 @@
+// Session: everything one process of the game needs, opened from the command line options:
+// the settings store in the data dir, the data assets, the runtime and the scene runner.
+// Opening refuses bad data with one clear message instead of running with it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "engine/runner.h"
+#include "game/scene/game_scene.h"
+
+namespace Project::App {
+
+struct Session {
+    std::unique_ptr<Engine::SettingsStore> store;
+    std::unique_ptr<Engine::AssetSource> assets;
+    SceneData::GameData data;
+    std::unique_ptr<Engine::Runtime> runtime;
+    std::unique_ptr<Engine::Runner> runner;
+};
+
+struct OpenResult {
+    std::unique_ptr<Session> session;
+    std::string error;   // why the session could not be opened
+    std::string notice;  // something the player should know (a store moved aside)
+};
+
+/// Opens the store, reads and validates the data assets and loads the game scene.
+OpenResult OpenSession(const Options& options);
+
+/// Runs the executable: parses `args`, runs the game, prints the summary to `out` and
+/// messages to `err`. Returns the exit code: 0, or 2 for bad arguments or data.
+int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace Project::App

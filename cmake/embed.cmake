@@ -1,0 +1,18 @@
+# Writes a C++ source that holds the given files as byte arrays and registers them
+# in the engine's embedded asset table. Run as: cmake -DOUT=file.cpp -DFILES="a;b" -P embed.cmake
+set(body "// Generated at build time from assets/. Do not edit.\n#include \"engine/assets.h\"\n\nnamespace {\n")
+set(entries "")
+set(i 0)
+foreach(f ${FILES})
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  math(EXPR size "${hexlen} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char asset${i}[] = {${bytes}0x00};\n")
+  string(APPEND entries "    {\"${name}\", reinterpret_cast<const char*>(asset${i}), ${size}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "const Engine::EmbeddedAsset table[] = {\n${entries}    {nullptr, nullptr, 0}};\n}  // namespace\n\n")
+string(APPEND body "namespace Engine {\nconst EmbeddedAsset* EmbeddedAssetTable() { return table; }\n}  // namespace Engine\n")
+file(WRITE ${OUT} "${body}")

@@ -1,0 +1,143 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/scene.h"
+
+namespace Engine {
+
+// --- NodeRef ---------------------------------------------------------------
+
+NodeRef::NodeRef(const Node* node) {
+    if (!node) return;
+    scene_ = node->scene_;
+    index_ = node->slot_;
+    generation_ = node->scene_->slots_[node->slot_].generation;
+}
+
+Node* NodeRef::get() const { return scene_ ? scene_->Resolve(index_, generation_) : nullptr; }
+
+// --- Component ---------------------------------------------------------------
+
+Scene& Component::scene() const { return node_->scene(); }
+Runtime& Component::runtime() const { return node_->scene().runtime(); }
+Time& Component::clock() const { return node_->scene().time(); }
+Input& Component::input() const { return node_->scene().input(); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && node_->activeInHierarchy(); }
+
+void Component::StartSequence(Sequence seq) { scene().StartSequence(*this, std::move(seq)); }
+
+// --- Node ------------------------------------------------------------------------
+
+Node::~Node() = default;
+
+Node& Node::child(int i) const {
+    if (i < 0 || i >= childCount()) {
+        std::fprintf(stderr, "Node::child: node '%s' has %d children, asked for child %d\n",
+                     name_.c_str(), childCount(), i);
+        std::abort();
+    }
+    return *children_[static_cast<size_t>(i)];
+}
+
+Node* Node::FindChild(std::string_view name) const {
+    for (Node* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+Node* Node::FindInChildren(std::string_view name) const {
+    for (Node* c : children_) {
+        if (c->name_ == name) return c;
+        if (Node* n = c->FindInChildren(name)) return n;
+    }
+    return nullptr;
+}
+
+int Node::siblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return static_cast<int>(it - list.begin());
+}
+
+void Node::SetParent(Node* parent, bool keepWorldPose) {
+    for (Node* p = parent; p; p = p->parent_)
+        assert(p != this && "Node::SetParent: a node cannot become its own descendant");
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    scene_->Detach(*this);
+    parent_ = parent;
+    (parent ? parent->children_ : scene_->roots_).push_back(this);
+    dirty_ = false;  // force the subtree to recompute against the new parent
+    Invalidate();
+    if (keepWorldPose) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
+        auto ratio = [](float w, float p) { return p != 0 ? w / p : 0.0f; };
+        setLocalScale(Vec3(ratio(worldScale.x, ps.x), ratio(worldScale.y, ps.y),
+                           ratio(worldScale.z, ps.z)));
+    }
+    if (!activeInHierarchy()) scene_->StopSequencesBelowInactive();
+}
+
+bool Node::activeInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->active_) return false;
+    return true;
+}
+
+void Node::SetActive(bool active) {
+    if (active_ == active) return;
+    active_ = active;
+    if (!active) scene_->StopSequencesBelowInactive();
+}
+
+// A dirty node has only dirty descendants, so invalidation stops at the first dirty node.
+void Node::Invalidate() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Node* c : children_) c->Invalidate();
+}
+
+const Mat4& Node::worldMatrix() const {
+    if (dirty_) {
+        Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1), localScale_);
+        world_ = parent_ ? parent_->worldMatrix() * local : local;
+        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+        dirty_ = false;
+        ++worldVersion_;
+    }
+    return world_;
+}
+
+Vec3 Node::position() const { return Vec3(worldMatrix()[3]); }
+
+Quat Node::rotation() const {
+    worldMatrix();
+    return worldRotation_;
+}
+
+Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+void Node::setPosition(Vec3 worldPos) {
+    setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(worldPos, 1))
+                             : worldPos);
+}
+
+void Node::setRotation(Quat worldRot) {
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);
+}
+
+void Node::Attach(Component& c) {
+    c.node_ = this;
+    scene_->Register(c);
+}
+
+}  // namespace Engine

@@ -1,0 +1,282 @@
+// Nodes and components: the scene tree and the behaviour attached to it.
+//
+// A Node has a name, a tag, an active flag, a parent, ordered children addressed by index,
+// and a local position, rotation (unit quaternion) and scale. A node's world rotation is its
+// parent's world rotation times its local rotation. Components live on nodes.
+//
+// Lifecycle of a component (see Runner::Frame for the whole frame order):
+//   Awake       when it is created (for a template copy or a scene build: after the whole
+//               tree is built, so references inside it are set)
+//   Start       once, before its first frame, when its node is active in the hierarchy
+//   FixedUpdate every physics step while active (zero or more times per frame)
+//   Update      every frame while active
+//   OnDestroy   when its destruction takes effect at the end of the frame
+//
+// Nodes are owned by their Scene. A NodeRef is a handle (slot index and generation) that
+// answers "is it still there?": it turns empty when the node's destruction takes effect.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sequence.h"
+
+namespace Engine {
+
+class Scene;
+class Node;
+class Collider;
+class Runtime;
+class Time;
+class Input;
+struct Contact;
+
+/// Handle to a node. Empty when default-constructed or once the node is destroyed.
+class NodeRef {
+public:
+    NodeRef() = default;
+    NodeRef(const Node* node);  // NOLINT: a node converts to its handle
+
+    /// The node, or null when the handle is empty or the node is gone.
+    Node* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+    Node* operator->() const { return get(); }
+    Node& operator*() const { return *get(); }
+    bool operator==(const NodeRef& o) const {
+        return scene_ == o.scene_ && index_ == o.index_ && generation_ == o.generation_;
+    }
+
+private:
+    Scene* scene_ = nullptr;
+    uint32_t index_ = 0;
+    uint32_t generation_ = 0;
+};
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Node& node() const { return *node_; }
+    Scene& scene() const;
+    Runtime& runtime() const;
+    /// The game clock (named so that a component may keep a field called `time`).
+    Time& clock() const;
+    Input& input() const;
+
+    /// A disabled component gets no Start, Update or FixedUpdate calls.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e) { enabled_ = e; }
+    /// Enabled and on a node that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    /// Destruction was requested; it takes effect at the end of the frame.
+    bool destroyRequested() const { return destroyRequested_; }
+
+    /// Starts `seq` owned by this component; its first step runs inside this call.
+    void StartSequence(Sequence seq);
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDestroy() {}
+    /// A solid contact of this node's physics body with `contact.other` began or ended.
+    virtual void OnContactBegin(const Contact&) {}
+    virtual void OnContactEnd(const Contact&) {}
+    /// A collider of this node's physics body entered the trigger volume `other`.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+private:
+    friend class Node;
+    friend class Scene;
+    template <class T>
+    friend class Ref;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool started_ = false;
+    bool destroyRequested_ = false;
+    uint64_t serial_ = 0;  // unique within the scene, so a handle never mistakes a newcomer
+};
+
+/// Handle to a component: empty once its node or the component itself is gone.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* c);  // NOLINT: a component converts to its handle
+    T* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+
+private:
+    NodeRef node_;
+    T* component_ = nullptr;
+    uint64_t serial_ = 0;
+};
+
+class Node {
+public:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node();
+
+    Scene& scene() const { return *scene_; }
+    NodeRef ref() const { return NodeRef(this); }
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+
+    // Hierarchy.
+    Node* parent() const { return parent_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    /// Child `i` (0-based); asserts when `i` is out of range.
+    Node& child(int i) const;
+    const std::vector<Node*>& children() const { return children_; }
+    /// First direct child with this name, or null.
+    Node* FindChild(std::string_view name) const;
+    /// First node with this name in the subtree below (depth first), or null.
+    Node* FindInChildren(std::string_view name) const;
+    int siblingIndex() const;
+    /// Moves the node under `parent` (null: a root of the scene) as its last child. With
+    /// `keepWorldPose` its world position, rotation and scale stay as they were.
+    void SetParent(Node* parent, bool keepWorldPose = true);
+
+    // Activity.
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    /// Switching a node off stops, for good, every sequence owned by a component below it.
+    void SetActive(bool active);
+
+    // Local transform.
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void setLocalRotation(Quat q) {
+        localRotation_ = glm::normalize(q);
+        Invalidate();
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        Invalidate();
+    }
+
+    // World transform (cached; a change of a local pose refreshes the subtree lazily).
+    const Mat4& worldMatrix() const;
+    /// Grows each time the world matrix is recomputed; lets a cache keyed on it notice moves.
+    uint64_t worldVersion() const {
+        worldMatrix();
+        return worldVersion_;
+    }
+    Vec3 position() const;
+    Quat rotation() const;
+    /// World scale, as the product of the local scales up the tree.
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 worldPos);
+    void setRotation(Quat worldRot);
+    /// World direction of the node's +z, +x and +y.
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 right() const { return rotation() * kRight; }
+    Vec3 up() const { return rotation() * kUp; }
+    /// Moves the node by `worldDelta` in world space.
+    void Translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    Vec3 TransformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
+
+    // Components.
+    template <class T, class... Args>
+    T& Add(Args&&... args);
+    /// First component of type T (or derived), or null.
+    template <class T>
+    T* Get() const;
+    template <class T>
+    std::vector<T*> GetAll() const;
+    /// First component of type T on this node or below it (depth first), or null.
+    template <class T>
+    T* GetInChildren() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class NodeRef;
+    Node(Scene& scene, std::string name, uint32_t slot) : scene_(&scene), name_(std::move(name)), slot_(slot) {}
+    void Attach(Component& c);
+    void Invalidate();
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    uint32_t slot_;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    bool active_ = true;
+    bool destroyRequested_ = false;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_ = Identity();
+    Vec3 localScale_{1, 1, 1};
+    std::vector<std::unique_ptr<Component>> components_;
+    mutable Mat4 world_{1};
+    mutable Quat worldRotation_ = Identity();
+    mutable bool dirty_ = true;
+    mutable uint64_t worldVersion_ = 0;
+};
+
+template <class T, class... Args>
+T& Node::Add(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>, "Node::Add needs a Component type");
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T& c = *owned;
+    components_.push_back(std::move(owned));
+    Attach(c);
+    return c;
+}
+
+template <class T>
+T* Node::Get() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Node::GetAll() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* Node::GetInChildren() const {
+    if (T* t = Get<T>()) return t;
+    for (Node* child : children_)
+        if (T* t = child->GetInChildren<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+Ref<T>::Ref(T* c)
+    : node_(c ? NodeRef(&c->node()) : NodeRef()), component_(c), serial_(c ? c->serial_ : 0) {}
+
+template <class T>
+T* Ref<T>::get() const {
+    Node* n = node_.get();
+    if (!n || !component_) return nullptr;
+    // The component may have been destroyed on its own while the node stays.
+    for (auto& c : n->components())
+        if (c->serial_ == serial_) return component_;
+    return nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,279 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/physics.h"
+
+namespace Engine {
+
+namespace {
+// Waits compare clocks that sum float deltas; the slack keeps 15 x 0.02 s from falling
+// short of 0.3 s by rounding.
+constexpr double kClockSlack = 1e-6;
+}  // namespace
+
+Scene::Scene(Runtime& runtime, int buildIndex, std::string name)
+    : runtime_(runtime), buildIndex_(buildIndex), name_(std::move(name)),
+      physics_(std::make_unique<Physics>(*this)) {}
+
+Scene::~Scene() {
+    tearingDown_ = true;
+    for (auto& e : sequences_)
+        if (e->handle) e->handle.destroy();
+    sequences_.clear();
+    // Every component hears OnDestroy (single instances clear themselves there) before any
+    // node memory goes, so a hook may still look at other nodes.
+    for (Component* c : components_) c->OnDestroy();
+    physics_.reset();
+    slots_.clear();
+}
+
+Node* Scene::Resolve(uint32_t index, uint32_t generation) const {
+    if (index >= slots_.size()) return nullptr;
+    const Slot& s = slots_[index];
+    return s.generation == generation ? s.node.get() : nullptr;
+}
+
+Node& Scene::CreateNode(std::string name, Node* parent) {
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[index].node.reset(new Node(*this, std::move(name), index));
+    Node* node = slots_[index].node.get();
+    node->parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(node);
+    ++liveNodes_;
+    return *node;
+}
+
+Node& Scene::Instantiate(const Template& t, Node* parent) {
+    BeginBuild();
+    Node& root = CreateNode(t.name, parent);
+    root.setLocalPosition(t.pose.position);
+    root.setLocalRotation(t.pose.rotation);
+    root.setLocalScale(t.pose.scale);
+    if (t.build) t.build(root);
+    EndBuild();
+    return root;
+}
+
+Node& Scene::Instantiate(const Template& t, Vec3 worldPosition, Quat worldRotation, Node* parent) {
+    BeginBuild();
+    Node& root = CreateNode(t.name, parent);
+    root.setLocalScale(t.pose.scale);
+    root.setPosition(worldPosition);
+    root.setRotation(worldRotation);
+    if (t.build) t.build(root);
+    EndBuild();
+    return root;
+}
+
+void Scene::Register(Component& c) {
+    c.serial_ = nextSerial_++;
+    components_.push_back(&c);
+    if (buildDepth_ > 0) {
+        pendingAwake_.push_back(&c);
+    } else {
+        c.Awake();
+    }
+}
+
+void Scene::EndBuild() {
+    assert(buildDepth_ > 0 && "Scene::EndBuild without BeginBuild");
+    if (--buildDepth_ > 0) return;
+    // Awake may build more (a manager copying a template); those join the queue.
+    for (size_t i = 0; i < pendingAwake_.size(); ++i) pendingAwake_[i]->Awake();
+    pendingAwake_.clear();
+}
+
+void Scene::Destroy(Node& node, float delaySeconds) {
+    if (delaySeconds > 0) {
+        delayedDestroys_.push_back({node.ref(), time().time() + delaySeconds});
+        return;
+    }
+    node.destroyRequested_ = true;
+    pendingNodeDestroys_.push_back(node.ref());
+}
+
+void Scene::Destroy(Component& component) {
+    if (component.destroyRequested_) return;
+    component.destroyRequested_ = true;
+    pendingComponentDestroys_.push_back(&component);
+}
+
+Node* Scene::Find(std::string_view name) const {
+    for (Node* r : roots_) {
+        if (r->name() == name) return r;
+        if (Node* n = r->FindInChildren(name)) return n;
+    }
+    return nullptr;
+}
+
+// --- Sequences -------------------------------------------------------------------
+
+void Scene::StartSequence(Component& owner, Sequence seq) {
+    Sequence::Handle h = seq.Release();
+    if (!h) return;
+    if (!owner.node().activeInHierarchy() || owner.destroyRequested_ || tearingDown_) {
+        h.destroy();
+        return;
+    }
+    sequences_.push_back(std::make_unique<SequenceEntry>(SequenceEntry{h, &owner}));
+    Step(*sequences_.back());
+}
+
+void Scene::Step(SequenceEntry& e) {
+    ++sequenceDepth_;
+    e.handle.resume();
+    --sequenceDepth_;
+    if (e.handle.done()) {
+        e.stopped = true;
+        return;
+    }
+    auto& p = e.handle.promise();
+    e.wait = p.wait;
+    if (p.wait == WaitKind::GameSeconds) e.until = time().time() + p.seconds;
+    if (p.wait == WaitKind::RealSeconds) e.until = time().realtime() + p.seconds;
+}
+
+bool Scene::ReadyToResume(const SequenceEntry& e) const {
+    switch (e.wait) {
+        case WaitKind::GameSeconds: return time().time() + kClockSlack >= e.until;
+        case WaitKind::RealSeconds: return time().realtime() + kClockSlack >= e.until;
+        default: return true;
+    }
+}
+
+void Scene::ResumeSequences() {
+    // Sequences started while this runs had their first step already; they wait a frame.
+    size_t count = sequences_.size();
+    for (size_t i = 0; i < count; ++i) {
+        SequenceEntry& e = *sequences_[i];
+        if (!e.stopped && ReadyToResume(e)) Step(e);
+    }
+    SweepSequences();
+}
+
+void Scene::SweepSequences() {
+    if (sequenceDepth_ > 0) return;  // never free a frame that is on the call stack
+    auto dead = [](const std::unique_ptr<SequenceEntry>& e) {
+        if (!e->stopped) return false;
+        e->handle.destroy();
+        return true;
+    };
+    sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), dead), sequences_.end());
+}
+
+void Scene::StopSequencesOf(const std::function<bool(const Component&)>& owned) {
+    for (auto& e : sequences_)
+        if (!e->stopped && owned(*e->owner)) e->stopped = true;
+}
+
+void Scene::StopSequencesBelowInactive() {
+    StopSequencesOf([](const Component& c) { return !c.node().activeInHierarchy(); });
+}
+
+int Scene::runningSequenceCount() const {
+    return static_cast<int>(std::count_if(sequences_.begin(), sequences_.end(),
+                                          [](const auto& e) { return !e->stopped; }));
+}
+
+// --- Frame phases ----------------------------------------------------------------
+
+void Scene::RunStarts() {
+    // Components created by a Start hook start in the same pass.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Scene::RunFixedUpdates() {
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+}
+
+void Scene::RunUpdates() {
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+}
+
+void Scene::EndOfFrame() {
+    double now = time().time();
+    for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+        if (now + kClockSlack >= it->until) {
+            if (Node* n = it->node.get()) Destroy(*n);
+            it = delayedDestroys_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // OnDestroy hooks may ask for more destruction; it is carried out in the same frame.
+    while (!pendingNodeDestroys_.empty() || !pendingComponentDestroys_.empty()) {
+        auto components = std::move(pendingComponentDestroys_);
+        pendingComponentDestroys_.clear();
+        for (Component* c : components) {
+            c->OnDestroy();
+            StopSequencesOf([c](const Component& o) { return &o == c; });
+            physics_->Forget(*c);
+            auto& list = c->node_->components_;
+            components_.erase(std::find(components_.begin(), components_.end(), c));
+            list.erase(std::find_if(list.begin(), list.end(),
+                                    [c](const auto& p) { return p.get() == c; }));
+        }
+        auto nodes = std::move(pendingNodeDestroys_);
+        pendingNodeDestroys_.clear();
+        for (NodeRef ref : nodes)
+            if (Node* n = ref.get()) DestroyNow(*n);
+    }
+    SweepSequences();
+}
+
+void Scene::DestroyNow(Node& root) {
+    std::vector<Node*> subtree{&root};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (Node* c : subtree[i]->children_) subtree.push_back(c);
+    for (Node* n : subtree)
+        for (auto& c : n->components_) c->OnDestroy();
+    auto inSubtree = [&](const Component& c) {
+        return std::find(subtree.begin(), subtree.end(), c.node_) != subtree.end();
+    };
+    StopSequencesOf(inSubtree);
+    for (Node* n : subtree)
+        for (auto& c : n->components_) physics_->Forget(*c);
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [&](Component* c) { return inSubtree(*c); }),
+                      components_.end());
+    Detach(root);
+    SweepSequences();
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        Slot& s = slots_[(*it)->slot_];
+        ++s.generation;
+        freeSlots_.push_back((*it)->slot_);
+        s.node.reset();
+        --liveNodes_;
+    }
+}
+
+void Scene::Detach(Node& node) {
+    auto& list = node.parent_ ? node.parent_->children_ : roots_;
+    list.erase(std::find(list.begin(), list.end(), &node));
+    node.parent_ = nullptr;
+}
+
+}  // namespace Engine

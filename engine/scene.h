@@ -1,0 +1,142 @@
+// Scene: owns the nodes of one loaded scene, copies templates into it, carries out
+// destruction at the end of the frame, and runs the sequences that its components own.
+//
+// The frame phases (RunStarts, RunFixedUpdates, RunUpdates, ResumeSequences, EndOfFrame)
+// are called in order by Runner::Frame, which is the one place that shows the frame order.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/runtime.h"
+#include "engine/sequence.h"
+
+namespace Engine {
+
+class Physics;
+
+/// Position, rotation and scale of a node relative to its parent.
+struct Pose {
+    Vec3 position{0, 0, 0};
+    Quat rotation = Identity();
+    Vec3 scale{1, 1, 1};
+};
+
+/// An editor-designed node tree: a named builder with its own root pose. Copying it into
+/// a scene creates the root, runs `build` on it, then calls Awake on the new components.
+struct Template {
+    std::string name;
+    Pose pose;
+    std::function<void(Node& root)> build;
+};
+
+class Scene {
+public:
+    Scene(Runtime& runtime, int buildIndex = 0, std::string name = "scene");
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Runtime& runtime() const { return runtime_; }
+    Time& time() const { return runtime_.time; }
+    Input& input() const { return runtime_.input; }
+    Physics& physics() const { return *physics_; }
+    int buildIndex() const { return buildIndex_; }
+    const std::string& name() const { return name_; }
+
+    /// A new empty node at the local origin of `parent` (null: a root of the scene).
+    Node& CreateNode(std::string name, Node* parent = nullptr);
+
+    /// Copies `t` under `parent` (null: as a root), keeping the template's own pose as the
+    /// copy's local pose.
+    Node& Instantiate(const Template& t, Node* parent = nullptr);
+    /// Copies `t` at a world position and rotation, under `parent` or as a root; the copy
+    /// keeps the template's own scale.
+    Node& Instantiate(const Template& t, Vec3 worldPosition, Quat worldRotation,
+                      Node* parent = nullptr);
+
+    /// Destroys `node` and everything below it at the end of this frame, or at the end of
+    /// the first frame after `delaySeconds` of game time. Until then it stays in the tree.
+    void Destroy(Node& node, float delaySeconds = 0);
+    /// Removes one component from its node at the end of this frame.
+    void Destroy(Component& component);
+
+    const std::vector<Node*>& roots() const { return roots_; }
+    /// First node with this name anywhere in the scene (depth first from the roots), or null.
+    Node* Find(std::string_view name) const;
+    /// Live nodes, including those whose destruction is pending.
+    int nodeCount() const { return liveNodes_; }
+
+    /// Starts `seq` owned by `owner`; its first step runs inside this call. A sequence
+    /// whose owner is not active in the hierarchy is not started.
+    void StartSequence(Component& owner, Sequence seq);
+    /// Sequences that are still waiting to resume.
+    int runningSequenceCount() const;
+
+    /// While a build is open, Awake of new components waits until the build closes, so a
+    /// template or scene builder can wire references before any Awake runs. Builds nest.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+    // Frame phases, in the order Runner::Frame calls them.
+    void RunStarts();
+    void RunFixedUpdates();
+    void RunUpdates();
+    void ResumeSequences();
+    void EndOfFrame();
+
+private:
+    friend class Node;
+    friend class NodeRef;
+    friend class Component;
+
+    struct Slot {
+        std::unique_ptr<Node> node;
+        uint32_t generation = 1;
+    };
+    struct SequenceEntry {
+        Sequence::Handle handle;
+        Component* owner;
+        WaitKind wait = WaitKind::None;
+        double until = 0;
+        bool stopped = false;
+    };
+    struct DelayedDestroy {
+        NodeRef node;
+        double until;
+    };
+
+    Node* Resolve(uint32_t index, uint32_t generation) const;
+    void Register(Component& c);
+    void StopSequencesOf(const std::function<bool(const Component&)>& owned);
+    void StopSequencesBelowInactive();
+    void Step(SequenceEntry& e);
+    void SweepSequences();
+    void DestroyNow(Node& node);
+    void Detach(Node& node);
+    bool ReadyToResume(const SequenceEntry& e) const;
+
+    Runtime& runtime_;
+    int buildIndex_;
+    std::string name_;
+    std::unique_ptr<Physics> physics_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<Node*> roots_;
+    int liveNodes_ = 0;
+    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> pendingAwake_;
+    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+    std::vector<NodeRef> pendingNodeDestroys_;
+    std::vector<Component*> pendingComponentDestroys_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    uint64_t nextSerial_ = 1;
+    int buildDepth_ = 0;
+    int sequenceDepth_ = 0;
+    bool tearingDown_ = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,260 @@
+// Level catalogue lookup and the loader of assets/levels.json.
+#include "game/data/level.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstddef>
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace Project::Scriptable {
+
+const Level& LevelAble::GetLevel(int index) const {
+    static const Level kEmptyCatalogue{};
+    if (Levels.empty()) return kEmptyCatalogue;
+    const int key = ReturnLevelIndex(index);
+    const auto found = std::find_if(Levels.begin(), Levels.end(),
+                                    [key](const Level& level) { return level.levelIndex == key; });
+    // The key always comes from an entry, so the search cannot miss.
+    return found != Levels.end() ? *found : Levels.back();
+}
+
+int LevelAble::ReturnLevelIndex(int index) const {
+    for (const Level& level : Levels) {
+        if (level.levelIndex > index) return level.levelIndex;
+    }
+    return Levels.back().levelIndex;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// An integer field of Level with the range the game can play.
+struct IntField {
+    const char* name;
+    int32_t Level::*member;
+    int32_t min;
+    int32_t max;
+};
+
+constexpr const char* kLevelIndex = "levelIndex";
+constexpr IntField kCheckedIntFields[] = {
+    {"lengthGround", &Level::lengthGround, 1, kInt32Max},
+    {"minBlocks", &Level::minBlocks, 0, kInt32Max},
+    {"maxBlocks", &Level::maxBlocks, 0, kInt32Max},
+    {"gemPercent", &Level::gemPercent, 0, 100},
+};
+constexpr const char* kPlayerSpeed = "playerSpeed";
+constexpr const char* kKnownFields =
+    "levelIndex, lengthGround, playerSpeed, minBlocks, maxBlocks, gemPercent";
+
+bool IsKnownField(const std::string& name) {
+    if (name == kLevelIndex || name == kPlayerSpeed) return true;
+    return std::any_of(std::begin(kCheckedIntFields), std::end(kCheckedIntFields),
+                       [&name](const IntField& field) { return name == field.name; });
+}
+
+std::string Quoted(const std::string& name) {
+    return "\"" + name + "\"";
+}
+
+// The value as a JSON integer within 32 bits, or the fault ("must be ...") in `fault`.
+std::optional<int32_t> ReadInt32(const Json& value, std::string& fault) {
+    if (!value.is_number_integer()) {
+        const std::string got = value.is_number() ? value.dump() : value.type_name();
+        fault = "must be an integer, got " + got;
+        return std::nullopt;
+    }
+    const bool fits = value.is_number_unsigned()
+                          ? value.get<uint64_t>() <= static_cast<uint64_t>(kInt32Max)
+                          : value.get<int64_t>() >= kInt32Min && value.get<int64_t>() <= kInt32Max;
+    if (!fits) {
+        fault = "must be a 32-bit integer, got " + value.dump();
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(value.get<int64_t>());
+}
+
+std::string RangeFault(const IntField& field, int32_t got) {
+    if (field.max == kInt32Max) {
+        return "must be at least " + std::to_string(field.min) + ", got " + std::to_string(got);
+    }
+    return "must be from " + std::to_string(field.min) + " to " + std::to_string(field.max) +
+           ", got " + std::to_string(got);
+}
+
+// The value as a playable running speed, or the fault in `fault`.
+std::optional<float> ReadSpeed(const Json& value, std::string& fault) {
+    if (!value.is_number()) {
+        fault = std::string("must be a number, got ") + value.type_name();
+        return std::nullopt;
+    }
+    const double speed = value.get<double>();
+    if (speed > static_cast<double>(FLT_MAX)) {
+        fault = "is too large for a 32-bit float, got " + value.dump();
+        return std::nullopt;
+    }
+    const float narrowed = speed > 0 ? static_cast<float>(speed) : 0.0f;
+    if (!(narrowed > 0.0f)) {
+        fault = "must be greater than 0, got " + value.dump();
+        return std::nullopt;
+    }
+    return narrowed;
+}
+
+// Reads the entries of "Levels" one by one and collects every fault as one line.
+class EntryReader {
+public:
+    explicit EntryReader(const std::string& fileName) : fileName_(fileName) {}
+
+    void Read(const Json& entry) {
+        ++number_;
+        key_.reset();
+        if (!entry.is_object()) {
+            Fault(std::string("must be an object, got ") + entry.type_name());
+            return;
+        }
+        Level level;
+        ReadKey(entry, level);
+        for (const auto& [name, value] : entry.items()) {
+            if (!IsKnownField(name)) {
+                Fault("unknown field " + Quoted(name) + " (fields are " + kKnownFields + ")");
+            }
+        }
+        for (const IntField& field : kCheckedIntFields) {
+            ReadChecked(entry, field, level);
+        }
+        ReadSpeedField(entry, level);
+        levels_.Levels.push_back(level);
+    }
+
+    const std::vector<std::string>& Faults() const { return faults_; }
+    LevelAble Take() { return std::move(levels_); }
+
+private:
+    // levelIndex comes first: once it is known, later faults of the entry name it.
+    void ReadKey(const Json& entry, Level& level) {
+        const auto it = entry.find(kLevelIndex);
+        if (it != entry.end()) {
+            std::string fault;
+            const std::optional<int32_t> key = ReadInt32(*it, fault);
+            if (!key) {
+                Fault(Quoted(kLevelIndex) + " " + fault);
+                return;
+            }
+            level.levelIndex = *key;
+            key_ = *key;
+        }
+        const auto [first, inserted] = firstEntryOfKey_.emplace(level.levelIndex, number_);
+        if (!inserted) {
+            faults_.push_back(EntryPrefix(false) + "duplicate levelIndex " +
+                              std::to_string(level.levelIndex) + " (also entry " +
+                              std::to_string(first->second) + ")");
+        }
+    }
+
+    void ReadChecked(const Json& entry, const IntField& field, Level& level) {
+        const auto it = entry.find(field.name);
+        if (it == entry.end()) return;
+        std::string fault;
+        const std::optional<int32_t> value = ReadInt32(*it, fault);
+        if (value && (*value < field.min || *value > field.max)) fault = RangeFault(field, *value);
+        if (!fault.empty()) {
+            Fault(Quoted(field.name) + " " + fault);
+            return;
+        }
+        level.*field.member = *value;
+    }
+
+    void ReadSpeedField(const Json& entry, Level& level) {
+        const auto it = entry.find(kPlayerSpeed);
+        if (it == entry.end()) return;
+        std::string fault;
+        const std::optional<float> speed = ReadSpeed(*it, fault);
+        if (!speed) {
+            Fault(Quoted(kPlayerSpeed) + " " + fault);
+            return;
+        }
+        level.playerSpeed = *speed;
+    }
+
+    std::string EntryPrefix(bool withKey) const {
+        std::string prefix = fileName_ + ": entry " + std::to_string(number_);
+        if (withKey && key_) prefix += " (levelIndex " + std::to_string(*key_) + ")";
+        return prefix + ": ";
+    }
+
+    void Fault(const std::string& text) { faults_.push_back(EntryPrefix(true) + text); }
+
+    const std::string& fileName_;
+    std::size_t number_ = 0;
+    std::optional<int32_t> key_;  // the entry's own levelIndex, once read
+    std::map<int32_t, std::size_t> firstEntryOfKey_;
+    std::vector<std::string> faults_;
+    LevelAble levels_;
+};
+
+LevelLoadResult Refuse(const std::string& fileName, const std::string& fault) {
+    return {std::nullopt, fileName + ": " + fault};
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        if (!joined.empty()) joined += '\n';
+        joined += line;
+    }
+    return joined;
+}
+
+// The parser's own message without its "[json.exception...] " tag.
+std::string ParserMessage(const Json::exception& error) {
+    const std::string what = error.what();
+    const std::size_t tagEnd = what.find("] ");
+    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+}
+
+}  // namespace
+
+LevelLoadResult LoadLevelAble(const std::string& text, const std::string& fileName) {
+    Json root;
+    try {
+        root = Json::parse(text);
+    } catch (const Json::exception& error) {
+        return Refuse(fileName, "not valid JSON: " + ParserMessage(error));
+    }
+    if (!root.is_object()) {
+        const std::string got = root.type_name();
+        return Refuse(fileName, "the top level must be an object holding \"Levels\", got " + got);
+    }
+    for (const auto& [name, value] : root.items()) {
+        if (name != "Levels") {
+            return Refuse(fileName, "unknown top-level field " + Quoted(name) +
+                                        " (only \"Levels\" is expected)");
+        }
+    }
+    const auto list = root.find("Levels");
+    if (list == root.end()) {
+        return Refuse(fileName, "\"Levels\" is missing: the top level needs a \"Levels\" array");
+    }
+    if (!list->is_array()) {
+        return Refuse(fileName,
+                      std::string("\"Levels\" must be an array, got ") + list->type_name());
+    }
+    if (list->empty()) {
+        return Refuse(fileName, "\"Levels\" is empty: the catalogue needs at least one level");
+    }
+    EntryReader reader(fileName);
+    for (const Json& entry : *list) {
+        reader.Read(entry);
+    }
+    if (!reader.Faults().empty()) return {std::nullopt, JoinLines(reader.Faults())};
+    return {reader.Take(), ""};
+}
+
+}  // namespace Project::Scriptable

@@ -1,0 +1,58 @@
+#include "game/flow/game_manager.h"
+
+#include <string>
+
+#include "engine/runtime.h"
+#include "game/player/player_behavior.h"
+#include "game/player/player_move.h"
+#include "game/track/ground.h"
+
+namespace Project {
+
+using Game::Ground;
+using Player::PlayerBehavior;
+using Player::PlayerMove;
+
+void GameManager::Awake() { instance_ = this; }
+
+void GameManager::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void GameManager::Start() {
+    auto& store = runtime().store();
+    clock().setTimeScale(1);
+    if (!store.HasKey("level")) store.SetInt("level", 0);
+    int level = store.GetInt("level");
+    runtime().log.Write(std::to_string(level));
+    LoadLevel(levels->GetLevel(level));
+    if (Engine::Label* label = levelText.get()) label->text = "Level " + std::to_string(level);
+}
+
+// The speed goes first: the track build takes it as the base speed of the speed pulse.
+void GameManager::LoadLevel(const Scriptable::Level& level) {
+    Ground& ground = *Ground::instance();
+    ground.lengthGround = level.lengthGround;
+    ground.minblocks = level.minBlocks;
+    ground.maxblocks = level.maxBlocks;
+    ground.gemPercent = static_cast<float>(level.gemPercent);
+    PlayerMove::instance()->Speed(level.playerSpeed + 0.5f);
+    ground.Instantiate();
+}
+
+void GameManager::IsPlay() {
+    PlayerBehavior::instance()->SetRun();
+    Ground::instance()->isRun = true;
+}
+
+void GameManager::IsStop() {
+    PlayerMove::instance()->isRun = false;
+    Ground::instance()->isRun = false;
+}
+
+namespace Game {
+
+void Scene::OnRestartScene() { runtime().LoadScene(runtime().activeSceneIndex()); }
+
+}  // namespace Game
+}  // namespace Project

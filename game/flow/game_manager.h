@@ -1,0 +1,45 @@
+// GameManager: starts every run. At scene start it reads the stored level number, picks the
+// level's parameters from the catalogue, hands them to the track and the runner and lets
+// the track build itself; IsPlay starts the run and IsStop stops it.
+//
+// Scene: reloads the active scene, the one way out of a run.
+#pragma once
+
+#include "engine/node.h"
+#include "engine/ui.h"
+#include "game/data/level.h"
+
+namespace Project {
+
+class GameManager : public Engine::Component {
+public:
+    static GameManager* instance() { return instance_; }
+
+    // Scene settings.
+    const Scriptable::LevelAble* levels = nullptr;
+    Engine::Ref<Engine::Label> levelText;
+
+    /// Starts the run (the play button calls it).
+    void IsPlay();
+    /// Stops the runner and the track's speed pulse.
+    void IsStop();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void LoadLevel(const Scriptable::Level& level);
+    inline static GameManager* instance_ = nullptr;
+};
+
+namespace Game {
+
+class Scene : public Engine::Component {
+public:
+    /// Reloads the active scene; everything but the settings store starts afresh.
+    void OnRestartScene();
+};
+
+}  // namespace Game
+}  // namespace Project

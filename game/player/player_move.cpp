@@ -1,0 +1,71 @@
+#include "game/player/player_move.h"
+
+#include <algorithm>
+
+#include "engine/time.h"
+
+namespace Project::Player {
+
+using namespace Engine;
+
+void PointTarget::hadMove(bool value) {
+    hadmove = value;
+    PlayerMove* move = PlayerMove::instance();
+    move->targetRotation = move->targetRotation * AngleAxis(rot, kUp);
+    auto& list = move->listpos;
+    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    if (it != list.end()) list.erase(it);  // last statement: this record is gone now
+}
+
+void PlayerMove::Awake() { instance_ = this; }
+
+void PlayerMove::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+void PlayerMove::Start() { targetRotation = Identity(); }
+
+PointTarget* PlayerMove::FindPos() const {
+    for (auto& p : listpos)
+        if (!p->hadMove()) return p.get();
+    return nullptr;
+}
+
+void PlayerMove::Update() {
+    if (!isRun) return;
+    Node& self = node();
+    float dt = clock().deltaTime();
+    PointTarget* target = FindPos();
+
+    if (!RotationsEqual(self.rotation(), targetRotation))
+        self.setRotation(Nlerp(self.rotation(), targetRotation, Speed() * 0.45f * dt));
+
+    if (!target) {
+        self.Translate(self.forward() * Speed() * dt);
+        return;
+    }
+    // Landing on a waypoint takes this frame; marking it reached takes the next.
+    if (Distance(self.position(), target->pos) > 0)
+        self.setPosition(MoveTowards(self.position(), target->pos, dt * Speed()));
+    else
+        target->hadMove(true);
+}
+
+Sequence PlayerMove::PlayerMoveBack() {
+    isRun = false;
+    float elapsed = 0;
+    do {
+        if (clock().timeScale() > 0) {
+            float dt = clock().deltaTime();
+            node().Translate(-node().forward() * 3.0f * dt);
+            elapsed += dt;
+        }
+        co_await NextFrame();
+    } while (elapsed < 1);
+    isRun = true;
+    clock().setTimeScale(0.1f);
+    co_await WaitRealtime(1.5f);
+    clock().setTimeScale(1);
+}
+
+}  // namespace Project::Player

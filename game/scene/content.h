@@ -1,0 +1,45 @@
+// The authored content of the game: every template the scenes copy (track segments, the
+// finish, blocks, gems) with its geometry, colliders and tags. This is what an editor
+// would hold; the components only read it.
+//
+// Track geometry: the floor is kTrackWidth wide with its top at height 0. A segment runs
+// along its local +z from its origin to its anchor. The curves turn by 90 degrees over
+// three markers of 30 degrees each, and their anchors turn by the same 90 degrees, so the
+// runner's heading always matches the segment it is on.
+#pragma once
+
+#include <vector>
+
+#include "engine/scene.h"
+
+namespace Project::SceneData {
+
+inline constexpr float kTrackWidth = 6.0f;
+inline constexpr float kCurveRadius = 12.0f;
+
+/// What a block's opening lets through: the band of the character's height factor (sizeY)
+/// for which the character fits.
+struct BlockBand {
+    float minSizeY;
+    float maxSizeY;
+};
+
+struct Content {
+    Engine::Template start;         // listground[0]
+    Engine::Template curveRight;    // listground[1]
+    Engine::Template curveLeft;     // listground[2]
+    Engine::Template straightLong;  // listground[3]
+    Engine::Template straightShort; // listground[4]
+    Engine::Template finish;
+    std::vector<Engine::Template> blocks;
+    std::vector<BlockBand> blockBands;  // one per block template, same index
+    std::vector<Engine::Template> gems;
+
+    /// The regular segment templates in listground order.
+    std::vector<const Engine::Template*> Segments() const;
+};
+
+/// The game's content, built once on first use and never changed afterwards.
+const Content& GetContent();
+
+}  // namespace Project::SceneData

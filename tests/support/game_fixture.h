@@ -1,0 +1,67 @@
+// Test support: a runtime with an in-memory store and a runner over the game's scenes, or
+// over a scene that a test builds itself, stepped by hand with a chosen frame delta.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/runner.h"
+#include "game/scene/game_scene.h"
+
+namespace TestSupport {
+
+/// A catalogue of one level with the given length and speed (blocks and gems at defaults).
+inline Project::Scriptable::LevelAble OneLevel(int length = 5, float speed = 5) {
+    Project::Scriptable::Level level;
+    level.levelIndex = 1;
+    level.lengthGround = length;
+    level.playerSpeed = speed;
+    Project::Scriptable::LevelAble levels;
+    levels.Levels = {level};
+    return levels;
+}
+
+class Fixture {
+public:
+    /// Runs the game's own scenes with `levels`.
+    explicit Fixture(Project::Scriptable::LevelAble levels = OneLevel(), uint64_t seed = 1) {
+        data_.levels = std::move(levels);
+        runtime_.random.Seed(seed);
+        runner_ = std::make_unique<Engine::Runner>(runtime_, Project::SceneData::Scenes(data_));
+    }
+    /// Runs one scene that `build` fills.
+    explicit Fixture(std::function<void(Engine::Scene&)> build, uint64_t seed = 1) {
+        runtime_.random.Seed(seed);
+        runner_ = std::make_unique<Engine::Runner>(
+            runtime_, std::vector<Engine::SceneDefinition>{{"test", std::move(build)}});
+    }
+
+    void Load(int index = 0) { runner_->Load(index); }
+    void Frames(int n, float dt = 1.0f / 60) {
+        for (int i = 0; i < n; ++i) runner_->Frame(dt);
+    }
+    /// Runs frames until `done` holds or `limit` frames have run; returns whether it held.
+    bool FramesUntil(const std::function<bool()>& done, int limit, float dt = 1.0f / 60) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            runner_->Frame(dt);
+        }
+        return done();
+    }
+
+    Engine::Runtime& runtime() { return runtime_; }
+    Engine::Runner& runner() { return *runner_; }
+    Engine::Scene& scene() { return runner_->scene(); }
+    Engine::MemorySettingsStore& store() { return store_; }
+    Engine::Time& time() { return runtime_.time; }
+
+private:
+    Engine::MemorySettingsStore store_;
+    Engine::EmbeddedAssets assets_{nullptr};
+    Project::SceneData::GameData data_;
+    Engine::Runtime runtime_{store_, assets_};
+    std::unique_ptr<Engine::Runner> runner_;
+};
+
+}  // namespace TestSupport
