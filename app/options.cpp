@@ -19,7 +19,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string Usage() {
     return "usage: squashdash --headless [--data-dir DIR] [--assets DIR] [--seed N] [--dt S]\n"
-           "                  [--frames N] [--play] [--summary]\n"
+           "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
+           "                  [--screen WxH] [--autoplay] [--runs N]\n"
            "  --headless      run without a window\n"
            "  --data-dir DIR  where the settings store lives (default: " + DefaultDataDir() + ")\n"
            "  --assets DIR    read levels.json from DIR instead of the built-in copy\n"
@@ -27,7 +28,12 @@ std::string Usage() {
            "  --dt S          frame delta in seconds (default 1/60)\n"
            "  --frames N      frames to run (default: until the run ends, at most 10 minutes)\n"
            "  --play          start the run in the first frame, as the play button does\n"
-           "  --summary       print a JSON summary of the run on stdout at the end\n";
+           "  --summary       print a JSON summary of the run on stdout at the end\n"
+           "  --input FILE    replay the input script FILE (one JSON object per line)\n"
+           "  --record FILE   write the input that was played to FILE, in the same format\n"
+           "  --screen WxH    screen size in pixels (default 1080x1920)\n"
+           "  --autoplay      let the autopilot play, through the input layer\n"
+           "  --runs N        with --autoplay: play N runs in one process (default 1)\n";
 }
 
 std::string DefaultDataDir() {
@@ -76,6 +82,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseNumber(v, n) || n < 0)
                 return fail("--frames needs a whole number of 0 or more, got '" + v + "'");
             o.frames = n;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--runs") {
+            if (!value(v) || !ParseNumber(v, o.runs) || o.runs < 1)
+                return fail("--runs needs a whole number of 1 or more, got '" + v + "'");
+        } else if (a == "--input") {
+            if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
+        } else if (a == "--record") {
+            if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file");
+        } else if (a == "--screen") {
+            size_t x = std::string::npos;
+            if (!value(v) || (x = v.find('x')) == std::string::npos ||
+                !ParseNumber(v.substr(0, x), o.screenWidth) ||
+                !ParseNumber(v.substr(x + 1), o.screenHeight) || o.screenWidth < 1 ||
+                o.screenHeight < 1 || o.screenWidth > 16384 || o.screenHeight > 16384)
+                return fail("--screen needs WIDTHxHEIGHT in pixels, e.g. 1080x1920, got '" + v + "'");
         } else {
             return fail("unknown argument '" + a + "' (see --help)");
         }

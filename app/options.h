@@ -18,6 +18,12 @@ struct Options {
     bool play = false;
     bool summary = false;
     bool help = false;
+    std::string inputFile;   // replay this input script
+    std::string recordFile;  // write the input that was played to this file
+    bool autoplay = false;   // play by the autopilot
+    int runs = 1;            // runs to play in one process (with --autoplay)
+    int screenWidth = 1080;
+    int screenHeight = 1920;
 };
 
 struct ParseResult {

@@ -1,9 +1,12 @@
 #include "app/session.h"
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
+#include "app/autopilot.h"
 #include "app/summary.h"
 #include "engine/store_sqlite.h"
 #include "game/flow/game_manager.h"
@@ -16,7 +19,8 @@ using namespace Engine;
 namespace {
 
 constexpr const char* kStoreFile = "settings.db";
-constexpr double kMaxGameSeconds = 600;
+constexpr double kMaxGameSeconds = 600;  // a run that lasts longer ends the process
+constexpr double kSettleSeconds = 2;     // real time for the end panels after the last run
 
 std::string OpenDataDir(const std::string& dir) {
     std::error_code ec;
@@ -62,6 +66,7 @@ OpenResult OpenSession(const Options& o) {
 
     s->runtime = std::make_unique<Runtime>(*s->store, *s->assets);
     s->runtime->random.Seed(o.seed);
+    s->runtime->input.SetScreen(o.screenWidth, o.screenHeight);
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
     s->runner->Load(SceneData::kGameScene);
     r.session = std::move(s);
@@ -91,24 +96,74 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     Session& s = *opened.session;
     Runtime& rt = *s.runtime;
-    int levelAtStart = rt.store().GetInt("level");
+    Platform::Headless headless(*s.runner, o.dt, err);
+    std::vector<Platform::InputEvent> script;
+    if (!o.inputFile.empty()) {
+        std::ifstream in(o.inputFile, std::ios::binary);
+        if (!in) {
+            err << "squashdash: cannot read input script " << o.inputFile << "\n";
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        auto parsed = Platform::ParseInputScript(text.str(), o.inputFile);
+        if (!parsed.error.empty()) {
+            err << "squashdash: " << parsed.error << "\n";
+            return 2;
+        }
+        script = std::move(parsed.events);
+    }
+    size_t next = 0;
+    headless.AddProducer([&](long frame, std::vector<Platform::InputEvent>& out) {
+        while (next < script.size() && script[next].frame <= frame) out.push_back(script[next++]);
+    });
+    std::ofstream record;
+    if (!o.recordFile.empty()) {
+        record.open(o.recordFile, std::ios::binary | std::ios::trunc);
+        if (!record) {
+            err << "squashdash: cannot write the recording to " << o.recordFile << "\n";
+            return 2;
+        }
+        headless.Record(&record);
+    }
+    Autopilot pilot(*s.runner, o.dt);
+    if (o.autoplay) {
+        pilot.continueAfterRun = o.runs > 1;
+        headless.AddProducer([&](long frame, auto& events) { pilot.Produce(frame, events); });
+    }
 
-    Platform::Headless headless(*s.runner, o.dt);
+    RunLog runs;
+    int seenLoads = 0;
+    bool recorded = false;
+    double runStartedAt = 0;
+    double stopAt = -1;  // real time at which the process ends, once the last run has ended
     while (true) {
-        if (o.frames ? headless.frames() >= *o.frames : rt.time.time() >= kMaxGameSeconds) break;
+        if (o.frames && headless.frames() >= *o.frames) break;
+        if (!o.frames && stopAt >= 0 && rt.time.realtime() >= stopAt) break;
+        if (!o.frames && rt.time.time() - runStartedAt >= kMaxGameSeconds) break;
+        bool fresh = s.runner->loads() != seenLoads;  // this frame starts a new scene
+        seenLoads = s.runner->loads();
         headless.Step();
         if (rt.dataError()) {
             err << "squashdash: " << *rt.dataError() << "\n";
             return 2;
         }
-        if (headless.frames() == 1) {
-            // The store's "level" exists once the manager has started.
-            levelAtStart = rt.store().GetInt("level");
-            if (o.play) GameManager::instance()->IsPlay();
+        if (fresh) {
+            // The manager has started: the store's "level" is the level of this run.
+            runs.Begin(rt.store().GetInt("level"));
+            recorded = false;
+            runStartedAt = rt.time.time();
+            if (o.play || o.autoplay) GameManager::instance()->IsPlay();
         }
-        if (!o.frames && RunEnded()) break;
+        if (!recorded && RunEnded()) {
+            recorded = true;
+            runs.End();
+            // Let the end panels open before the process ends.
+            if (runs.ended() >= (o.autoplay ? o.runs : 1) && stopAt < 0)
+                stopAt = rt.time.realtime() + kSettleSeconds;
+        }
     }
-    if (o.summary) out << Summarize(s, headless.frames(), levelAtStart).dump() << "\n";
+    if (o.summary) out << Summarize(s, headless.frames(), runs, o.autoplay).dump() << "\n";
     return 0;
 }
 

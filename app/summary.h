@@ -1,5 +1,9 @@
-// The JSON summary that --summary prints at the end of a run.
+// The JSON summary that --summary prints at the end of a run, and the record of the runs
+// played in one process.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -7,10 +11,32 @@
 
 namespace Project::App {
 
-/// "finish", "gameover", "fall" once a run has ended that way, else "running".
+/// "finish", "gameover", "fall" once the current run has ended that way, else "running".
 std::string Outcome();
 bool RunEnded();
 
-nlohmann::ordered_json Summarize(const Session& session, long frames, int levelAtStart);
+/// The runs of one process, each with its level, how it ended, score, gem bonus and lives.
+class RunLog {
+public:
+    struct Run {
+        int level = 0;
+        std::string outcome = "running";
+        int score = 0, bonus = 0, lives = 0;
+    };
+
+    /// A run starts on the stored level `level`.
+    void Begin(int level);
+    /// The current run has ended: takes its outcome and figures from the game.
+    void End();
+    int ended() const { return ended_; }
+    const std::vector<Run>& runs() const { return runs_; }
+
+private:
+    std::vector<Run> runs_;
+    int ended_ = 0;
+};
+
+nlohmann::ordered_json Summarize(const Session& session, long frames, const RunLog& runs,
+                                 bool withRuns);
 
 }  // namespace Project::App

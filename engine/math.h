@@ -48,7 +48,8 @@ inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
 
 /// Normalized linear interpolation between rotations, t clamped to [0, 1]. Takes the
-/// shorter way round (the target is negated when the quaternions point apart).
+/// shorter way round (the start is negated when the quaternions point apart, so t = 1
+/// gives `to` exactly).
 Quat Nlerp(Quat from, Quat to, float t);
 
 /// Moves `from` towards `to` by at most `maxStep`, landing exactly on `to` when closer.

@@ -24,7 +24,8 @@ Scene::~Scene() {
     sequences_.clear();
     // Every component hears OnDestroy (single instances clear themselves there) before any
     // node memory goes, so a hook may still look at other nodes.
-    for (Component* c : components_) c->OnDestroy();
+    // By index: a hook may still add components (it hears OnDestroy too).
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnDestroy();
     physics_.reset();
     slots_.clear();
 }
@@ -87,9 +88,14 @@ void Scene::Register(Component& c) {
 void Scene::EndBuild() {
     assert(buildDepth_ > 0 && "Scene::EndBuild without BeginBuild");
     if (--buildDepth_ > 0) return;
-    // Awake may build more (a manager copying a template); those join the queue.
-    for (size_t i = 0; i < pendingAwake_.size(); ++i) pendingAwake_[i]->Awake();
-    pendingAwake_.clear();
+    // Take the queue before running it: an Awake that copies a template opens and closes a
+    // build of its own, which must wake only its own components (running the whole queue
+    // again from there would wake earlier components twice and recurse without end).
+    while (!pendingAwake_.empty()) {
+        std::vector<Component*> batch = std::move(pendingAwake_);
+        pendingAwake_.clear();
+        for (Component* c : batch) c->Awake();
+    }
 }
 
 void Scene::Destroy(Node& node, float delaySeconds) {
@@ -138,6 +144,10 @@ void Scene::Step(SequenceEntry& e) {
     }
     auto& p = e.handle.promise();
     e.wait = p.wait;
+    // For a frame wait, `until` holds the frame it was made in: a sequence that waits during
+    // this frame's Start, physics or Update phase resumes in the next frame, not after this
+    // frame's Update hooks.
+    if (p.wait == WaitKind::NextFrame) e.until = static_cast<double>(time().frameCount());
     if (p.wait == WaitKind::GameSeconds) e.until = time().time() + p.seconds;
     if (p.wait == WaitKind::RealSeconds) e.until = time().realtime() + p.seconds;
 }
@@ -146,6 +156,7 @@ bool Scene::ReadyToResume(const SequenceEntry& e) const {
     switch (e.wait) {
         case WaitKind::GameSeconds: return time().time() + kClockSlack >= e.until;
         case WaitKind::RealSeconds: return time().realtime() + kClockSlack >= e.until;
+        case WaitKind::NextFrame: return static_cast<double>(time().frameCount()) > e.until;
         default: return true;
     }
 }
@@ -245,14 +256,31 @@ void Scene::EndOfFrame() {
 }
 
 void Scene::DestroyNow(Node& root) {
+    // OnDestroy hooks may add components or move nodes into or out of the subtree (a hook
+    // that saves a child by re-parenting it), so the hooks walk the tree as it changes, and
+    // what is freed is the subtree as it stands after them.
+    std::vector<Node*> notified{&root};
+    for (size_t i = 0; i < notified.size(); ++i) {
+        Node* n = notified[i];
+        for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
+        for (Node* c : n->children_) notified.push_back(c);
+    }
     std::vector<Node*> subtree{&root};
-    for (size_t i = 0; i < subtree.size(); ++i)
-        for (Node* c : subtree[i]->children_) subtree.push_back(c);
-    for (Node* n : subtree)
-        for (auto& c : n->components_) c->OnDestroy();
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        Node* n = subtree[i];
+        if (std::find(notified.begin(), notified.end(), n) == notified.end())
+            for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
+        for (Node* c : n->children_) subtree.push_back(c);
+    }
     auto inSubtree = [&](const Component& c) {
         return std::find(subtree.begin(), subtree.end(), c.node_) != subtree.end();
     };
+    // An OnDestroy hook may have asked to destroy a component of this subtree; it goes with
+    // its node now, so the request must not outlive it.
+    auto& pending = pendingComponentDestroys_;
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                 [&](Component* c) { return inSubtree(*c); }),
+                  pending.end());
     StopSequencesOf(inSubtree);
     for (Node* n : subtree)
         for (auto& c : n->components_) physics_->Forget(*c);

@@ -10,6 +10,9 @@ namespace Engine {
 
 class Time {
 public:
+    /// The most physics steps one frame takes (one second of steps at 0.02 s).
+    static constexpr int kMaxStepsPerFrame = 50;
+
     /// Pause and slow-motion switch: 1 runs, 0 pauses. Negative values are stored as 0.
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }

@@ -1,16 +1,224 @@
 // UI: interface components laid out on a portrait reference canvas.
+//
+// A Canvas on a root node holds the interface. Its children are rect nodes, laid out in
+// reference units on a 1080 x 1920 canvas that one scale factor fits to the screen:
+//
+//   scale = min(screenWidth / 1080, screenHeight / 1920)
+//
+// On phones (9:16 or taller) this matches the width, and the canvas grows taller than 1920
+// reference units; on squatter screens it matches the height and the canvas grows wider. The
+// whole 1080 x 1920 reference always fits. The canvas node sits at the screen's centre with
+// that scale, so the world position of every node below it is in screen pixels, origin
+// bottom left, y up, the same frame as the pointer.
+//
+// Rect nodes (RectNode):
+//   - anchorMin / anchorMax: corners of the anchor box as fractions of the parent's rect
+//   - anchoredPosition: offset of the pivot from the anchor reference point, the point of the
+//     anchor box at the pivot's fractions (for unstretched anchors simply the anchor point)
+//   - sizeDelta: the rect's size minus the anchor box's size, reference units
+//   - pivot: the rect's own point that the node's origin stands on, fractions of its rect
+// A rect node's size is parentSize * (anchorMax - anchorMin) + sizeDelta. Its node's local
+// position (x, y) is the pivot's offset from the parent's pivot in reference units:
+//
+//   localPosition = anchoredPosition + parentSize * (lerp(anchorMin, anchorMax, pivot) -
+//   parentPivot)
+//
+// so the node's local scale scales the rect about its pivot, and children follow the scale of
+// their parents. Whichever of the two was written last stands: setting the anchored position
+// writes the local position at once; a local position written on the node (by code that moves
+// nodes, such as Node::setPosition) is taken over as the anchored position at the next layout.
+// The parent of a rect node is a canvas, another rect node or (outside the interface) a
+// plain node, which counts as a zero-sized rect with its pivot at its centre.
+//
+// Layout gives every active rect node its screen rectangle; renderers draw in its order and
+// taps are hit-tested against it, so what is drawn is what is tapped. Rotations are not part
+// of the layout: a rotated rect's screen rectangle is the box around its corners.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/math.h"
 #include "engine/node.h"
 
 namespace Engine {
 
-/// A text label. The text may carry rich-text markup: <size=N>...</size> and <br>.
-class Label : public Component {
-public:
-    std::string text;
+class Scene;
+class RectLayout;
+
+/// An axis-aligned rectangle in screen pixels, origin bottom left, y up.
+struct ScreenRect {
+    Vec2 min{0, 0};
+    Vec2 max{0, 0};
+
+    Vec2 size() const { return max - min; }
+    Vec2 centre() const { return (min + max) * 0.5f; }
+    /// Half-open: the left and bottom edges belong to the rect, the right and top do not, so
+    /// a rect of zero width or height (a panel scaled to 0) contains nothing.
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y;
+    }
 };
+
+/// The root of an interface: fits the 1080 x 1920 reference canvas to the screen.
+class Canvas : public Component {
+  public:
+    /// The reference resolution every interface is authored in (portrait).
+    static constexpr Vec2 kReference{1080, 1920};
+
+    /// Pixels per reference unit for a screen of `width` x `height` pixels; 1 for a screen
+    /// without area.
+    static float ScaleFor(int width, int height);
+
+    /// Pixels per reference unit on the current screen.
+    float scaleFactor() const;
+    /// The canvas rect in reference units: the screen divided by the scale factor.
+    Vec2 size() const;
+
+    /// Puts the canvas node at the screen's centre with the scale factor, so that world
+    /// positions below it are in pixels. Layout calls it; so do Awake and Update.
+    void Refresh();
+
+    void Awake() override { Refresh(); }
+    /// Lays out the canvas for this frame's screen before the other Update hooks read
+    /// positions (the canvas is created before the interface it holds).
+    void Update() override;
+};
+
+/// A rectangle of the interface, laid out against its parent's rect.
+class RectNode : public Component {
+  public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    /// Reference units.
+    Vec2 sizeDelta{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+
+    /// Offset of the pivot from the anchor reference point, reference units.
+    Vec2 anchoredPosition() const;
+    /// Sets the anchored position and writes the node's local position (x, y) to match.
+    void setAnchoredPosition(Vec2 position);
+    /// Sets both anchors.
+    void SetAnchors(Vec2 min, Vec2 max) {
+        anchorMin = min;
+        anchorMax = max;
+    }
+
+    /// The rect's size in reference units, before the node's own scale.
+    Vec2 rectSize() const;
+    /// Local position (x, y) minus anchored position under the parent's current rect.
+    Vec2 anchorOffset() const;
+    /// The screen rectangle found by the last layout that reached this node.
+    const ScreenRect& screenRect() const { return screen_; }
+
+  private:
+    friend class RectLayout;  // the layout pass (ui.cpp)
+    bool localWrittenElsewhere() const;
+
+    Vec2 anchored_{0, 0};
+    std::optional<Vec2> written_;  // the local (x, y) this rect last wrote or took over
+    ScreenRect screen_;
+};
+
+/// A picture: a named sprite tinted by `color`.
+class Image : public Component {
+  public:
+    std::string sprite;
+    Color color;
+    /// Share of the image drawn from its left edge, 0 to 1 (a bar's fill).
+    float fillAmount = 1;
+    /// Taps on the image stop here (and reach a Button on it or above it).
+    bool raycastTarget = true;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+/// A text label. The text may carry rich-text markup: <size=N>...</size>, <br> and the
+/// inline picture <sprite=NAME>; see ParseRichText.
+class Label : public Component {
+  public:
+    std::string text;
+    /// Reference units: the height of a line of text outside <size> markup.
+    float fontSize = 60;
+    Color color;
+    TextAlign alignment = TextAlign::Center;
+};
+
+/// One piece of a line of rich text: text at one size, or an inline sprite of that size.
+struct TextRun {
+    std::string text;
+    float size = 0;
+    /// Set for an inline picture (<sprite=NAME>); the text is then empty.
+    std::string sprite;
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+using TextLine = std::vector<TextRun>;
+
+/// Splits rich text into lines of runs. `<br>` and a newline start a new line; `<size=N>`
+/// (N a decimal number, reference units) sets the size up to its `</size>` (tags nest);
+/// `<sprite=NAME>` puts a picture of the current size into the line. Neighbouring text of
+/// one size is one run. Anything else, including a tag that is malformed or a `</size>`
+/// without an open `<size>`, is plain text. Always at least one line.
+std::vector<TextLine> ParseRichText(std::string_view text, float baseSize);
+
+/// A tappable control. Click handlers: `onClick`, bound when the scene is built, then the
+/// listeners added at run time, each in the order it was added.
+class Button : public Component {
+  public:
+    bool interactable = true;
+    std::vector<std::function<void()>> onClick;
+
+    /// Adds one more run-time listener (adding the same handler twice runs it twice).
+    void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
+    int listenerCount() const { return static_cast<int>(listeners_.size()); }
+    /// Runs every handler, whatever the button's state. Handlers added during the click run
+    /// from the next click on.
+    void Click();
+    /// A tap may click it: interactable, enabled and active in the hierarchy.
+    bool clickable() const { return interactable && isActiveAndEnabled(); }
+
+  private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+/// Turns taps into clicks. Each frame: a pointer press remembers the button under it; a
+/// release over the same button clicks it if it is still clickable. One per scene.
+class UiInput : public Component {
+  public:
+    void Update() override;
+    /// The button the pointer went down on, while it is held; null otherwise.
+    Button* pressedButton() const { return pressed_.get(); }
+
+  private:
+    Ref<Button> pressed_;
+};
+
+/// One rect node laid out on screen.
+struct LayoutItem {
+    Node* node;
+    RectNode* rect;
+    ScreenRect screen;
+};
+
+/// Lays out every canvas on a root node of `scene` for the current screen and returns the
+/// rect nodes that are active in the hierarchy, in draw order: depth first, a parent before
+/// its children, siblings in order, so a later item is drawn over an earlier one.
+std::vector<LayoutItem> Layout(Scene& scene);
+
+/// The screen rectangle of `node`, laying out the chain from its canvas down to it; empty
+/// when the node is not an active rect node under a canvas.
+std::optional<ScreenRect> ScreenRectOf(const Node& node);
+/// The centre of the node's screen rectangle, in pixels; empty as for ScreenRectOf or when
+/// the rectangle has no area.
+std::optional<Vec2> ScreenCentre(const Node& node);
+
+/// The button a tap at `pixel` reaches: the topmost laid-out node under the point that is a
+/// raycast target (an enabled Image with raycastTarget, or a Button) decides; its own Button
+/// or the nearest one above it is returned. Null when that node belongs to no button or
+/// nothing is under the point. The button may be unclickable; the caller checks.
+Button* HitTest(Scene& scene, Vec2 pixel);
 
 }  // namespace Engine

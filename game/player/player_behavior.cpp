@@ -4,11 +4,35 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "game/feedback/list_audio.h"
+#include "game/flow/game_manager.h"
+#include "game/player/fear.h"
 #include "game/player/player_move.h"
+#include "game/scoring/gem.h"
+#include "game/scoring/score.h"
+#include "game/track/ground.h"
 
 namespace Project::Player {
 
 using namespace Engine;
+using Game::Ground;
+using Game::ListAudio;
+using Game::Virbrate;
+using UI::Fear;
+using UI::Gem;
+using UI::Score;
+
+namespace {
+
+void SwitchOff(Node* n) {
+    if (n) n->SetActive(false);
+}
+
+void Vibrate() {
+    if (Virbrate* v = Virbrate::instance(); v && !v->isStop) v->IsVirbrate();
+}
+
+}  // namespace
 
 void PlayerBehavior::Awake() { instance_ = this; }
 
@@ -19,6 +43,16 @@ void PlayerBehavior::OnDestroy() {
 void PlayerBehavior::Start() {
     speed = 1920.0f / static_cast<float>(input().screenHeight()) * 2.0f;
     runtime().log.Write(FormatNumber(speed));
+    col = node().Get<BoxCollider>();
+    if (ParticleEffect* fx = gemcollect.get()) fx->Stop();
+    hp = maxhp;  // a plain write: no icon update, no vibration
+    if (Node* bar = healbar.get(); bar && healIMG) {
+        int copies = 0;
+        do {
+            scene().Instantiate(*healIMG, bar);
+            ++copies;
+        } while (copies < hp);
+    }
 }
 
 void PlayerBehavior::Update() {
@@ -28,9 +62,76 @@ void PlayerBehavior::Update() {
         self.setPosition(Vec3(p.x, 0, p.z));
     }
     if (!isRun_) return;
+    ReadDrag();
+    ApplyShape();
+    PlaceGhost();
+    CheckFallOff();
 }
 
-void PlayerBehavior::SetRun() { StartSequence(WaitRun()); }
+// Each held frame adds the pointer's vertical movement in that frame, measured in real
+// time so that the drag works the same in slow motion and while paused.
+void PlayerBehavior::ReadDrag() {
+    const Input& in = input();
+    Vec2 p = in.pointerPosition();
+    if (in.pointerPressed()) initpos = Vec3(p, 0);
+    if (in.pointerHeld()) {
+        float step = (initpos.y - p.y) * clock().unscaledDeltaTime() * speed * dir * 7;
+        sizeY_ = Clamp(sizeY_ + step, 0.5f, 2.5f);
+        sizeZ_ = 1 / sizeY_;
+        initpos = Vec3(p, 0);
+    }
+    if (in.pointerReleased()) {
+        initpos = Vec3(0);
+        if (ListAudio* audio = listaudio.get()) audio->OnChangeSize();
+    }
+}
+
+// The collider is 2 wide, 2 * sizeY tall and 2 long, scaled across the track by the
+// node's sizeZ; its bottom stays 0.3 above the node's origin whatever the shape.
+void PlayerBehavior::ApplyShape() {
+    node().setLocalScale(Vec3(1, 1, sizeZ_));
+    if (Node* b = body.get()) b->setLocalScale(Vec3(1, 1, sizeY_));
+    if (col) {
+        col->size = Vec3(2, 2 * sizeY_, 2);
+        col->center = Vec3(col->center.x, sizeY_ + 0.3f, col->center.z);
+    }
+}
+
+// Once the blocks ahead are used up the ghost stays hidden, even if a target comes back.
+void PlayerBehavior::PlaceGhost() {
+    Node* ghost = bodyClone.get();
+    if (!ghost) return;
+    Node* target = currentTarget_.get();
+    if (!target) {
+        ghost->SetActive(false);
+        return;
+    }
+    Vec3 t = target->position();
+    ghost->setPosition(Vec3(t.x, ghost->position().y, t.z));
+    ghost->setRotation(target->parent() ? target->parent()->rotation() : Identity());
+    if (ghost->childCount() > 0) ghost->child(0).setLocalScale(Vec3(1, sizeZ_, sizeY_) * 100.0f);
+}
+
+void PlayerBehavior::CheckFallOff() {
+    if (node().position().y >= -1) return;
+    isRun_ = false;
+    ending_ = Ending::Fall;
+    GameManager::instance()->IsStop();
+    if (Animator* a = animator()) {
+        a->SetBool("isRun", false);
+        a->SetTrigger("isFall");
+    }
+    if (Score* s = Score::instance()) SwitchOff(&s->node());
+    if (Fear* f = Fear::instance()) SwitchOff(&f->node());
+    SwitchOff(btnpause.get());
+    SwitchOff(bodyClone.get());
+    if (Node* panel = panel_fail.get()) panel->SetActive(true);
+}
+
+void PlayerBehavior::SetRun() {
+    if (Animator* a = animator()) a->SetBool("isRun", true);
+    StartSequence(WaitRun());
+}
 
 Sequence PlayerBehavior::WaitRun() {
     co_await WaitSeconds(0.3f);
@@ -42,6 +143,184 @@ Sequence PlayerBehavior::WaitRun() {
     if (Node* cam = camTrans.get()) cam->SetParent(&runner, true);
     isRun_ = true;
     PlayerMove::instance()->isRun = true;
+}
+
+void PlayerBehavior::SetBody(const Template& newbody, Color newcolor) {
+    Node* b = body.get();
+    Node* ghost = bodyClone.get();
+    if (!b || !ghost) return;
+    if (b->childCount() > 0) scene().Destroy(b->child(0));
+    if (ghost->childCount() > 0) scene().Destroy(ghost->child(0));
+
+    Node& model = scene().Instantiate(newbody, b->position(), b->rotation(), b);
+    model.setLocalScale(Vec3(1));
+
+    Node& ghostModel = scene().Instantiate(newbody, ghost);
+    if (auto* mesh = ghostModel.GetInChildren<MeshRenderer>()) {
+        mesh->SetMaterial(materialClone);
+        mesh->MaterialInstance(0)->color = newcolor;
+    }
+    if (node().childCount() > 1)
+        if (auto* figure = node().child(1).Get<SkinnedMeshRenderer>())
+            figure->MaterialInstance(0)->color = newcolor;
+}
+
+// --- Lives --------------------------------------------------------------------------
+
+void PlayerBehavior::HP(int value) {
+    hp = value;
+    if (Node* bar = healbar.get())
+        for (int i = hp < 0 ? 0 : hp; i < maxhp && i < bar->childCount(); ++i)
+            if (bar->child(i).childCount() > 0) bar->child(i).child(0).SetActive(false);
+    if (hp <= 0 && isRun_) {
+        isRun_ = false;
+        ending_ = Ending::GameOver;
+        GameManager::instance()->IsStop();
+        if (Animator* a = animator()) {
+            a->SetBool("isRun", false);
+            a->SetTrigger("isFall");
+        }
+        if (Score* s = Score::instance()) s->OnOpenOverPanel();
+        if (Fear* f = Fear::instance()) SwitchOff(&f->node());
+        SwitchOff(btnpause.get());
+        SwitchOff(bodyClone.get());
+    }
+    Vibrate();
+}
+
+// --- Contacts ------------------------------------------------------------------------
+
+void PlayerBehavior::OnContactBegin(const Contact& contact) {
+    Node& other = contact.other.node();
+    if (other.tag() == "block") OnBlock(other);
+}
+
+void PlayerBehavior::OnBlock(Node& block) {
+    ListAudio* audio = listaudio.get();
+    if (fear) {
+        if (audio) audio->OnBlockBreak();
+        StartSequence(StartBreakBlock(block.ref()));
+        return;
+    }
+    if (audio) audio->OnHit();
+    HP(hp - 1);
+    if (hp > 0) {
+        if (Score* s = Score::instance()) s->Stack(0);
+        if (Animator* a = animator()) a->SetTrigger("isFall");
+        StartSequence(PlayerMove::instance()->PlayerMoveBack());
+    }
+    if (Fear* f = Fear::instance()) f->fearStack(0);
+}
+
+Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
+    if (Node* block = other.get())
+        for (Collider* c : block->GetAll<Collider>()) scene().Destroy(*c);
+    if (blockbreak) {
+        Node& fx = scene().Instantiate(*blockbreak, node().position(), node().rotation());
+        scene().Destroy(fx, 1);
+    }
+    co_await WaitSeconds(0.5f);
+    if (Node* block = other.get()) scene().Destroy(*block);
+}
+
+void PlayerBehavior::OnTriggerEnter(Collider& other) {
+    Node& volume = other.node();
+    const std::string& tag = volume.tag();
+    if (tag == "gem") OnGem(volume);
+    else if (tag == "Finish") OnFinish();
+    else if (tag == "stack") OnStack();
+    else if (tag == "gravity") OnGravity(other);
+}
+
+void PlayerBehavior::OnGem(Node& gem) {
+    if (Gem* wallet = Gem::instance()) {
+        wallet->AddLength(1);  // saturates: the wallet never wraps around
+        wallet->bonus += 1;
+    }
+    if (ParticleEffect* fx = gemcollect.get()) fx->Play();
+    scene().Destroy(gem);
+    if (ListAudio* audio = listaudio.get()) audio->OnGemCollect();
+    Vibrate();
+}
+
+void PlayerBehavior::OnFinish() {
+    if (!isRun_) return;
+    if (ListAudio* audio = listaudio.get()) audio->OnFinish();
+    isRun_ = false;
+    ending_ = Ending::Finish;
+    Score* score = Score::instance();
+    if (score) SwitchOff(&score->node());
+    if (Animator* a = animator()) {
+        a->SetTrigger("Finish");
+        a->SetBool("isRun", false);
+    }
+    GameManager::instance()->IsStop();
+    if (Gem* wallet = Gem::instance()) wallet->OnFinishPanel();
+    if (Fear* f = Fear::instance()) SwitchOff(&f->node());
+    SwitchOff(btnpause.get());
+    SwitchOff(healbar.get());
+    if (score) score->OnFinishPanel();
+    StartSequence(MoveCamera());
+}
+
+void PlayerBehavior::OnStack() {
+    Ground::instance()->SetNextBlock();
+    if (Score* s = Score::instance()) s->Stack(s->Stack() + 1);
+    if (!fear) {
+        if (Fear* f = Fear::instance()) f->fearStack(f->fearStack() + 1);
+        if (ListAudio* audio = ListAudio::instance()) audio->OnBlock();
+    }
+}
+
+void PlayerBehavior::OnGravity(Collider& volume) {
+    gravity = !gravity;
+    if (auto* rb = node().Get<Rigidbody>()) rb->useGravity = gravity;
+    scene().Destroy(volume);  // the same volume cannot switch twice
+}
+
+Sequence PlayerBehavior::MoveCamera() {
+    Node* cam = camTrans.get();
+    if (!cam) co_return;
+    Vec3 newpos = cam->position() + Vec3(0, 0, 2);
+    Quat newrot = cam->rotation() * Euler(-10, -120, 0);
+    while (!(PositionsEqual(cam->position(), newpos) && RotationsEqual(cam->rotation(), newrot))) {
+        float d = clock().deltaTime();
+        node().setLocalScale(Lerp(node().localScale(), Vec3(1), d * 3));
+        if (Node* b = body.get()) b->setLocalScale(Lerp(b->localScale(), Vec3(1), d * 3));
+        cam->setPosition(MoveTowards(cam->position(), newpos, 2 * d));
+        cam->setRotation(Nlerp(cam->rotation(), newrot, d * 3));
+        co_await NextFrame();
+        if (!(cam = camTrans.get())) co_return;
+    }
+}
+
+// --- The ghost ------------------------------------------------------------------------
+
+void BodyClone::Show(const MaterialRef& material) {
+    if (node().childCount() == 0) return;
+    if (auto* mesh = node().child(0).GetInChildren<MeshRenderer>()) mesh->SetMaterial(material);
+}
+
+void BodyClone::ResetColorMesh() { Show(triggerEmpty); }
+
+void BodyClone::OnContactBegin(const Contact& contact) {
+    if (contact.other.node().tag() == "block") Show(isTrigger);
+}
+
+void BodyClone::OnContactEnd(const Contact& contact) {
+    if (contact.other.node().tag() == "block") Show(triggerEmpty);
+}
+
+// The ghost model (child 0) is scaled by 100 x (1, sizeZ, sizeY) with its x along the
+// track, y across and z up; the ghost node is scaled by 0.01 and turned with the block's
+// slot (x across, y up, z along). The box follows the model so the ghost touches exactly
+// what the character would.
+void BodyClone::FixedUpdate() {
+    auto* box = node().Get<BoxCollider>();
+    if (!box || node().childCount() == 0) return;
+    Vec3 s = node().child(0).localScale();
+    box->size = Vec3(2 * s.y, 2 * s.z, 2 * s.x);
+    box->center = Vec3(0, s.z, 0);
 }
 
 }  // namespace Project::Player

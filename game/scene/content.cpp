@@ -33,12 +33,40 @@ BoxCollider& AddBox(Node& node, Vec3 center, Vec3 size, bool trigger = false) {
     return box;
 }
 
+void AddMesh(Node& node, MeshShape shape, Vec3 center, Vec3 size, const MaterialRef& material) {
+    auto& mesh = node.Add<MeshRenderer>();
+    mesh.shape = shape;
+    mesh.meshOffset = center;
+    mesh.meshSize = size;
+    mesh.SetMaterial(material);
+}
+
+// Shared materials of the track; renderers copy one before changing its colour.
+const MaterialRef& FloorMaterial() {
+    static const MaterialRef m = MakeMaterial("floor", Color{0.94f, 0.95f, 0.99f, 1});
+    return m;
+}
+const MaterialRef& WallMaterial() {
+    static const MaterialRef m = MakeMaterial("wall", Color{0.45f, 0.36f, 0.95f, 1});
+    return m;
+}
+const MaterialRef& GemMaterial() {
+    static const MaterialRef m = MakeMaterial("gem", Color{0.2f, 0.85f, 1, 1});
+    return m;
+}
+const MaterialRef& FinishMaterial() {
+    static const MaterialRef m = MakeMaterial("finish", Color{1, 0.82f, 0.2f, 1});
+    return m;
+}
+
 // A floor tile whose top lies at height 0, centred at `centre` and turned by `heading`.
-void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg) {
+void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg,
+               float width = kTrackWidth) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
     tile.setTag("ground");
-    AddBox(tile, Vec3(0, -kFloorThickness / 2, 0), Vec3(kTrackWidth, kFloorThickness, length))
-        .isGround = true;
+    Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
+    AddBox(tile, box, size).isGround = true;
+    AddMesh(tile, MeshShape::Box, box, size, FloorMaterial());
 }
 
 // The four children every segment has, in order: anchor, waypoints, slots, gems.
@@ -72,30 +100,29 @@ Template Straight(std::string name, float length, std::vector<float> slotZ) {
             }};
 }
 
-// A quarter circle of kCurveRadius turning right (side +1) or left (side -1). Markers sit at
-// 30, 60 and 90 degrees of arc, named so that each turns the runner by 30 degrees; the
-// anchor sits at the end of the arc, turned by the whole 90 degrees.
+// A quarter turn to the right (side +1) or left (side -1) as three straight legs of
+// kCurveLeg units heading 0, 30 and 60 degrees. Each marker sits at the end of a leg and
+// turns the runner by 30 degrees, so the runner faces along every leg it runs (once its
+// turn has eased in) and crosses each block square on. The anchor sits on the last
+// marker, turned by the whole 90 degrees.
 Template Curve(std::string name, float side) {
     return {name, {}, [side](Node& root) {
                 Layout l = MakeLayout(root);
                 const char* prefix = side > 0 ? "R" : "L";
-                auto at = [side](float deg) {
-                    float t = glm::radians(deg);
-                    return Vec3(side * (kCurveRadius - kCurveRadius * std::cos(t)), 0,
-                                kCurveRadius * std::sin(t));
-                };
-                l.anchor.setLocalPosition(at(90));
-                l.anchor.setLocalRotation(AngleAxis(side * 90, kUp));
-                for (int i = 1; i <= 3; ++i)
-                    Child(l.waypoints, prefix + std::to_string(i), at(30.0f * i));
-                for (float deg : {22.5f, 45.0f, 67.5f})
-                    Child(l.slots, "slot", at(deg), AngleAxis(side * deg, kUp));
-                // Tiles of 10 degrees, each as long as its outer edge so the floor has no gaps.
-                float outer = (kCurveRadius + kHalfWidth) * glm::radians(10.0f) + 0.2f;
-                for (int i = 0; i < 9; ++i) {
-                    float mid = 5.0f + 10.0f * i;
-                    FloorTile(l.floor, at(mid), outer, side * mid);
+                Vec3 at(0);
+                for (int leg = 0; leg < 3; ++leg) {
+                    float heading = side * 30.0f * leg;
+                    Vec3 dir = AngleAxis(heading, kUp) * kForward;
+                    // Late on the leg, where the runner's turn has settled.
+                    Child(l.slots, "slot", at + dir * (kCurveLeg * 2 / 3), AngleAxis(heading, kUp));
+                    FloorTile(l.floor, at + dir * (kCurveLeg / 2), kCurveLeg, heading);
+                    at += dir * kCurveLeg;
+                    Child(l.waypoints, prefix + std::to_string(leg + 1), at);
+                    // A square on each bend fills the wedge between two legs.
+                    FloorTile(l.floor, at, kTrackWidth, heading + side * 15.0f, kTrackWidth);
                 }
+                l.anchor.setLocalPosition(at);
+                l.anchor.setLocalRotation(AngleAxis(side * 90, kUp));
             }};
 }
 
@@ -110,6 +137,11 @@ Template Finish() {
                 Node& line = Child(root, "finishline", Vec3(0, 0, 20));
                 line.setTag("Finish");
                 AddBox(line, Vec3(0, 3, 0), Vec3(kTrackWidth, 6, 0.5f), true);
+                // An arch over the line: two posts and a banner.
+                for (float x : {-kHalfWidth - 0.3f, kHalfWidth + 0.3f})
+                    AddMesh(line, MeshShape::Box, Vec3(x, 3, 0), Vec3(0.5f, 6, 0.5f), FinishMaterial());
+                AddMesh(line, MeshShape::Box, Vec3(0, 6.2f, 0), Vec3(kTrackWidth + 1.1f, 0.8f, 0.5f),
+                        FinishMaterial());
             }};
 }
 
@@ -131,19 +163,24 @@ Template Block(const Opening& o) {
     return {o.name, {}, [o](Node& root) {
                 root.setTag("block");
                 float side = kHalfWidth - o.width / 2;
-                float z = 0;
-                AddBox(root, Vec3(-(kHalfWidth - side / 2), kWallHeight / 2, z),
-                       Vec3(side, kWallHeight, kWallThickness));
-                AddBox(root, Vec3(kHalfWidth - side / 2, kWallHeight / 2, z),
-                       Vec3(side, kWallHeight, kWallThickness));
+                auto piece = [&root](Vec3 centre, Vec3 size) {
+                    AddBox(root, centre, size);
+                    AddMesh(root, MeshShape::Box, centre, size, WallMaterial());
+                };
+                piece(Vec3(-(kHalfWidth - side / 2), kWallHeight / 2, 0),
+                      Vec3(side, kWallHeight, kWallThickness));
+                piece(Vec3(kHalfWidth - side / 2, kWallHeight / 2, 0),
+                      Vec3(side, kWallHeight, kWallThickness));
                 if (o.height < kWallHeight)
-                    AddBox(root, Vec3(0, (o.height + kWallHeight) / 2, z),
-                           Vec3(o.width, kWallHeight - o.height, kWallThickness));
+                    piece(Vec3(0, (o.height + kWallHeight) / 2, 0),
+                          Vec3(o.width, kWallHeight - o.height, kWallThickness));
                 auto& opening = root.Add<Game::BlockOpening>();
                 BlockBand band = BandOf(o);
                 opening.minSizeY = band.minSizeY;
                 opening.maxSizeY = band.maxSizeY;
-                Node& stack = Child(root, "stack", Vec3(0, kWallHeight / 2, 1.6f));
+                // Far enough behind the wall that the whole character (2 long) is through
+                // it when its front reaches the volume.
+                Node& stack = Child(root, "stack", Vec3(0, kWallHeight / 2, 3.0f));
                 stack.setTag("stack");
                 AddBox(stack, Vec3(0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
             }};
@@ -153,6 +190,16 @@ Template GemTemplate(std::string name, float height) {
     return {name, {Vec3(0, height, 0), Identity(), Vec3(1)}, [](Node& root) {
                 root.setTag("gem");
                 AddBox(root, Vec3(0), Vec3(0.8f), true);
+                AddMesh(root, MeshShape::Gem, Vec3(0), Vec3(0.6f, 0.8f, 0.6f), GemMaterial());
+            }};
+}
+
+Template BlockBreak() {
+    return {"blockbreak", {}, [](Node& root) {
+                auto& fx = root.Add<ParticleEffect>();
+                fx.duration = 1;
+                fx.burst = 24;
+                fx.color = Color{1, 0.55f, 0.2f, 1};
             }};
 }
 
@@ -161,12 +208,12 @@ Content Build() {
     c.start = Straight("start", 20, {4, 10, 16});
     c.curveRight = Curve("curveR", +1);
     c.curveLeft = Curve("curveL", -1);
-    c.straightLong = Straight("straight24", 24, {3, 9, 15, 21});
-    c.straightShort = Straight("straight18", 18, {3, 9, 15});
+    c.straightLong = Straight("straight24", 24, {4, 12, 20});
+    c.straightShort = Straight("straight18", 18, {3, 9.5f, 16});
     c.finish = Finish();
     const Opening openings[] = {
         {"blockSquash", 5.0f, 2.0f},   // low and wide: squash down
-        {"blockSlit", 1.2f, 6.5f},     // tall narrow slit: stretch up
+        {"blockSlit", 1.5f, 6.5f},     // tall narrow slit: stretch up
         {"blockWindow", 2.6f, 3.2f},   // middle window: near neutral
         {"blockCrawl", 5.6f, 1.6f},    // very low: squash all the way
         {"blockDoor", 1.6f, 4.6f},     // tall door: stretch a little
@@ -177,10 +224,28 @@ Content Build() {
     }
     c.gems.push_back(GemTemplate("gem", 0.9f));
     c.gems.push_back(GemTemplate("gemHigh", 1.5f));
+    c.bodyColor = Color{1, 0.42f, 0.24f, 1};
+    c.body = BodyTemplate("body1", MeshShape::Capsule, Vec3(1.8f, 1.8f, 2.0f), c.bodyColor);
+    c.blockBreak = BlockBreak();
+    c.materialClone = MakeMaterial("ghost", Color{0.7f, 0.9f, 1, 0.45f});
+    c.triggerEmpty = MakeMaterial("ghostFree", Color{0.45f, 1, 0.55f, 0.45f});
+    c.isTrigger = MakeMaterial("ghostTouch", Color{1, 0.25f, 0.25f, 0.55f});
     return c;
 }
 
 }  // namespace
+
+Template BodyTemplate(std::string name, MeshShape shape, Vec3 size, Color color) {
+    // x -> z, y -> x, z -> y: from the model's frame into the ghost's.
+    Quat toGhost = AngleAxis(-120, Vec3(1, 1, 1));
+    return {name, {Vec3(0), toGhost, Vec3(1)}, [shape, size, color](Node& root) {
+                auto& mesh = root.Add<MeshRenderer>();
+                mesh.shape = shape;
+                mesh.meshSize = size;
+                mesh.meshOffset = Vec3(0, 0, 0.3f + size.z / 2);
+                mesh.SetMaterial(MakeMaterial("body", color));
+            }};
+}
 
 std::vector<const Template*> Content::Segments() const {
     return {&start, &curveRight, &curveLeft, &straightLong, &straightShort};

@@ -5,17 +5,20 @@
 // Track geometry: the floor is kTrackWidth wide with its top at height 0. A segment runs
 // along its local +z from its origin to its anchor. The curves turn by 90 degrees over
 // three markers of 30 degrees each, and their anchors turn by the same 90 degrees, so the
-// runner's heading always matches the segment it is on.
+// runner's heading always matches the segment it is on. Block slots face along the track,
+// so a block stands square across the runner's path.
 #pragma once
 
 #include <vector>
 
+#include "engine/media.h"
 #include "engine/scene.h"
 
 namespace Project::SceneData {
 
 inline constexpr float kTrackWidth = 6.0f;
-inline constexpr float kCurveRadius = 12.0f;
+/// Length of each of the three legs of a curve.
+inline constexpr float kCurveLeg = 9.0f;
 
 /// What a block's opening lets through: the band of the character's height factor (sizeY)
 /// for which the character fits.
@@ -35,11 +38,25 @@ struct Content {
     std::vector<BlockBand> blockBands;  // one per block template, same index
     std::vector<Engine::Template> gems;
 
+    /// The first body model. A body model has its x along the track, y across and z up; its
+    /// own rotation turns it into the ghost's frame (x across, y up, z along).
+    Engine::Template body;
+    Engine::Color bodyColor;
+    /// The block-break effect: plays by itself when copied.
+    Engine::Template blockBreak;
+    Engine::MaterialRef materialClone;  // given to a new ghost model
+    Engine::MaterialRef triggerEmpty;   // the ghost is free of blocks
+    Engine::MaterialRef isTrigger;      // the ghost touches a block
+
     /// The regular segment templates in listground order.
     std::vector<const Engine::Template*> Segments() const;
 };
 
 /// The game's content, built once on first use and never changed afterwards.
 const Content& GetContent();
+
+/// A body model template of `shape`, `size` (x along, y across, z up) and `color`.
+Engine::Template BodyTemplate(std::string name, Engine::MeshShape shape, Engine::Vec3 size,
+                              Engine::Color color);
 
 }  // namespace Project::SceneData

@@ -1,10 +1,78 @@
 #include "platform/headless/headless.h"
 
+#include "engine/ui.h"
+
 namespace Platform {
 
+using namespace Engine;
+
+namespace {
+
+// The first active node with this name, else the first inactive one, else null.
+Node* FindNamed(const Scene& scene, const std::string& name, bool& active) {
+    Node* inactive = nullptr;
+    std::vector<Node*> stack(scene.roots().rbegin(), scene.roots().rend());
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        if (n->name() == name) {
+            if (n->activeInHierarchy()) {
+                active = true;
+                return n;
+            }
+            if (!inactive) inactive = n;
+        }
+        for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(*it);
+    }
+    active = false;
+    return inactive;
+}
+
+}  // namespace
+
+void Headless::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
+    bool active = false;
+    Node* node = FindNamed(runner_.scene(), e.name, active);
+    std::string fault;
+    std::optional<Vec2> centre;
+    if (!node) fault = "there is no node named '" + e.name + "'";
+    else if (!active) fault = "'" + e.name + "' is not active";
+    else if (!(centre = ScreenCentre(*node))) fault = "'" + e.name + "' has no place on the screen";
+    else if (Button* hit = HitTest(runner_.scene(), *centre); !hit || &hit->node() != node)
+        fault = "'" + e.name + "' is covered" + (hit ? " by '" + hit->node().name() + "'" : "");
+    if (!fault.empty()) {
+        errors_ << "squashdash: frame " << e.frame << ": cannot tap: " << fault << "\n";
+        return;
+    }
+    now.push_back({e.frame, InputEvent::Kind::PointerDown, *centre, {}, false});
+    releases_.push_back({e.frame + 1, InputEvent::Kind::PointerUp, *centre, {}, false});
+}
+
+void Headless::Feed(const InputEvent& e, Input& input) {
+    switch (e.kind) {
+        case InputEvent::Kind::PointerDown: input.PointerDown(e.position); break;
+        case InputEvent::Kind::PointerMove: input.PointerMove(e.position); break;
+        case InputEvent::Kind::PointerUp: input.PointerUp(e.position); break;
+        case InputEvent::Kind::Key: input.SetBack(e.down); break;
+        case InputEvent::Kind::Tap: return;
+    }
+    if (record_) *record_ << FormatEvent(e) << "\n";
+}
+
 void Headless::Step() {
-    runner_.Frame(dt_);
-    ++frames_;
+    long frame = ++frames_;
+    std::vector<InputEvent> due;
+    for (auto& r : releases_) r.frame = frame;
+    due.swap(releases_);
+    std::vector<InputEvent> produced;
+    for (auto& p : producers_) p(frame, produced);
+    for (const InputEvent& e : produced) {
+        if (e.kind == InputEvent::Kind::Tap) Tap(e, due);
+        else due.push_back(e);
+    }
+    runner_.Frame(dt_, [&](Input& input) {
+        for (const InputEvent& e : due) Feed(e, input);
+    });
 }
 
 }  // namespace Platform

@@ -14,35 +14,78 @@ using Json = nlohmann::json;
 
 int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-TEST(CliTest, SameSeedPrintsTheSameBytesAndTheRunnerFollowsTheTrack) {
+std::vector<std::string> With(std::vector<std::string> args, const TempDir& dir) {
+    args.insert(args.end(), {"--data-dir", dir / "data"});
+    return args;
+}
+
+TEST(CliTest, SameSeedPrintsTheSameBytes) {
     TempDir a, b;
     std::vector<std::string> args{"--headless", "--seed", "7", "--play", "--frames", "600", "--summary"};
-    auto first = RunGame([&] { auto v = args; v.insert(v.end(), {"--data-dir", a.path()}); return v; }(), a);
-    auto second = RunGame([&] { auto v = args; v.insert(v.end(), {"--data-dir", b.path()}); return v; }(), b);
+    auto first = RunGame(With(args, a), a);
+    auto second = RunGame(With(args, b), b);
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_EQ(first.out, second.out);
-
     Json s = Json::parse(first.out);
-    EXPECT_EQ(s["outcome"], "running");
     EXPECT_EQ(s["level"], 0);
     EXPECT_EQ(s["frames"], 600);
-    EXPECT_NEAR(s["gameTime"].get<double>(), 10.0, 1e-3);
-    EXPECT_GE(s["speed"].get<double>(), 3);
+    // Ten seconds of real time; the knock-backs' slow motion makes it less game time.
+    EXPECT_GT(s["gameTime"].get<double>(), 1);
+    EXPECT_LE(s["gameTime"].get<double>(), 10.0001);
     auto log = s["log"].get<std::vector<std::string>>();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0], "0") << "the stored level comes first";
-    Json pos = s["position"];
-    double travelled = std::hypot(pos[0].get<double>(), pos[2].get<double>());
-    EXPECT_GT(travelled, 40) << "ten seconds of running";
 }
 
-TEST(CliTest, ARunWithoutFramesEndsAndPrintsItsSummary) {
+TEST(CliTest, TheRunnerFollowsTheTrackThroughItsCurves) {
     TempDir d;
-    auto r = RunGame({"--headless", "--play", "--summary", "--data-dir", d.path()}, d);
+    auto r = RunGame(With({"--headless", "--seed", "7", "--autoplay", "--frames", "600", "--summary"}, d), d);
     ASSERT_EQ(r.code, 0) << r.err;
     Json s = Json::parse(r.out);
-    EXPECT_EQ(s["waypointsLeft"], 0) << "the runner reached the end of its track";
-    EXPECT_LT(s["segments"].get<int>(), 8) << "segments behind it were pruned";
+    Json pos = s["position"];
+    EXPECT_GT(std::hypot(pos[0].get<double>(), pos[2].get<double>()), 40) << "ten seconds of running";
+    EXPECT_GT(std::abs(pos[0].get<double>()), 3) << "it turned off the straight line";
+    EXPECT_LT(s["segments"].get<int>(), 7) << "segments behind it were pruned";
+}
+
+// A run with no finger on the screen: the first block that the neutral shape does not fit
+// takes all three lives.
+TEST(CliTest, APlayWithoutInputEndsInGameOver) {
+    TempDir d;
+    auto r = RunGame(With({"--headless", "--seed", "3", "--play", "--summary"}, d), d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Json s = Json::parse(r.out);
+    EXPECT_EQ(s["outcome"], "gameover");
+    EXPECT_EQ(s["lives"], 0);
+    EXPECT_EQ(s["labels"]["OverText"], "Game Over!!!");
+    EXPECT_EQ(s["panels"]["ScoreBoard"], true) << "the game-over panel is open";
+    EXPECT_EQ(s["vibrations"].get<int>(), 3);
+}
+
+// The autopilot finishes the first level; the store then holds the next level, the gems
+// and the record, and a second process plays that next level with the best-score line.
+TEST(CliTest, AutoplayFinishesALevelAndTheStoreCarriesOn) {
+    TempDir d;
+    auto first = RunGame(With({"--headless", "--seed", "3", "--autoplay", "--summary"}, d), d);
+    ASSERT_EQ(first.code, 0) << first.err;
+    Json s = Json::parse(first.out);
+    EXPECT_EQ(s["outcome"], "finish");
+    EXPECT_EQ(s["lives"], 3);
+    EXPECT_EQ(s["store"]["level"], 1);
+    EXPECT_EQ(s["store"]["gem"], s["bonus"]);
+    EXPECT_EQ(s["store"]["highscore"],
+              std::to_string(s["score"].get<int>()) + "," + std::to_string(s["bonus"].get<int>()));
+    EXPECT_EQ(s["panels"]["ScoreBoard"], false);
+
+    auto second = RunGame(With({"--headless", "--seed", "3", "--frames", "5", "--summary"}, d), d);
+    ASSERT_EQ(second.code, 0) << second.err;
+    Json t = Json::parse(second.out);
+    EXPECT_EQ(t["level"], 1);
+    EXPECT_EQ(t["labels"]["LevelText"], "Level 1");
+    EXPECT_NE(t["labels"]["HighScore"].get<std::string>().find("<size=90>" +
+                                                                std::to_string(s["score"].get<int>())),
+              std::string::npos)
+        << t["labels"]["HighScore"];
 }
 
 struct BadLevels {

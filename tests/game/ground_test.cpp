@@ -125,7 +125,9 @@ TEST_F(GroundTest, DrawNeverRepeatsATemplateAndAlternatesTheCurves) {
         for (int i = 1; i < g.node().childCount() - 1; ++i) names.push_back(g.node().child(i).name());
         std::string lastCurve;
         for (size_t i = 0; i < names.size(); ++i) {
-            if (i > 0) EXPECT_NE(names[i], names[i - 1]) << "seed " << seed;
+            if (i > 0) {
+                EXPECT_NE(names[i], names[i - 1]) << "seed " << seed;
+            }
             if (names[i] != "t0") {
                 EXPECT_NE(names[i], lastCurve) << "seed " << seed << " at " << i;
                 lastCurve = names[i];

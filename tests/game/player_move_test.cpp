@@ -14,6 +14,7 @@ class PlayerMoveTest : public ::testing::Test {
 protected:
     TestSupport::Fixture f{[](Scene& s) { s.CreateNode("Player").Add<PlayerMove>(); }};
 
+    // Loads the scene and runs no frame yet: the first frame's Start resets the heading.
     PlayerMove& Load(float speed, std::vector<std::pair<Vec3, float>> points) {
         f.Load();
         PlayerMove& m = *PlayerMove::instance();
@@ -64,6 +65,9 @@ TEST_F(PlayerMoveTest, WaypointUnderTheRunnerAtStartIsMarkedInTheFirstFrame) {
 
 TEST_F(PlayerMoveTest, TurnsTowardsTheTargetHeadingBySpeedTimesDelta) {
     PlayerMove& m = Load(10, {{Vec3(0, 0, 100), 0}});
+    m.isRun = false;
+    f.Frames(1, 0.02f);
+    m.isRun = true;
     m.targetRotation = AngleAxis(90, kUp);
     f.Frames(1, 0.02f);
     Quat expected = Nlerp(Identity(), AngleAxis(90, kUp), 10 * 0.45f * 0.02f);  // t = 0.09
@@ -73,6 +77,9 @@ TEST_F(PlayerMoveTest, TurnsTowardsTheTargetHeadingBySpeedTimesDelta) {
 
 TEST_F(PlayerMoveTest, ALargeFrameSnapsTheRotation) {
     PlayerMove& m = Load(50, {{Vec3(0, 0, 100), 0}});
+    m.isRun = false;
+    f.Frames(1, 0.1f);
+    m.isRun = true;
     m.targetRotation = AngleAxis(-120, kUp);
     f.Frames(1, 0.1f);  // 50 x 0.45 x 0.1 = 2.25, clamped to 1
     EXPECT_TRUE(RotationsEqual(m.node().rotation(), m.targetRotation));
@@ -87,6 +94,9 @@ TEST_F(PlayerMoveTest, ThreeRightMarkersTurnTheHeadingByNinetyDegrees) {
 
 TEST_F(PlayerMoveTest, WithNoWaypointsTheRunnerRunsStraightAheadForever) {
     PlayerMove& m = Load(10, {});
+    m.isRun = false;
+    f.Frames(1, 0.02f);
+    m.isRun = true;
     m.node().setRotation(AngleAxis(90, kUp));
     m.targetRotation = AngleAxis(90, kUp);
     f.Frames(100, 0.02f);

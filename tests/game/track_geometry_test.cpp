@@ -24,7 +24,8 @@ bool OnFloor(const Node& track, Vec3 p) {
         for (Node* tile : floor->children()) {
             auto* box = tile->Get<BoxCollider>();
             Vec3 local = Vec3(glm::inverse(tile->worldMatrix()) * Vec4(p.x, 0, p.z, 1));
-            if (std::abs(local.x) <= box->size.x / 2 && std::abs(local.z) <= box->size.z / 2)
+            if (std::abs(local.x) <= box->size.x / 2 + 1e-3f &&
+                std::abs(local.z) <= box->size.z / 2 + 1e-3f)
                 return true;
         }
     }
@@ -81,6 +82,8 @@ TEST(TrackContentTest, RunnerStaysOnTheTrackOverManySeeds) {
         f.Frames(1);
         GameManager::instance()->IsPlay();
         PlayerMove& m = *PlayerMove::instance();
+        // Only the path matters here: the character passes through the blocks.
+        m.node().child(0).Get<BoxCollider>()->setEnabled(false);
         const Node& track = Ground::instance()->node();
         int frames = 0;
         while (!m.listpos.empty() && frames < 20000) {

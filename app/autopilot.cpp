@@ -1,0 +1,104 @@
+#include "app/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/player/player_behavior.h"
+#include "game/track/block_opening.h"
+
+namespace Project::App {
+
+using namespace Engine;
+using Platform::InputEvent;
+using Player::PlayerBehavior;
+
+namespace {
+
+// A finger moves at most this many pixels per frame.
+constexpr float kMaxStep = 80;
+// Close enough to the aim: let go.
+constexpr float kTolerance = 0.04f;
+// After a run ends, wait this long (real seconds) for the end panel before tapping.
+constexpr double kPanelWait = 2.0;
+
+// The shape inside the band [a, b] with the most room on both sides. The character is
+// 2 / s wide and 2 s tall above its 0.3 clearance, so at the band's ends the width room
+// (2 / a - 2 / s) or the height room (2 b - 2 s) is zero; the best s makes them equal:
+// s^2 + (1 / a - b) s - 1 = 0.
+float Aim(float a, float b) {
+    float p = 1 / a - b;
+    float s = (-p + std::sqrt(p * p + 4)) / 2;
+    return std::clamp(s, a, b);
+}
+
+}  // namespace
+
+void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
+    if (runner_.loads() != seenLoads_) {  // a new scene: a new run
+        seenLoads_ = runner_.loads();
+        held_ = false;
+        endedAt_ = lastTapAt_ = -1;
+    }
+    PlayerBehavior* player = PlayerBehavior::instance();
+    if (!player) return;
+    if (player->ending() != PlayerBehavior::Ending::None) {
+        Release(frame, out);
+        if (continueAfterRun) ContinueAfterRun(frame, out);
+        return;
+    }
+    if (player->isRun()) Steer(frame, out);
+}
+
+void Autopilot::Release(long frame, std::vector<InputEvent>& out) {
+    if (!held_) return;
+    out.push_back({frame, InputEvent::Kind::PointerUp, pointer_, {}, false});
+    held_ = false;
+}
+
+// Aims at the middle of the current block's band; the drag adds
+// (pixels moved up) x real delta x sensitivity x 0.07 to the height factor.
+void Autopilot::Steer(long frame, std::vector<InputEvent>& out) {
+    PlayerBehavior& player = *PlayerBehavior::instance();
+    Node* target = player.currentTarget().get();
+    auto* opening = target ? target->Get<Game::BlockOpening>() : nullptr;
+    if (!opening) {
+        Release(frame, out);
+        return;
+    }
+    float aim = Aim(opening->minSizeY, opening->maxSizeY);
+    float error = aim - player.sizeY();
+    if (std::abs(error) < kTolerance) {
+        Release(frame, out);
+        return;
+    }
+    const Input& in = runner_.runtime().input;
+    float height = static_cast<float>(in.screenHeight());
+    float sensitivity = 1920.0f / height * 2.0f;
+    float pixels = std::clamp(error / (dt_ * sensitivity * 0.07f), -kMaxStep, kMaxStep);
+    if (!held_ || pointer_.y + pixels < 0 || pointer_.y + pixels > height) {
+        // Put the finger down near the middle of the screen; it moves from the next frame.
+        if (held_) out.push_back({frame, InputEvent::Kind::PointerUp, pointer_, {}, false});
+        pointer_ = Vec2(static_cast<float>(in.screenWidth()) / 2, height / 2);
+        out.push_back({frame, InputEvent::Kind::PointerDown, pointer_, {}, false});
+        held_ = true;
+        return;
+    }
+    pointer_.y += pixels;
+    out.push_back({frame, InputEvent::Kind::PointerMove, pointer_, {}, false});
+}
+
+void Autopilot::ContinueAfterRun(long frame, std::vector<InputEvent>& out) {
+    double now = runner_.runtime().time.realtime();
+    if (endedAt_ < 0) endedAt_ = now;
+    if (now - endedAt_ < kPanelWait || (lastTapAt_ >= 0 && now - lastTapAt_ < kPanelWait)) return;
+    lastTapAt_ = now;
+    const char* button = "BtnRestart";
+    switch (PlayerBehavior::instance()->ending()) {
+        case PlayerBehavior::Ending::Finish: button = "BtnNext"; break;
+        case PlayerBehavior::Ending::Fall: button = "BtnRetry"; break;
+        default: break;
+    }
+    out.push_back({frame, InputEvent::Kind::Tap, {}, button, false});
+}
+
+}  // namespace Project::App

@@ -1,0 +1,119 @@
+#include "engine/media.h"
+
+#include <cassert>
+
+#include "engine/runtime.h"
+#include "engine/time.h"
+
+namespace Engine {
+
+// --- Animator ------------------------------------------------------------------------
+
+void Animator::SetBool(const std::string& name, bool value) {
+    bools_[name] = value;
+    history_.push_back({name, AnimatorEvent::Bool, value});
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+    triggers_.insert(name);
+    history_.push_back({name, AnimatorEvent::Trigger, true});
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    triggers_.erase(name);
+    history_.push_back({name, AnimatorEvent::Trigger, false});
+}
+
+bool Animator::IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+
+bool Animator::ConsumeTrigger(const std::string& name) { return triggers_.erase(name) != 0; }
+
+// --- Renderer --------------------------------------------------------------------------
+
+void Renderer::SetMaterials(std::vector<MaterialRef> materials) {
+    materials_ = std::move(materials);
+    owned_.assign(materials_.size(), 0);
+}
+
+void Renderer::SetMaterial(MaterialRef material) {
+    if (materials_.empty()) {
+        materials_.push_back(std::move(material));
+        owned_.push_back(0);
+        return;
+    }
+    materials_[0] = std::move(material);
+    owned_[0] = 0;
+}
+
+const MaterialRef& Renderer::material() const {
+    static const MaterialRef kNone;
+    return materials_.empty() ? kNone : materials_[0];
+}
+
+MaterialRef Renderer::MaterialInstance(int index) {
+    assert(index >= 0 && "Renderer::MaterialInstance: the slot index must not be negative");
+    auto slot = static_cast<size_t>(index < 0 ? 0 : index);
+    while (materials_.size() <= slot) {
+        materials_.push_back(MakeMaterial("Default"));
+        owned_.push_back(1);
+    }
+    if (!owned_[slot]) {
+        const MaterialRef& shared = materials_[slot];
+        materials_[slot] = shared ? std::make_shared<Material>(*shared) : MakeMaterial("Default");
+        owned_[slot] = 1;
+    }
+    return materials_[slot];
+}
+
+// --- ParticleEffect ----------------------------------------------------------------------
+
+void ParticleEffect::Play() {
+    playing_ = true;
+    startedAt_ = clock().time();
+    ++plays_;
+}
+
+void ParticleEffect::Stop() { playing_ = false; }
+
+bool ParticleEffect::isPlaying() const {
+    if (!playing_) return false;
+    return duration <= 0 || clock().time() - startedAt_ < static_cast<double>(duration);
+}
+
+void ParticleEffect::Awake() {
+    if (playOnAwake) Play();
+}
+
+// --- Audio -----------------------------------------------------------------------------------
+
+float AudioClip::length() const {
+    return sampleRate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(sampleRate)
+                          : 0.0f;
+}
+
+void AudioSource::Play() {
+    if (!clip) return;
+    playingClip_ = clip;
+    playingPitch_ = pitch;
+    playing_ = true;
+    startedAt_ = clock().realtime();
+    ++plays_;
+    Audio& audio = runtime().audio;
+    ++audio.plays;
+    serial_ = audio.NextSerial();
+}
+
+void AudioSource::Stop() { playing_ = false; }
+
+bool AudioSource::isPlaying() const {
+    if (!playing_ || !playingClip_ || playingPitch_ <= 0) return false;
+    double lasts = static_cast<double>(playingClip_->length()) / playingPitch_;
+    return clock().realtime() - startedAt_ < lasts;
+}
+
+}  // namespace Engine

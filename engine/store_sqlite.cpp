@@ -1,0 +1,391 @@
+#include "engine/store_sqlite.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Value = SettingsStore::Value;
+
+// The "kind" column says which of ivalue and svalue holds the setting.
+constexpr int kKindInt = 0;
+constexpr int kKindString = 1;
+
+// Another process holding a write lock (a second copy of the game) is waited for this long.
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "ivalue INTEGER, svalue TEXT)";
+
+struct ColumnLayout {
+    const char* name;
+    const char* type;
+    int notNull;
+    int primaryKey;
+};
+constexpr ColumnLayout kColumns[] = {{"key", "TEXT", 1, 1},
+                                     {"kind", "INTEGER", 1, 0},
+                                     {"ivalue", "INTEGER", 0, 0},
+                                     {"svalue", "TEXT", 0, 0}};
+
+// The files that belong to one database: a move aside takes them all along, so that a
+// leftover log is never replayed into the fresh store.
+constexpr const char* kCompanionSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+// Why an existing file could not be used.
+struct Problem {
+    bool unusable;  // not a usable store: move it aside; otherwise it could not be read now
+    std::string reason;
+};
+
+// An open, checked database with its cached values and prepared writes.
+struct Connection {
+    SqliteSettingsStore::DbPtr db;
+    SqliteSettingsStore::StatementPtr set;
+    SqliteSettingsStore::StatementPtr remove;
+    std::map<std::string, Value> values;
+};
+
+bool IsUnusableCode(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string Describe(sqlite3* db, int code) {
+    if (!db) return sqlite3_errstr(code);
+    std::string text = sqlite3_errmsg(db);
+    const int primary = code & 0xff;
+    const int systemError = sqlite3_system_errno(db);
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && systemError != 0) {
+        text += " (" + std::generic_category().message(systemError) + ")";
+    }
+    return text;
+}
+
+Problem FromCode(sqlite3* db, int code) {
+    return {IsUnusableCode(code), Describe(db, code)};
+}
+
+SqliteSettingsStore::StatementPtr Prepare(sqlite3* db, const char* sql, int& code) {
+    sqlite3_stmt* raw = nullptr;
+    code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    return SqliteSettingsStore::StatementPtr(raw);
+}
+
+// Runs `sql` and hands each result row to `row` until it returns false. Returns SQLITE_OK
+// or the error code.
+template <typename RowFn>
+int ForEachRow(sqlite3* db, const char* sql, RowFn&& row) {
+    int code = SQLITE_OK;
+    const SqliteSettingsStore::StatementPtr statement = Prepare(db, sql, code);
+    if (code != SQLITE_OK) return code;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (!row(statement.get())) return SQLITE_OK;
+    }
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+    const unsigned char* text = sqlite3_column_text(statement, column);
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (!text || bytes <= 0) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+std::optional<Problem> CheckIntegrity(sqlite3* db) {
+    bool ok = false;
+    const int code = ForEachRow(db, "PRAGMA quick_check(1)", [&](sqlite3_stmt* s) {
+        ok = ColumnText(s, 0) == "ok";
+        return false;
+    });
+    if (code != SQLITE_OK) return FromCode(db, code);
+    if (!ok) return Problem{true, "failed integrity check"};
+    return std::nullopt;
+}
+
+// Reads whether the database is empty (`empty` set) or holds exactly the settings table.
+std::optional<Problem> CheckLayout(sqlite3* db, bool& empty) {
+    std::vector<std::string> objects;
+    int code = ForEachRow(db, "SELECT type || ' ' || name FROM sqlite_master ORDER BY 1",
+                          [&](sqlite3_stmt* s) {
+                              objects.push_back(ColumnText(s, 0));
+                              return true;
+                          });
+    if (code != SQLITE_OK) return FromCode(db, code);
+    empty = objects.empty();
+    if (empty) return std::nullopt;
+    const std::vector<std::string> expected = {"index sqlite_autoindex_settings_1",
+                                               "table settings"};
+    if (objects != expected) return Problem{true, "not a settings store"};
+
+    size_t index = 0;
+    bool matches = true;
+    code = ForEachRow(db, "PRAGMA table_info(settings)", [&](sqlite3_stmt* s) {
+        if (index >= std::size(kColumns)) return matches = false;
+        const ColumnLayout& want = kColumns[index++];
+        matches = ColumnText(s, 1) == want.name && ColumnText(s, 2) == want.type &&
+                  sqlite3_column_int(s, 3) == want.notNull &&
+                  sqlite3_column_int(s, 5) == want.primaryKey;
+        return matches;
+    });
+    if (code != SQLITE_OK) return FromCode(db, code);
+    if (!matches || index != std::size(kColumns)) {
+        return Problem{true, "unexpected layout of table settings"};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+        return std::nullopt;
+    }
+    std::string key = ColumnText(s, 0);
+    const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
+    if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
+        const sqlite3_int64 number = sqlite3_column_int64(s, 2);
+        if (number < std::numeric_limits<int32_t>::min() ||
+            number > std::numeric_limits<int32_t>::max()) {
+            return std::nullopt;
+        }
+        return std::pair{std::move(key), Value(static_cast<int32_t>(number))};
+    }
+    if (kind == kKindString && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
+        return std::pair{std::move(key), Value(ColumnText(s, 3))};
+    }
+    return std::nullopt;
+}
+
+std::optional<Problem> LoadValues(sqlite3* db, std::map<std::string, Value>& values) {
+    bool valid = true;
+    const int code =
+        ForEachRow(db, "SELECT key, kind, ivalue, svalue FROM settings", [&](sqlite3_stmt* s) {
+            auto row = ReadRow(s);
+            if (!row) return valid = false;
+            values.insert_or_assign(std::move(row->first), std::move(row->second));
+            return true;
+        });
+    if (code != SQLITE_OK) return FromCode(db, code);
+    if (!valid) return Problem{true, "a setting holds an invalid value"};
+    return std::nullopt;
+}
+
+int Execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Write-ahead logging makes each write one append to the log; with it, synchronous=NORMAL
+// keeps every committed write through a process kill. Where the file system cannot do
+// write-ahead logging, the default rollback journal with a full sync is used instead.
+int ConfigureJournal(sqlite3* db) {
+    std::string mode;
+    const int code = ForEachRow(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* s) {
+        mode = ColumnText(s, 0);
+        return false;
+    });
+    if (code != SQLITE_OK) return code;
+    return Execute(db, mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
+}
+
+// Opens the database at `path` and checks it is a usable store. Nothing is written to the
+// file until every check has passed.
+std::variant<Connection, Problem> Connect(const std::string& path, int flags) {
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    Connection c;
+    c.db.reset(raw);
+    sqlite3* db = c.db.get();
+    if (code != SQLITE_OK) return FromCode(db, code);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(db, "main") == 1) return Problem{false, "the file is read-only"};
+
+    bool empty = false;
+    std::optional<Problem> problem = CheckIntegrity(db);
+    if (!problem) problem = CheckLayout(db, empty);
+    if (!problem && !empty) problem = LoadValues(db, c.values);
+    if (problem) {
+        // Leave a write-ahead log as it is instead of folding it into a file that is not ours.
+        if (problem->unusable) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        return *problem;
+    }
+
+    code = ConfigureJournal(db);
+    if (code == SQLITE_OK && empty) code = Execute(db, kCreateTable);
+    if (code == SQLITE_OK) {
+        c.set = Prepare(db,
+                        "INSERT OR REPLACE INTO settings(key, kind, ivalue, svalue) "
+                        "VALUES (?1, ?2, ?3, ?4)",
+                        code);
+    }
+    if (code == SQLITE_OK) c.remove = Prepare(db, "DELETE FROM settings WHERE key = ?1", code);
+    if (code != SQLITE_OK) return Problem{false, Describe(db, code)};
+    return c;
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The first "<path>.corrupt-N" whose whole set of files is free.
+std::string FreeAsideName(const std::string& path) {
+    for (int n = 1;; ++n) {
+        const std::string candidate = path + ".corrupt-" + std::to_string(n);
+        bool free = true;
+        for (const char* suffix : kCompanionSuffixes)
+            free = free && !Exists(candidate + suffix);
+        if (free) return candidate;
+    }
+}
+
+struct MoveResult {
+    std::string movedTo;  // the new name of the store file, on success
+    std::string error;    // why a rename failed
+};
+
+// Renames the store file and its companions to the first free aside name.
+MoveResult MoveAside(const std::string& path) {
+    MoveResult result;
+    const std::string target = FreeAsideName(path);
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string from = path + suffix;
+        if (*suffix != '\0' && !Exists(from)) continue;
+        std::error_code ec;
+        fs::rename(from, target + suffix, ec);
+        if (ec) {
+            result.error = ec.message();
+            return result;
+        }
+    }
+    result.movedTo = target;
+    return result;
+}
+
+// Moves an unusable store file aside and fills in the notice, or the error when it could
+// not be moved; returns whether a fresh store may be started.
+bool MoveAsideAndTell(const std::string& path, const std::string& reason,
+                      SqliteSettingsStore::OpenResult& result) {
+    const MoveResult moved = MoveAside(path);
+    if (!moved.error.empty()) {
+        result.error = "settings store " + path + " is corrupt (" + reason +
+                       ") and could not be moved aside: " + moved.error;
+        return false;
+    }
+    result.movedAsideTo = moved.movedTo;
+    result.notice = "settings store " + path + " is corrupt (" + reason + "); moved it to " +
+                    moved.movedTo + " and started a fresh one";
+    return true;
+}
+
+}  // namespace
+
+void SqliteSettingsStore::CloseDb::operator()(sqlite3* db) const {
+    sqlite3_close(db);
+}
+
+void SqliteSettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::Open(const std::string& path) {
+    OpenResult result;
+    auto wrap = [&](Connection&& c) {
+        result.store = std::make_unique<SqliteSettingsStore>(PassKey{}, path, std::move(c.db),
+                                                             std::move(c.set), std::move(c.remove),
+                                                             std::move(c.values));
+    };
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+        result.error = "cannot open settings store " + path + ": " + ec.message();
+        return result;
+    }
+    if (status.type() != fs::file_type::not_found) {
+        auto existing = Connect(path, SQLITE_OPEN_READWRITE);
+        if (auto* c = std::get_if<Connection>(&existing)) {
+            wrap(std::move(*c));
+            return result;
+        }
+        const Problem& problem = std::get<Problem>(existing);
+        if (!problem.unusable) {
+            result.error = "cannot open settings store " + path + ": " + problem.reason;
+            return result;
+        }
+        // Connect() has closed the database again, so the files can be renamed.
+        if (!MoveAsideAndTell(path, problem.reason, result)) return result;
+    }
+
+    auto fresh = Connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (auto* c = std::get_if<Connection>(&fresh)) {
+        wrap(std::move(*c));
+    } else {
+        result.error =
+            "cannot create settings store " + path + ": " + std::get<Problem>(fresh).reason;
+    }
+    return result;
+}
+
+SqliteSettingsStore::SqliteSettingsStore(PassKey, std::string path, DbPtr db, StatementPtr set,
+                                         StatementPtr remove, std::map<std::string, Value> values)
+    : path_(std::move(path)),
+      db_(std::move(db)),
+      set_(std::move(set)),
+      remove_(std::move(remove)),
+      values_(std::move(values)) {}
+
+std::optional<SettingsStore::Value> SqliteSettingsStore::Get(const std::string& key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqliteSettingsStore::Set(const std::string& key, Value value) {
+    sqlite3_stmt* s = set_.get();
+    int code = sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (const int32_t* number = std::get_if<int32_t>(&value)) {
+        if (code == SQLITE_OK) code = sqlite3_bind_int(s, 2, kKindInt);
+        if (code == SQLITE_OK) code = sqlite3_bind_int(s, 3, *number);
+        if (code == SQLITE_OK) code = sqlite3_bind_null(s, 4);
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        if (code == SQLITE_OK) code = sqlite3_bind_int(s, 2, kKindString);
+        if (code == SQLITE_OK) code = sqlite3_bind_null(s, 3);
+        if (code == SQLITE_OK) {
+            code =
+                sqlite3_bind_text64(s, 4, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    }
+    Run(s, code);
+    values_.insert_or_assign(key, std::move(value));
+}
+
+void SqliteSettingsStore::DeleteKey(const std::string& key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    sqlite3_stmt* s = remove_.get();
+    Run(s, sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    values_.erase(it);
+}
+
+// Steps a bound write statement (unless binding failed) and readies it for the next call.
+void SqliteSettingsStore::Run(sqlite3_stmt* statement, int bindResult) {
+    const int code = bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
+    if (code != SQLITE_DONE && !writeError_) {
+        writeError_ = "cannot write settings store " + path_ + ": " + Describe(db_.get(), code);
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
+}  // namespace Engine

@@ -1,0 +1,311 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/input.h"
+#include "engine/scene.h"
+
+namespace Engine {
+
+namespace {
+
+// The rect a node's children are laid out against.
+struct ParentFrame {
+    Vec2 size{0, 0};
+    Vec2 pivot{0.5f, 0.5f};
+};
+
+ParentFrame FrameOf(const Node* parent) {
+    if (!parent) return {};
+    if (const Canvas* canvas = parent->Get<Canvas>()) return {canvas->size(), Vec2(0.5f)};
+    if (const RectNode* rect = parent->Get<RectNode>()) return {rect->rectSize(), rect->pivot};
+    return {};
+}
+
+bool IsRaycastTarget(const Node& node) {
+    if (node.Get<Button>()) return true;
+    for (Image* image : node.GetAll<Image>())
+        if (image->enabled() && image->raycastTarget) return true;
+    return false;
+}
+
+Button* ButtonAtOrAbove(Node* node) {
+    for (; node; node = node->parent())
+        if (Button* button = node->Get<Button>()) return button;
+    return nullptr;
+}
+
+}  // namespace
+
+// The layout pass: brings each rect node's local position in line with its anchored
+// position (or the other way round) and finds its screen rectangle.
+class RectLayout {
+  public:
+    static void Sync(RectNode& rect) {
+        Node& node = rect.node();
+        Vec2 offset = rect.anchorOffset();
+        Vec3 local = node.localPosition();
+        if (rect.localWrittenElsewhere()) {
+            rect.anchored_ = Vec2(local) - offset;
+            rect.written_ = Vec2(local);
+            return;
+        }
+        Vec2 xy = rect.anchored_ + offset;
+        if (xy != Vec2(local)) node.setLocalPosition(Vec3(xy, local.z));
+        rect.written_ = xy;
+    }
+
+    // The box around the rect's four corners, carried to pixels by the node's world matrix.
+    static ScreenRect Compute(RectNode& rect) {
+        Vec2 size = rect.rectSize();
+        Vec2 lo = -rect.pivot * size;
+        Vec2 hi = (Vec2(1) - rect.pivot) * size;
+        const Mat4& world = rect.node().worldMatrix();
+        ScreenRect out;
+        bool first = true;
+        for (Vec2 corner : {lo, Vec2(hi.x, lo.y), hi, Vec2(lo.x, hi.y)}) {
+            Vec2 p = Vec2(world * Vec4(corner, 0, 1));
+            out.min = first ? p : glm::min(out.min, p);
+            out.max = first ? p : glm::max(out.max, p);
+            first = false;
+        }
+        rect.screen_ = out;
+        return out;
+    }
+
+    static void Tree(Node& node, std::vector<LayoutItem>* out) {
+        if (!node.activeSelf()) return;
+        if (RectNode* rect = node.Get<RectNode>()) {
+            Sync(*rect);
+            ScreenRect screen = Compute(*rect);
+            if (out) out->push_back({&node, rect, screen});
+        }
+        for (Node* child : node.children())
+            Tree(*child, out);
+    }
+
+    static void LayoutCanvas(Canvas& canvas, std::vector<LayoutItem>* out) {
+        if (!canvas.node().activeSelf()) return;
+        canvas.Refresh();
+        for (Node* child : canvas.node().children())
+            Tree(*child, out);
+    }
+};
+
+// --- Canvas ----------------------------------------------------------------------
+
+float Canvas::ScaleFor(int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    return std::min(static_cast<float>(width) / kReference.x,
+                    static_cast<float>(height) / kReference.y);
+}
+
+float Canvas::scaleFactor() const {
+    return ScaleFor(input().screenWidth(), input().screenHeight());
+}
+
+Vec2 Canvas::size() const {
+    const Input& in = input();
+    if (in.screenWidth() <= 0 || in.screenHeight() <= 0) return kReference;
+    return Vec2(static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight())) /
+           scaleFactor();
+}
+
+void Canvas::Refresh() {
+    const Input& in = input();
+    float s = scaleFactor();
+    Vec3 centre(static_cast<float>(in.screenWidth()) * 0.5f,
+                static_cast<float>(in.screenHeight()) * 0.5f, 0);
+    Node& n = node();
+    if (n.localPosition() != centre) n.setLocalPosition(centre);
+    if (n.localScale() != Vec3(s, s, 1)) n.setLocalScale(Vec3(s, s, 1));
+}
+
+void Canvas::Update() {
+    RectLayout::LayoutCanvas(*this, nullptr);
+}
+
+// --- RectNode --------------------------------------------------------------------
+
+Vec2 RectNode::rectSize() const {
+    return FrameOf(node().parent()).size * (anchorMax - anchorMin) + sizeDelta;
+}
+
+Vec2 RectNode::anchorOffset() const {
+    ParentFrame frame = FrameOf(node().parent());
+    return frame.size * (glm::mix(anchorMin, anchorMax, pivot) - frame.pivot);
+}
+
+bool RectNode::localWrittenElsewhere() const {
+    return !written_ || Vec2(node().localPosition()) != *written_;
+}
+
+Vec2 RectNode::anchoredPosition() const {
+    if (localWrittenElsewhere()) return Vec2(node().localPosition()) - anchorOffset();
+    return anchored_;
+}
+
+void RectNode::setAnchoredPosition(Vec2 position) {
+    anchored_ = position;
+    Vec2 xy = position + anchorOffset();
+    node().setLocalPosition(Vec3(xy, node().localPosition().z));
+    written_ = xy;
+}
+
+// --- Layout and hit testing ------------------------------------------------------
+
+std::vector<LayoutItem> Layout(Scene& scene) {
+    std::vector<LayoutItem> out;
+    for (Node* root : scene.roots())
+        if (Canvas* canvas = root->Get<Canvas>()) RectLayout::LayoutCanvas(*canvas, &out);
+    return out;
+}
+
+std::optional<ScreenRect> ScreenRectOf(const Node& node) {
+    RectNode* rect = node.Get<RectNode>();
+    if (!rect || !node.activeInHierarchy()) return std::nullopt;
+    std::vector<Node*> chain;  // from the node up to its root
+    for (Node* n = rect->node().parent(); n; n = n->parent())
+        chain.push_back(n);
+    if (chain.empty()) return std::nullopt;
+    Canvas* canvas = chain.back()->Get<Canvas>();
+    if (!canvas) return std::nullopt;
+    canvas->Refresh();
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+        if (RectNode* r = (*it)->Get<RectNode>()) RectLayout::Sync(*r);
+    RectLayout::Sync(*rect);
+    return RectLayout::Compute(*rect);
+}
+
+std::optional<Vec2> ScreenCentre(const Node& node) {
+    std::optional<ScreenRect> rect = ScreenRectOf(node);
+    if (!rect || !(rect->size().x > 0) || !(rect->size().y > 0)) return std::nullopt;
+    return rect->centre();
+}
+
+Button* HitTest(Scene& scene, Vec2 pixel) {
+    std::vector<LayoutItem> items = Layout(scene);
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->screen.Contains(pixel) && IsRaycastTarget(*it->node))
+            return ButtonAtOrAbove(it->node);
+    return nullptr;
+}
+
+// --- Button and taps -------------------------------------------------------------
+
+// By index and by copy: a handler may add handlers, which would move the vector's storage
+// under the one that is running.
+void Button::Click() {
+    size_t bound = onClick.size();
+    for (size_t i = 0; i < bound; ++i) {
+        std::function<void()> handler = onClick[i];
+        if (handler) handler();
+    }
+    size_t added = listeners_.size();
+    for (size_t i = 0; i < added; ++i) {
+        std::function<void()> handler = listeners_[i];
+        if (handler) handler();
+    }
+}
+
+void UiInput::Update() {
+    const Input& in = input();
+    if (in.pointerPressed()) pressed_ = HitTest(scene(), in.pointerPosition());
+    if (in.pointerReleased()) {
+        Button* down = pressed_.get();
+        pressed_ = Ref<Button>();
+        if (down && down->clickable() && HitTest(scene(), in.pointerPosition()) == down)
+            down->Click();
+    } else if (!in.pointerHeld()) {
+        pressed_ = Ref<Button>();
+    }
+}
+
+// --- Rich text -------------------------------------------------------------------
+
+namespace {
+
+class RichTextParser {
+  public:
+    explicit RichTextParser(float baseSize) : base_(baseSize), lines_(1) {}
+
+    std::vector<TextLine> Parse(std::string_view text) {
+        size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] == '\n') {
+                lines_.emplace_back();
+                ++i;
+                continue;
+            }
+            if (text[i] == '<') {
+                size_t close = text.find('>', i);
+                if (close != std::string_view::npos && Tag(text.substr(i + 1, close - i - 1))) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+            size_t end = text.find_first_of("<\n", i + 1);
+            if (end == std::string_view::npos) end = text.size();
+            AddText(text.substr(i, end - i));
+            i = end;
+        }
+        return std::move(lines_);
+    }
+
+  private:
+    float size() const { return sizes_.empty() ? base_ : sizes_.back(); }
+
+    void AddText(std::string_view piece) {
+        TextLine& line = lines_.back();
+        if (!line.empty() && line.back().sprite.empty() && line.back().size == size())
+            line.back().text.append(piece);
+        else
+            line.push_back({std::string(piece), size(), ""});
+    }
+
+    // Applies one tag (the text between < and >); false when it is not a tag we know.
+    bool Tag(std::string_view tag) {
+        if (tag == "br") {
+            lines_.emplace_back();
+            return true;
+        }
+        if (tag == "/size") {
+            if (sizes_.empty()) return false;
+            sizes_.pop_back();
+            return true;
+        }
+        if (auto value = After(tag, "size=")) {
+            float n = 0;
+            auto [end, err] = std::from_chars(value->data(), value->data() + value->size(), n,
+                                              std::chars_format::fixed);
+            if (err != std::errc() || end != value->data() + value->size() || !(n >= 0))
+                return false;
+            sizes_.push_back(n);
+            return true;
+        }
+        if (auto name = After(tag, "sprite="); name && !name->empty()) {
+            lines_.back().push_back({"", size(), std::string(*name)});
+            return true;
+        }
+        return false;
+    }
+
+    static std::optional<std::string_view> After(std::string_view tag, std::string_view prefix) {
+        if (tag.substr(0, prefix.size()) != prefix || tag.size() == prefix.size())
+            return std::nullopt;
+        return tag.substr(prefix.size());
+    }
+
+    float base_;
+    std::vector<float> sizes_;
+    std::vector<TextLine> lines_;
+};
+
+}  // namespace
+
+std::vector<TextLine> ParseRichText(std::string_view text, float baseSize) {
+    return RichTextParser(baseSize).Parse(text);
+}
+
+}  // namespace Engine

@@ -1,0 +1,72 @@
+// ListAudio: the game's seven sound effects on two channels of its own node: the first
+// varies the pitch a little on every play, the second always plays at pitch 1. Virbrate:
+// the device's vibration. Each has an `isStop` switch that silences it completely.
+#pragma once
+
+#include "engine/media.h"
+
+namespace Project::Game {
+
+class ListAudio : public Engine::Component {
+public:
+    static ListAudio* instance() { return instance_; }
+
+    // Scene settings: the clips.
+    Engine::AudioClipRef changeSize, hit, gemcollect, gemui, block, blockbreak, finish;
+
+    /// Every sound request is ignored while set.
+    bool isStop = false;
+
+    /// A finished shape change (the finger lifted during a run).
+    void OnChangeSize() { PlayRandomPitch(changeSize); }
+    /// Running into a block.
+    void OnHit() { PlayRandomPitch(hit); }
+    /// A gem picked up on the track; dropped while the second channel still plays.
+    void OnGemCollect();
+    /// One gem counted into the gem counter.
+    void OnPlayGemUI() { PlayRandomPitch(gemui); }
+    /// A block passed.
+    void OnBlock() { PlayRandomPitch(block); }
+    /// A block smashed during fever.
+    void OnBlockBreak() { PlayRandomPitch(blockbreak); }
+    /// The finish reached.
+    void OnFinish() { PlayAudio(finish); }
+
+    /// Plays `clip` on the first channel at a pitch drawn from [0.9, 1.1].
+    void PlayRandomPitch(const Engine::AudioClipRef& clip);
+    /// Plays `clip` on the second channel at pitch 1.
+    void PlayAudio(const Engine::AudioClipRef& clip);
+
+    Engine::AudioSource* firstChannel() const { return gameaudio; }
+    Engine::AudioSource* secondChannel() const { return audio2; }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    Engine::AudioSource* gameaudio = nullptr;
+    Engine::AudioSource* audio2 = nullptr;
+    inline static ListAudio* instance_ = nullptr;
+};
+
+class Virbrate : public Engine::Component {
+public:
+    static Virbrate* instance() { return instance_; }
+
+    /// Vibration requests are ignored while set.
+    bool isStop = false;
+
+    /// One standard short vibration, unless switched off.
+    void IsVirbrate();
+
+    void Awake() override { instance_ = this; }
+    void OnDestroy() override {
+        if (instance_ == this) instance_ = nullptr;
+    }
+
+private:
+    inline static Virbrate* instance_ = nullptr;
+};
+
+}  // namespace Project::Game

@@ -1,0 +1,361 @@
+#include "game/scene/interface.h"
+
+#include <string>
+
+#include "game/flow/game_manager.h"
+#include "game/ui/control_ui_panel.h"
+
+namespace Project::SceneData {
+
+using namespace Engine;
+
+namespace {
+
+// A bright palette: dark ink on cream windows, white on saturated buttons.
+constexpr Color kInk{0.16f, 0.13f, 0.30f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kCream{1, 0.98f, 0.93f, 1};
+constexpr Color kShade{0.06f, 0.05f, 0.16f, 0.55f};
+constexpr Color kTrack{0.16f, 0.13f, 0.30f, 0.35f};
+constexpr Color kSky{0.25f, 0.62f, 1, 1};
+constexpr Color kMint{0.20f, 0.78f, 0.52f, 1};
+constexpr Color kCoral{1, 0.38f, 0.42f, 1};
+constexpr Color kGold{1, 0.78f, 0.18f, 1};
+constexpr Color kSlot{0.82f, 0.81f, 0.88f, 1};
+constexpr Color kGemBlue{0.30f, 0.86f, 1, 1};
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1};
+constexpr Vec2 kBottom{0.5f, 0};
+constexpr Vec2 kTopLeft{0, 1};
+constexpr Vec2 kTopRight{1, 1};
+
+const char* const kGemPicture = "<sprite=gem>";
+
+struct Placement {
+    Vec2 anchorMin = kCentre;
+    Vec2 anchorMax = kCentre;
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+    Vec2 pivot = kCentre;
+};
+
+Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = kCentre) {
+    return {anchor, anchor, position, size, pivot};
+}
+// Fills the parent, inset by `inset` on every side.
+Placement Fill(float inset = 0) {
+    return {Vec2(0), Vec2(1), Vec2(0), Vec2(-2 * inset), kCentre};
+}
+
+RectNode& AddRect(Node& node, const Placement& p) {
+    auto& rect = node.Add<RectNode>();
+    rect.SetAnchors(p.anchorMin, p.anchorMax);
+    rect.sizeDelta = p.size;
+    rect.pivot = p.pivot;
+    rect.setAnchoredPosition(p.position);
+    return rect;
+}
+
+Node& MakeRect(Scene& scene, std::string name, Node& parent, const Placement& p) {
+    Node& node = scene.CreateNode(std::move(name), &parent);
+    AddRect(node, p);
+    return node;
+}
+
+Image& AddImage(Node& node, std::string sprite, Color color, bool raycastTarget = false) {
+    auto& image = node.Add<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = raycastTarget;
+    return image;
+}
+
+Label& MakeLabel(Scene& scene, std::string name, Node& parent, const Placement& p, std::string text,
+                 float fontSize, Color color, TextAlign alignment = TextAlign::Center) {
+    Node& node = MakeRect(scene, std::move(name), parent, p);
+    auto& label = node.Add<Label>();
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    label.color = color;
+    label.alignment = alignment;
+    return label;
+}
+
+// A rounded button with a centred caption; the caption's node is the button's child 0.
+Button& MakeButton(Scene& scene, std::string name, Node& parent, const Placement& p, Color color,
+                   std::string caption) {
+    Node& node = MakeRect(scene, name, parent, p);
+    AddImage(node, "button_round", color, true);
+    auto& button = node.Add<Button>();
+    if (!caption.empty()) MakeLabel(scene, name + "Text", node, Fill(), caption, 80, kWhite);
+    return button;
+}
+
+// A full-screen dark backdrop that takes the taps meant for what lies behind it.
+Node& MakeShade(Scene& scene, std::string name, Node& parent) {
+    Node& node = MakeRect(scene, std::move(name), parent, Fill());
+    AddImage(node, "white", kShade, true);
+    return node;
+}
+
+Node& MakeWindow(Scene& scene, std::string name, Node& parent, Vec2 position, Vec2 size) {
+    Node& node = MakeRect(scene, std::move(name), parent, At(kCentre, position, size));
+    AddImage(node, "panel_round", kCream, true);
+    return node;
+}
+
+// Runs `handler` on the component behind `ref` while it is there.
+template <class T>
+std::function<void()> Bind(T& component, void (T::*handler)()) {
+    return [ref = Ref<T>(&component), handler] {
+        if (T* c = ref.get()) (c->*handler)();
+    };
+}
+
+// One life: an empty heart whose child 0 is the full heart. The icons line up from the
+// left edge of the health bar by their place in it.
+void BuildHealIcon(Node& root) {
+    Placement p = At(Vec2(0, 0.5f), Vec2(0), Vec2(105, 105), Vec2(0, 0.5f));
+    p.position.x = static_cast<float>(root.siblingIndex()) * 120.0f;
+    AddRect(root, p);
+    AddImage(root, "heart", kSlot);
+    Node& life = root.scene().CreateNode("Life", &root);
+    AddRect(life, Fill());
+    AddImage(life, "heart", kCoral);
+}
+
+// The copy is placed by world position, which the rect node takes over at the next layout.
+void BuildGemIcon(Node& root) {
+    auto& rect = root.Add<RectNode>();
+    rect.sizeDelta = Vec2(80, 80);
+    AddImage(root, "gem", kGemBlue);
+    root.Add<UI::GemIMG>();
+}
+
+const Template kHealIcon{"HealIcon", {}, BuildHealIcon};
+const Template kGemIcon{"GemFly", {}, BuildGemIcon};
+
+struct Hud {
+    Node* pause;
+    Node* fever;
+    Label* level;
+    Node* health;
+    UI::Score* score;
+    Label* scoreText;
+    Label* highscore;
+};
+
+// Top row: pause (left), level (centre), gem counter (right, on the top bar). Below them:
+// the lives under the pause button, the fever bar under the level, the best score under the
+// gem counter, and the score in large type in the middle.
+Hud BuildHud(Scene& scene, Node& canvas) {
+    Node& hud = MakeRect(scene, "HUD", canvas, Fill());
+    Hud out{};
+    Button& pause = MakeButton(scene, "BtnPause", hud,
+                               At(kTopLeft, Vec2(40, -40), Vec2(150, 150), kTopLeft), kSky, "");
+    out.pause = &pause.node();
+    AddImage(MakeRect(scene, "BtnPauseIcon", *out.pause, At(kCentre, Vec2(0), Vec2(70, 70))),
+             "pause", kWhite);
+
+    out.level = &MakeLabel(scene, "LevelText", hud, At(kTop, Vec2(0, -95), Vec2(400, 100)),
+                           "Level 0", 64, kInk);
+
+    Node& fever = MakeRect(scene, "FeverBar", hud, At(kTop, Vec2(0, -185), Vec2(400, 44)));
+    AddImage(fever, "bar_round", kTrack);
+    Node& fill = MakeRect(scene, "FeverFill", fever, Fill(6));
+    AddImage(fill, "bar_round", kWhite).fillAmount = 0;
+    out.fever = &fever;
+
+    out.health =
+        &MakeRect(scene, "HealthBar", hud, At(kTopLeft, Vec2(40, -215), Vec2(345, 105), kTopLeft));
+    out.highscore = &MakeLabel(scene, "HighScore", hud,
+                               At(kTopRight, Vec2(-40, -215), Vec2(400, 100), kTopRight),
+                               "<size=50>Best -</size>", 50, kInk, TextAlign::Right);
+
+    Node& board = MakeRect(scene, "ScoreBoard", hud, At(kTop, Vec2(0, -450), Vec2(400, 220)));
+    out.score = &board.Add<UI::Score>();
+    board.Add<UI::ControlUIPanel>();
+    out.scoreText = &MakeLabel(scene, "ScoreText", board, Fill(), "0", 170, kInk);
+    return out;
+}
+
+struct OverPanel {
+    Node* shade;
+    Node* window;
+    Label* headline;
+    Label* bonus;
+    Button* restart;
+    Label* restartText;
+};
+
+OverPanel BuildOverPanel(Scene& scene, Node& canvas) {
+    OverPanel out{};
+    out.shade = &MakeShade(scene, "OverShade", canvas);
+    out.window = &MakeWindow(scene, "PanelOver", canvas, Vec2(0, 60), Vec2(860, 820));
+    out.headline = &MakeLabel(scene, "OverText", *out.window,
+                              At(kTop, Vec2(0, -150), Vec2(760, 160)), "Game Over!!!", 110, kCoral);
+    out.bonus =
+        &MakeLabel(scene, "BonusOver", *out.window, At(kCentre, Vec2(0, 40), Vec2(600, 110)),
+                   std::string("+0") + kGemPicture, 80, kInk);
+    out.restart = &MakeButton(scene, "BtnRestart", *out.window,
+                              At(kBottom, Vec2(0, 170), Vec2(520, 170)), kSky, "Restart");
+    out.restart->node().Add<Game::Scene>();
+    out.restartText = out.restart->node().child(0).Get<Label>();
+    out.shade->SetActive(false);
+    out.window->SetActive(false);
+    out.headline->node().SetActive(false);
+    out.bonus->node().SetActive(false);
+    return out;
+}
+
+struct FailPanel {
+    Node* panel;
+    Button* retry;
+};
+
+FailPanel BuildFailPanel(Scene& scene, Node& canvas) {
+    Node& panel = MakeShade(scene, "PanelFail", canvas);
+    Node& window = MakeWindow(scene, "FailWindow", panel, Vec2(0, 60), Vec2(860, 760));
+    MakeLabel(scene, "FailText", window, At(kTop, Vec2(0, -170), Vec2(760, 160)), "Oops! You fell",
+              96, kCoral);
+    Button& retry = MakeButton(scene, "BtnRetry", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
+                               kMint, "Retry");
+    panel.SetActive(false);
+    return {&panel, &retry};
+}
+
+struct FinishPanel {
+    Node* panel;
+    Label* level;
+    Label* bonus;
+    UI::StartCollect* stars;
+    Node* next;
+};
+
+// A star slot shows a pale star; its child pops in the gold star when the slot opens.
+void BuildStar(Scene& scene, Node& row, int index, Vec2 position, float size) {
+    std::string name = "Star" + std::to_string(index);
+    Node& slot = MakeRect(scene, name, row, At(kCentre, position, Vec2(size)));
+    AddImage(slot, "star", kSlot);
+    Node& gold = MakeRect(scene, name + "Gold", slot, Fill());
+    AddImage(gold, "star", kGold);
+    gold.SetActive(false);
+    auto& panel = slot.Add<UI::ControlUIPanel>();
+    panel.panels = {gold.Get<RectNode>()};
+    panel.sizeX = panel.sizeY = panel.sizeZ = PanelPop();
+}
+
+FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
+    FinishPanel out{};
+    Node& panel = MakeShade(scene, "PanelFinish", canvas);
+    Node& window = MakeWindow(scene, "FinishWindow", panel, Vec2(0, 40), Vec2(900, 1180));
+    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -120), Vec2(800, 140)),
+              "Level Complete!", 96, kInk);
+    out.level = &MakeLabel(scene, "LevelFinishText", window,
+                           At(kTop, Vec2(0, -240), Vec2(700, 100)), "Level 0", 70, kInk);
+    Node& row = MakeRect(scene, "Stars", window, At(kTop, Vec2(0, -470), Vec2(760, 280)));
+    out.stars = &row.Add<UI::StartCollect>();
+    BuildStar(scene, row, 0, Vec2(-240, -20), 210);
+    BuildStar(scene, row, 1, Vec2(0, 20), 250);
+    BuildStar(scene, row, 2, Vec2(240, -20), 210);
+    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -110), Vec2(600, 130)),
+                           std::string("+0") + kGemPicture, 90, kInk);
+    out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
+                           kMint, "Next")
+                    .node();
+    out.panel = &panel;
+    panel.SetActive(false);
+    return out;
+}
+
+struct Wallet {
+    UI::Gem* gem;
+    Label* text;
+};
+
+Wallet BuildWallet(Scene& scene, Node& canvas) {
+    Node& top = MakeRect(scene, "TopBar", canvas, Fill());
+    Node& counter =
+        MakeRect(scene, "GemCounter", top, At(kTopRight, Vec2(-180, -100), Vec2(280, 120)));
+    auto& gem = counter.Add<UI::Gem>();
+    Placement text{Vec2(0), Vec2(1), Vec2(-55, 0), Vec2(-110, 0), kCentre};
+    Label& label = MakeLabel(scene, "GemText", counter, text, "0", 80, kInk, TextAlign::Right);
+    Node& icon = MakeRect(scene, "GemIcon", counter, At(Vec2(1, 0.5f), Vec2(-50, 0), Vec2(90, 90)));
+    AddImage(icon, "gem", kGemBlue);
+    return {&gem, &label};
+}
+
+}  // namespace
+
+Curve PanelPop() {
+    return Curve::Pop();
+}
+
+Curve ScoreBounce() {
+    return Curve({{0, 1, 0, 0}, {0.35f, 1.35f, 0, 0}, {1, 1, 0, 0}});
+}
+
+Curve GemBounce() {
+    return Curve({{0, 1, 0, 0}, {0.4f, 1.25f, 0, 0}, {1, 1, 0, 0}});
+}
+
+Interface BuildInterface(Scene& scene) {
+    scene.BeginBuild();
+    Node& canvas = scene.CreateNode("Canvas");
+    canvas.Add<Canvas>();
+    canvas.Add<UiInput>();
+
+    Hud hud = BuildHud(scene, canvas);
+    OverPanel over = BuildOverPanel(scene, canvas);
+    FailPanel fail = BuildFailPanel(scene, canvas);
+    FinishPanel finish = BuildFinishPanel(scene, canvas);
+    Wallet wallet = BuildWallet(scene, canvas);
+
+    UI::Score& score = *hud.score;
+    score.sizeY = ScoreBounce();
+    score.scoretext = hud.scoreText;
+    score.overtext = over.headline;
+    score.btntext = over.restartText;
+    score.btnNext = finish.next;
+
+    auto& overPanel = *score.node().Get<UI::ControlUIPanel>();
+    overPanel.panels = {over.window->Get<RectNode>()};
+    overPanel.sizeX = overPanel.sizeY = overPanel.sizeZ = PanelPop();
+    overPanel.panelblack = over.shade;
+
+    UI::Gem& gem = *wallet.gem;
+    gem.gemtext = wallet.text;
+    gem.bonustext = over.bonus;
+    gem.scale = GemBounce();
+    gem.highscore = hud.highscore;
+    gem.gemimg = &kGemIcon;
+    gem.panel_finish = finish.panel;
+    gem.bonus_finish = finish.bonus;
+    gem.level_text = finish.level;
+    gem.startcollect = finish.stars;
+    gem.imgGem = kGemPicture;
+
+    over.restart->onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
+    auto& retryScene = fail.retry->node().Add<Game::Scene>();
+    fail.retry->onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
+    fail.retry->onClick.push_back(Bind(retryScene, &Game::Scene::OnRestartScene));
+    scene.EndBuild();
+
+    Interface ui;
+    ui.canvas = &canvas;
+    ui.btnpause = hud.pause;
+    ui.panel_fail = fail.panel;
+    ui.panel_finish = finish.panel;
+    ui.panel_over = over.window;
+    ui.healbar = hud.health;
+    ui.healIMG = &kHealIcon;
+    ui.gemimg = &kGemIcon;
+    ui.feverBar = hud.fever;
+    ui.levelText = hud.level;
+    ui.score = &score;
+    ui.gem = &gem;
+    return ui;
+}
+
+}  // namespace Project::SceneData

@@ -1,0 +1,393 @@
+// Tests of the settings stores. The behaviour both stores share runs against each of them,
+// reopening the SQLite store from its file between writing and reading. Then what only the
+// file store does: keeping writes through a killed process, moving an unusable file aside
+// with its bytes intact, and refusing a path where no store can be created.
+#include "engine/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <type_traits>
+#include <vector>
+
+#include "engine/store_sqlite.h"
+
+namespace Engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Value = SettingsStore::Value;
+using Values = std::map<std::string, Value>;
+
+class TempDir {
+  public:
+    TempDir() {
+        char name[] = "/tmp/squashdash-store-XXXXXX";
+        if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
+        path_ = name;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::unique_ptr<SqliteSettingsStore> OpenOrThrow(const std::string& path) {
+    auto opened = SqliteSettingsStore::Open(path);
+    if (!opened.store) throw std::runtime_error("cannot open store: " + opened.error);
+    if (opened.notice) throw std::runtime_error("unexpected notice: " + *opened.notice);
+    return std::move(opened.store);
+}
+
+// Gives a typed test its store and a way to start over from what was saved: the memory
+// store stays the same object, the SQLite store is closed and opened again from its file.
+class MemoryHarness {
+  public:
+    SettingsStore& store() { return store_; }
+    SettingsStore& Reopen() { return store_; }
+
+  private:
+    MemorySettingsStore store_;
+};
+
+class SqliteHarness {
+  public:
+    SqliteHarness() { Reopen(); }
+    ~SqliteHarness() { ExpectNoWriteError(); }
+    SettingsStore& store() { return *store_; }
+    SettingsStore& Reopen() {
+        ExpectNoWriteError();
+        store_.reset();
+        store_ = OpenOrThrow(dir_ / "settings.db");
+        return *store_;
+    }
+
+  private:
+    void ExpectNoWriteError() const {
+        if (!store_) return;
+        EXPECT_EQ(store_->writeError(), std::nullopt);
+    }
+
+    TempDir dir_;
+    std::unique_ptr<SqliteSettingsStore> store_;
+};
+
+template <typename Harness>
+class SettingsStoreTest : public testing::Test {
+  protected:
+    Harness harness_;
+};
+
+struct HarnessName {
+    template <typename T>
+    static std::string GetName(int) {
+        return std::is_same_v<T, MemoryHarness> ? "Memory" : "Sqlite";
+    }
+};
+
+using Harnesses = testing::Types<MemoryHarness, SqliteHarness>;
+TYPED_TEST_SUITE(SettingsStoreTest, Harnesses, HarnessName);
+
+TYPED_TEST(SettingsStoreTest, ValuesRoundTripWithTheirKind) {
+    const Values values = {
+        {"level", 0},
+        {"gem", -1},
+        {"lowest", INT32_MIN},
+        {"highest", INT32_MAX},
+        {"body", "Robot"},
+        {"empty", ""},
+        {"utf8", "caf\xc3\xa9 \xe2\x98\x85"},
+        {"nul", std::string("a\0b", 3)},
+        {std::string("k\0ey", 4), 7},
+    };
+    for (const auto& [key, value] : values)
+        this->harness_.store().Set(key, value);
+
+    SettingsStore& store = this->harness_.Reopen();
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE("key " + key);
+        EXPECT_TRUE(store.HasKey(key));
+        EXPECT_EQ(store.Get(key), std::optional<Value>(value));
+    }
+    EXPECT_FALSE(store.HasKey("k"));
+    EXPECT_FALSE(store.HasKey("absent"));
+    EXPECT_EQ(store.Get("absent"), std::nullopt);
+    EXPECT_EQ(store.All(), values);
+}
+
+TYPED_TEST(SettingsStoreTest, WritingTheOtherKindReplacesTheValue) {
+    this->harness_.store().SetInt("x", 5);
+    this->harness_.store().SetString("x", "five");
+    SettingsStore& store = this->harness_.Reopen();
+    EXPECT_EQ(store.Get("x"), std::optional<Value>("five"));
+    EXPECT_EQ(store.GetInt("x", -3), -3);
+
+    store.SetInt("x", 6);
+    SettingsStore& again = this->harness_.Reopen();
+    EXPECT_EQ(again.Get("x"), std::optional<Value>(6));
+    EXPECT_EQ(again.GetString("x", "fallback"), "fallback");
+    EXPECT_EQ(again.All().size(), 1u);
+}
+
+TYPED_TEST(SettingsStoreTest, DeleteRemovesOnlyThatKey) {
+    SettingsStore& store = this->harness_.store();
+    store.SetInt("a", 1);
+    store.SetString("b", "two");
+    store.DeleteKey("a");
+    store.DeleteKey("missing");
+    store.DeleteKey("a");
+    SettingsStore& reopened = this->harness_.Reopen();
+    EXPECT_FALSE(reopened.HasKey("a"));
+    EXPECT_FALSE(reopened.HasKey("missing"));
+    EXPECT_EQ(reopened.All(), (Values{{"b", "two"}}));
+
+    // A deleted key can be written again.
+    reopened.SetInt("a", 3);
+    EXPECT_EQ(this->harness_.Reopen().All(), (Values{{"a", 3}, {"b", "two"}}));
+}
+
+TYPED_TEST(SettingsStoreTest, GettersFallBackForMissingKeysAndTheOtherKind) {
+    SettingsStore& store = this->harness_.store();
+    store.SetInt("n", 42);
+    store.SetInt("zero", 0);
+    store.SetString("s", "text");
+    store.SetString("blank", "");
+
+    struct Case {
+        const char* key;
+        int32_t expectedInt;         // GetInt(key, 7)
+        const char* expectedString;  // GetString(key, "fb")
+    };
+    const Case cases[] = {
+        {"n", 42, "fb"},  {"zero", 0, "fb"},    {"s", 7, "text"},
+        {"blank", 7, ""}, {"missing", 7, "fb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("key ") + c.key);
+        EXPECT_EQ(store.GetInt(c.key, 7), c.expectedInt);
+        EXPECT_EQ(store.GetString(c.key, "fb"), c.expectedString);
+    }
+    EXPECT_EQ(store.GetInt("missing"), 0);
+    EXPECT_EQ(store.GetString("missing"), "");
+}
+
+TYPED_TEST(SettingsStoreTest, AllIsSortedByKey) {
+    const std::vector<std::string> insertOrder = {"b", "\xc3\xa9", "A", "B9", "", "a", "B10", "ab"};
+    for (size_t i = 0; i < insertOrder.size(); ++i) {
+        this->harness_.store().SetInt(insertOrder[i], static_cast<int32_t>(i));
+    }
+    const std::vector<std::string> sorted = {"", "A", "B10", "B9", "a", "ab", "b", "\xc3\xa9"};
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : this->harness_.Reopen().All()) {
+        keys.push_back(key);
+        const auto at = std::find(insertOrder.begin(), insertOrder.end(), key);
+        EXPECT_EQ(value, Value(static_cast<int32_t>(at - insertOrder.begin()))) << key;
+    }
+    EXPECT_EQ(keys, sorted);
+}
+
+TYPED_TEST(SettingsStoreTest, QuotesAndSqlTextRoundTripUnchanged) {
+    const std::vector<std::string> texts = {
+        "it's",         "\"double\"",   "'); DROP TABLE settings; --",
+        "x' OR '1'='1", "?1",           ":key @k $k",
+        "%_*",          "back\\slash'", "line\nbreak",
+    };
+    Values expected;
+    for (const std::string& text : texts) {
+        expected[text] = text + "|" + text;
+        expected["int " + text] = static_cast<int32_t>(text.size());
+    }
+    for (const auto& [key, value] : expected)
+        this->harness_.store().Set(key, value);
+    this->harness_.store().DeleteKey("' OR 1=1; --");
+    EXPECT_EQ(this->harness_.Reopen().All(), expected);
+}
+
+class SqliteStoreFile : public testing::Test {
+  protected:
+    std::string path() const { return dir_ / "settings.db"; }
+
+    TempDir dir_;
+};
+
+// Builds a database at `path` with plain SQL, as some other program would.
+void MakeDatabase(const std::string& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreFile, WritesSurviveAKilledProcess) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The child writes and dies without closing the store or running any destructor.
+        auto opened = SqliteSettingsStore::Open(path());
+        if (!opened.store) _exit(2);
+        SettingsStore& store = *opened.store;
+        store.SetInt("level", 3);
+        store.SetString("body", "Robot");
+        store.SetInt("gem", 10);
+        store.SetString("gem", "ten");
+        store.SetInt("gone", 1);
+        store.DeleteKey("gone");
+        _exit(opened.store->writeError() ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const auto store = OpenOrThrow(path());
+    EXPECT_EQ(store->All(), (Values{{"body", "Robot"}, {"gem", "ten"}, {"level", 3}}));
+}
+
+TEST_F(SqliteStoreFile, UnusableFileIsMovedAsideIntactAndAFreshStoreStarts) {
+    std::mt19937 random(1);
+    std::string noise(4096, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"random bytes", [&](const std::string& p) { WriteBytes(p, noise); },
+         "file is not a database"},
+        {"text file", [](const std::string& p) { WriteBytes(p, "level=3\ngem=10\n"); },
+         "file is not a database"},
+        {"another program's database",
+         [](const std::string& p) { MakeDatabase(p, "CREATE TABLE scores(name, points)"); },
+         "not a settings store"},
+        {"settings table of another layout",
+         [](const std::string& p) {
+             MakeDatabase(p, "CREATE TABLE settings(key TEXT PRIMARY KEY, value)");
+         },
+         "unexpected layout of table settings"},
+        {"setting of an unknown kind",
+         [](const std::string& p) {
+             OpenOrThrow(p)->SetInt("level", 3);
+             MakeDatabase(p, "UPDATE settings SET kind = 7");
+         },
+         "a setting holds an invalid value"},
+        {"damaged page",
+         [](const std::string& p) {
+             {
+                 auto store = OpenOrThrow(p);
+                 for (int i = 0; i < 200; ++i)
+                     store->SetString("key" + std::to_string(i), std::string(100, 'v'));
+             }
+             std::string bytes = ReadBytes(p);
+             ASSERT_GT(bytes.size(), 3 * 4096u);
+             std::fill(bytes.begin() + 4096, bytes.begin() + 2 * 4096, '\x55');
+             WriteBytes(p, bytes);
+         },
+         "failed integrity check"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir / "settings.db";
+        c.make(file);
+        const std::string original = ReadBytes(file);
+
+        auto opened = SqliteSettingsStore::Open(file);
+        ASSERT_TRUE(opened.store) << opened.error;
+        const std::string aside = file + ".corrupt-1";
+        EXPECT_EQ(opened.movedAsideTo, aside);
+        EXPECT_EQ(opened.notice, "settings store " + file + " is corrupt (" + c.reason +
+                                     "); moved it to " + aside + " and started a fresh one");
+        EXPECT_EQ(ReadBytes(aside), original);
+        EXPECT_TRUE(opened.store->All().empty());
+
+        opened.store->SetInt("level", 1);
+        opened.store.reset();
+        EXPECT_EQ(OpenOrThrow(file)->All(), (Values{{"level", 1}}));
+        EXPECT_EQ(ReadBytes(aside), original);
+    }
+}
+
+TEST_F(SqliteStoreFile, MoveAsidePicksTheFirstFreeNameAndTakesTheLogAlong) {
+    WriteBytes(path() + ".corrupt-1", "older store");
+    WriteBytes(path() + ".corrupt-2-wal", "older log");
+    WriteBytes(path(), "not a database");
+    WriteBytes(path() + "-wal", "stale log");
+
+    auto opened = SqliteSettingsStore::Open(path());
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.movedAsideTo, path() + ".corrupt-3");
+    EXPECT_EQ(ReadBytes(path() + ".corrupt-3"), "not a database");
+    EXPECT_EQ(ReadBytes(path() + ".corrupt-3-wal"), "stale log");
+    EXPECT_EQ(ReadBytes(path() + ".corrupt-1"), "older store");
+    EXPECT_EQ(ReadBytes(path() + ".corrupt-2-wal"), "older log");
+
+    opened.store->SetString("body", "Robot");
+    opened.store.reset();
+    EXPECT_EQ(OpenOrThrow(path())->All(), (Values{{"body", "Robot"}}));
+}
+
+TEST_F(SqliteStoreFile, EmptyFileIsTakenAsANewStore) {
+    WriteBytes(path(), "");
+    OpenOrThrow(path())->SetInt("level", 2);
+    EXPECT_EQ(OpenOrThrow(path())->All(), (Values{{"level", 2}}));
+    EXPECT_FALSE(fs::exists(path() + ".corrupt-1"));
+}
+
+TEST_F(SqliteStoreFile, PathThatCannotHoldAStoreGivesAnErrorAndMovesNothing) {
+    // Tests run as root, so a parent that is a regular file stands in for a read-only dir.
+    WriteBytes(dir_ / "file", "a regular file");
+    const std::string underFile = dir_ / "file/settings.db";
+    auto opened = SqliteSettingsStore::Open(underFile);
+    EXPECT_FALSE(opened.store);
+    EXPECT_EQ(opened.notice, std::nullopt);
+    EXPECT_NE(opened.error.find("cannot create settings store " + underFile + ": "),
+              std::string::npos)
+        << opened.error;
+    EXPECT_NE(opened.error.find("Not a directory"), std::string::npos) << opened.error;
+    EXPECT_EQ(ReadBytes(dir_ / "file"), "a regular file");
+
+    // A directory in the store's place cannot be read, which is no reason to move it.
+    fs::create_directory(path());
+    opened = SqliteSettingsStore::Open(path());
+    EXPECT_FALSE(opened.store);
+    EXPECT_EQ(opened.notice, std::nullopt);
+    EXPECT_NE(opened.error.find("cannot open settings store " + path() + ": "), std::string::npos)
+        << opened.error;
+    EXPECT_TRUE(fs::is_directory(path()));
+    EXPECT_FALSE(fs::exists(path() + ".corrupt-1"));
+}
+
+}  // namespace
+}  // namespace Engine

@@ -1,0 +1,255 @@
+// Tests of the run score: the bounce (its length, the time scale, overlapping writes), the
+// high-score rule of both end panels, the level advance at the finish, and the end panels'
+// buttons tapped through the real hit test.
+#include "game/scoring/score.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "game/flow/game_manager.h"
+#include "game/scoring/gem.h"
+#include "game/ui/control_ui_panel.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+using namespace Engine;
+using Project::UI::ControlUIPanel;
+using Project::UI::Gem;
+using Project::UI::Score;
+
+// Binary fractions keep the bounce clock exact: with speed 4 a bounce lasts 1/4 s, four
+// frames of 1/16 s, and the linear height curve 1 -> 2 reads 1 + curve time.
+constexpr float kFrame = 1.0f / 16;
+
+RectNode& MakeRect(Scene& s, const std::string& name, Node& parent, Vec2 position, Vec2 size) {
+    auto& r = s.CreateNode(name, &parent).Add<RectNode>();
+    r.sizeDelta = size;
+    r.setAnchoredPosition(position);
+    return r;
+}
+
+Button& MakeButton(Scene& s, const std::string& name, Node& parent, Vec2 position) {
+    Node& n = MakeRect(s, name, parent, position, Vec2(400, 150)).node();
+    n.Add<Image>();
+    return n.Add<Button>();
+}
+
+// Canvas > Board (Score, ControlUIPanel over "Over") > ScoreText; Over (inactive) holds the
+// headline and the restart button with its label and Scene; a next button; a bare wallet.
+void BuildScoreScene(Scene& s) {
+    Node& canvas = s.CreateNode("Canvas");
+    canvas.Add<Canvas>();
+    canvas.Add<UiInput>();
+    Node& board = MakeRect(s, "Board", canvas, Vec2(0, 700), Vec2(400, 200)).node();
+    auto& score = board.Add<Score>();
+    auto& panel = board.Add<ControlUIPanel>();
+    Label& text = MakeRect(s, "ScoreText", board, Vec2(0), Vec2(400, 200)).node().Add<Label>();
+    text.text = "0";
+
+    Node& over = MakeRect(s, "Over", canvas, Vec2(0), Vec2(800, 800)).node();
+    over.Add<Image>();
+    over.SetActive(false);
+    Node& headline = MakeRect(s, "OverText", over, Vec2(0, 250), Vec2(700, 150)).node();
+    headline.SetActive(false);
+    Button& restart = MakeButton(s, "BtnRestart", over, Vec2(0, -250));
+    restart.node().Add<Project::Game::Scene>();
+    Node& restartText =
+        MakeRect(s, "BtnRestartText", restart.node(), Vec2(0), Vec2(400, 150)).node();
+    Button& next = MakeButton(s, "BtnNext", canvas, Vec2(0, -700));
+    s.CreateNode("Wallet").Add<Gem>();
+
+    score.sizeY = Curve::Linear(0, 1, 1, 2);
+    score.speed = 4;
+    score.scoretext = &text;
+    score.overtext = &headline.Add<Label>();
+    score.btntext = &restartText.Add<Label>();
+    score.btnNext = &next.node();
+    panel.panels = {over.Get<RectNode>()};
+    panel.sizeX = panel.sizeY = panel.sizeZ = Curve::Linear(0, 0, 1, 1);
+}
+
+struct ScoreFixture {
+    ScoreFixture() {
+        f.Load();
+        f.Frames(1, kFrame);  // start hooks; the frame delta is kFrame from here on
+    }
+    Score& score() { return *Score::instance(); }
+    Node& node(const char* name) { return *f.scene().Find(name); }
+    float height() { return score().node().localScale().y; }
+    int running() { return f.scene().runningSequenceCount(); }
+    // A tap on the named button: pressed in one frame, released in the next.
+    void Tap(const char* name) {
+        std::optional<Vec2> at = ScreenCentre(node(name));
+        ASSERT_TRUE(at.has_value()) << name << " is not on screen";
+        f.runner().Frame(kFrame, [&](Input& in) { in.PointerDown(*at); });
+        f.runner().Frame(kFrame, [&](Input& in) { in.PointerUp(*at); });
+    }
+    TestSupport::Fixture f{BuildScoreScene};
+};
+
+// --- Bounce -------------------------------------------------------------------------
+
+TEST(ScoreBounce, EndsOnTheStepAfterCurveTimeOneAndFollowsTheTimeScale) {
+    struct Case {
+        float timeScale;
+        int value;
+        std::vector<float> heights;  // after the write, then after each frame
+    };
+    const std::vector<Case> cases = {
+        {1, 7, {1.25f, 1.5f, 1.75f, 2}},
+        {0.5f, 0, {1.125f, 1.25f, 1.375f, 1.5f, 1.625f, 1.75f, 1.875f, 2}},
+    };
+    for (const Case& c : cases) {
+        ScoreFixture s;
+        s.f.time().setTimeScale(c.timeScale);
+        s.f.Frames(1, kFrame);
+        s.score().Stack(c.value);
+        EXPECT_EQ(s.node("ScoreText").Get<Label>()->text, std::to_string(c.value));
+        std::vector<float> heights{s.height()};
+        for (size_t i = 1; i < c.heights.size(); ++i) {
+            s.f.Frames(1, kFrame);
+            heights.push_back(s.height());
+        }
+        EXPECT_EQ(heights, c.heights) << "time scale " << c.timeScale;
+        EXPECT_EQ(s.running(), 1) << "curve time 1 shown, the bounce has not ended yet";
+        s.f.Frames(1, kFrame);
+        EXPECT_EQ(s.running(), 0);
+        EXPECT_FLOAT_EQ(s.height(), 2);
+    }
+}
+
+TEST(ScoreBounce, StandsStillWhileTheGameIsPaused) {
+    ScoreFixture s;
+    s.f.time().setTimeScale(0);
+    s.f.Frames(1, kFrame);
+    s.score().Stack(3);
+    s.f.Frames(20, kFrame);
+    EXPECT_FLOAT_EQ(s.height(), 1);
+    EXPECT_FLOAT_EQ(s.score().time(), 0);
+    EXPECT_EQ(s.running(), 1);
+    s.f.time().setTimeScale(1);
+    s.f.Frames(5, kFrame);
+    EXPECT_EQ(s.running(), 0);
+}
+
+TEST(ScoreBounce, ThreeWritesInOneFrameShowTheLastAndShareOneClock) {
+    ScoreFixture s;
+    s.score().Stack(1);
+    s.score().Stack(2);
+    s.score().Stack(3);
+    EXPECT_EQ(s.node("ScoreText").Get<Label>()->text, "3");
+    EXPECT_EQ(s.score().Stack(), 3);
+    EXPECT_FLOAT_EQ(s.height(), 1.25f) << "bouncing from the start";
+    s.f.Frames(1, kFrame);  // three bounces each add a frame to the shared clock
+    EXPECT_FLOAT_EQ(s.height(), 2);
+    EXPECT_EQ(s.running(), 3);
+    s.f.Frames(1, kFrame);
+    EXPECT_EQ(s.running(), 0);
+}
+
+// --- High score and level -------------------------------------------------------------
+
+TEST(ScoreHighScore, OnlyAStrictlyGreaterScoreReplacesTheRecord) {
+    struct Case {
+        const char* what;
+        std::optional<SettingsStore::Value> stored;
+        int score, gems;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"first record, even for 0", std::nullopt, 0, 2, "0,2"},
+        {"equal keeps the record and its gems", std::string("5,1"), 5, 9, "5,1"},
+        {"lower keeps", std::string("5,1"), 4, 9, "5,1"},
+        {"greater replaces with this run's gems", std::string("5,1"), 6, 9, "6,9"},
+        {"negative record", std::string("-3,0"), 0, 1, "0,1"},
+        {"unparsable first field counts as none", std::string("abc,4"), 0, 3, "0,3"},
+        {"trailing junk counts as none", std::string("12x,4"), 1, 0, "1,0"},
+        {"empty string counts as none", std::string(""), 0, 0, "0,0"},
+        {"beyond 32 bits counts as none", std::string("99999999999,1"), 2, 2, "2,2"},
+        {"an integer stored there counts as none", int32_t{40}, 1, 1, "1,1"},
+    };
+    for (const Case& c : cases) {
+        for (bool finish : {false, true}) {
+            ScoreFixture s;
+            if (c.stored) s.f.store().Set("highscore", *c.stored);
+            s.score().Stack(c.score);
+            Gem::instance()->bonus = c.gems;
+            if (finish)
+                s.score().OnFinishPanel();
+            else
+                s.score().OnOpenOverPanel();
+            EXPECT_EQ(s.f.store().GetString("highscore"), c.expected)
+                << c.what << (finish ? " (finish)" : " (game over)");
+        }
+    }
+}
+
+TEST(ScoreHighScore, ReadBackGivesBothFieldsOfAValidRecord) {
+    MemorySettingsStore store;
+    EXPECT_FALSE(Project::UI::ReadHighScore(store).has_value());
+    store.SetString("highscore", "12,3");
+    auto record = Project::UI::ReadHighScore(store);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->score, 12);
+    EXPECT_EQ(record->scoreText, "12");
+    EXPECT_EQ(record->gemsText, "3");
+}
+
+TEST(ScoreFinish, AdvancesTheStoredLevelByOne) {
+    struct Case {
+        std::optional<SettingsStore::Value> stored;
+        int32_t expected;
+    };
+    const int32_t kMax = std::numeric_limits<int32_t>::max();
+    const std::vector<Case> cases = {
+        {std::nullopt, 1}, {int32_t{4}, 5}, {std::string("x"), 1}, {kMax, kMax}};
+    for (const Case& c : cases) {
+        ScoreFixture s;
+        if (c.stored) s.f.store().Set("level", *c.stored);
+        s.score().OnFinishPanel();
+        EXPECT_EQ(s.f.store().GetInt("level", -1), c.expected);
+    }
+}
+
+// --- End panels ---------------------------------------------------------------------
+
+TEST(ScorePanels, GameOverOpensThePanelAndItsRestartButtonReloads) {
+    ScoreFixture s;
+    s.score().Stack(4);
+    s.score().OnOpenOverPanel();
+    EXPECT_FALSE(s.node("ScoreText").activeSelf());
+    EXPECT_TRUE(s.node("OverText").activeSelf());
+    EXPECT_EQ(s.node("OverText").Get<Label>()->text, "Game Over!!!");
+    EXPECT_TRUE(s.node("Over").activeSelf()) << "the panel opens";
+    EXPECT_EQ(s.node("BtnRestart").Get<Button>()->listenerCount(), 1);
+
+    ControlUIPanel& panel = *s.node("Board").Get<ControlUIPanel>();
+    ASSERT_TRUE(s.f.FramesUntil([&] { return panel.isOpen(); }, 200, kFrame));
+    EXPECT_EQ(s.f.runner().loads(), 1);
+    s.Tap("BtnRestart");
+    EXPECT_EQ(s.f.runner().loads(), 2) << "the tap reloads the scene";
+}
+
+TEST(ScorePanels, FinishShowsTheScoreAndItsNextButtonStartsTheCountUp) {
+    ScoreFixture s;
+    s.score().Stack(5);
+    s.score().OnFinishPanel();
+    EXPECT_EQ(s.node("OverText").Get<Label>()->text, "Score: 5");
+    EXPECT_EQ(s.node("BtnNext").Get<Button>()->listenerCount(), 1);
+    // The bare wallet has nothing to count: the scene reloads 0.5 s of real time after the tap.
+    s.f.time().setTimeScale(0);
+    s.Tap("BtnNext");
+    double tapped = s.f.time().realtime();
+    ASSERT_TRUE(s.f.FramesUntil([&] { return s.f.runner().loads() == 2; }, 40, kFrame));
+    EXPECT_NEAR(s.f.time().realtime() - tapped, 0.5, kFrame + 1e-6);
+}
+
+}  // namespace
