@@ -1,13 +1,21 @@
-// Benchmarks of a 30-segment level: building the whole track, and one frame of the run.
+// Benchmarks of a 30-segment level: loading the scene with the whole track, and one frame
+// of a run that the autopilot plays (blocks, gems, ghost, physics and interface in place).
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
+#include "app/autopilot.h"
+#include "app/summary.h"
 #include "engine/runner.h"
 #include "game/flow/game_manager.h"
 #include "game/scene/game_scene.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
 using namespace Engine;
+
+constexpr float kDt = 1.0f / 60;
 
 struct Fixture {
     MemorySettingsStore store;
@@ -15,6 +23,7 @@ struct Fixture {
     Project::SceneData::GameData data;
     Runtime runtime{store, assets};
     std::unique_ptr<Runner> runner;
+    std::ostringstream errors;
 
     Fixture() {
         Project::Scriptable::Level level;
@@ -31,7 +40,7 @@ struct Fixture {
     // Loads the scene and runs its first frame, in which the manager builds the track.
     void LoadAndBuild() {
         runner->Load(Project::SceneData::kGameScene);
-        runner->Frame(1.0f / 60);
+        runner->Frame(kDt);
     }
 };
 
@@ -43,18 +52,21 @@ BENCHMARK(BM_LoadSceneAndBuildTrack)->Unit(benchmark::kMicrosecond);
 
 void BM_RunningFrame(benchmark::State& state) {
     Fixture f;
-    long frame = 0;
+    Platform::Headless headless(*f.runner, kDt, f.errors);
+    Project::App::Autopilot pilot(*f.runner, kDt);
+    headless.AddProducer([&](long frame, auto& out) { pilot.Produce(frame, out); });
+    bool running = false;
     for (auto _ : state) {
-        if (frame % 2000 == 0) {
-            // A fresh run every 2000 frames keeps the runner on the track.
+        if (!running) {
+            // A fresh run whenever the last one ended keeps every measured frame a running one.
             state.PauseTiming();
             f.LoadAndBuild();
             Project::GameManager::instance()->IsPlay();
-            for (int i = 0; i < 60; ++i) f.runner->Frame(1.0f / 60);
+            for (int i = 0; i < 60; ++i) headless.Step();
             state.ResumeTiming();
         }
-        f.runner->Frame(1.0f / 60);
-        ++frame;
+        headless.Step();
+        running = !Project::App::RunEnded();
     }
 }
 BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMicrosecond);

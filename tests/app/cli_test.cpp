@@ -165,3 +165,75 @@ TEST(CliTest, BadArgumentsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ten frames of 10 pixels up each while held, after the run has started.
+std::string DragUp() {
+    std::string s = R"({"frame": 40, "pointer": "down", "x": 540, "y": 900})" "\n";
+    for (int i = 1; i <= 10; ++i)
+        s += R"({"frame": )" + std::to_string(40 + i) + R"(, "pointer": "move", "x": 540, "y": )" +
+             std::to_string(900 + 10 * i) + "}\n";
+    return s + R"({"frame": 51, "pointer": "up", "x": 540, "y": 1000})" "\n";
+}
+
+TEST(CliTest, AScriptedDragChangesTheShapeByTheDragFormula) {
+    TempDir d;
+    TestSupport::WriteFile(d / "drag.jsonl", DragUp());
+    for (auto [screen, sensitivity] : {std::pair{"1080x1920", 2.0}, std::pair{"720x1280", 3.0}}) {
+        auto r = RunGame(With({"--headless", "--play", "--frames", "60", "--summary", "--screen",
+                               screen, "--input", d / "drag.jsonl"},
+                              d),
+                         d);
+        ASSERT_EQ(r.code, 0) << r.err;
+        Json s = Json::parse(r.out);
+        // Each held frame adds (pixels up) x real delta x sensitivity x 0.07.
+        double expected = 1 + 10 * 10 * (1.0 / 60) * sensitivity * 0.07;
+        EXPECT_NEAR(s["sizeY"].get<double>(), expected, 2e-4) << screen;
+        EXPECT_NEAR(s["sizeY"].get<double>() * s["sizeZ"].get<double>(), 1, 2e-4);
+    }
+}
+
+TEST(CliTest, ARecordedRunReplaysToTheSameSummary) {
+    TempDir d;
+    TestSupport::WriteFile(d / "drag.jsonl", DragUp());
+    auto played = RunGame(With({"--headless", "--seed", "5", "--play", "--frames", "300", "--summary",
+                                "--input", d / "drag.jsonl", "--record", d / "rec.jsonl"},
+                               d),
+                          d);
+    ASSERT_EQ(played.code, 0) << played.err;
+    EXPECT_EQ(TestSupport::ReadFile(d / "rec.jsonl").size() > 0, true);
+    TempDir e;
+    auto replayed = RunGame(With({"--headless", "--seed", "5", "--play", "--frames", "300",
+                                  "--summary", "--input", d / "rec.jsonl"},
+                                 e),
+                            e);
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(played.out, replayed.out);
+    Json s = Json::parse(played.out);
+    EXPECT_TRUE(s["target"].is_string());
+    EXPECT_GT(s["blocksAhead"].get<int>(), 0);
+}
+
+TEST(CliTest, ABadInputScriptIsRefusedWithItsLine) {
+    TempDir d;
+    TestSupport::WriteFile(d / "bad.jsonl", R"({"frame": 3, "pointer": "down", "x": 1, "y": 2})"
+                                            "\n" R"({"frame": 0, "pointer": "sideways"})" "\n");
+    auto r = RunGame(With({"--headless", "--input", d / "bad.jsonl"}, d), d);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("bad.jsonl:2:"), std::string::npos) << r.err;
+}
+
+TEST(CliTest, TapsGoThroughTheHitTestAndMissesAreReported) {
+    TempDir d;
+    TestSupport::WriteFile(d / "taps.jsonl", R"({"frame": 5, "tap": "NoSuchButton"})" "\n"
+                                             R"({"frame": 6, "tap": "BtnNext"})" "\n");
+    auto r = RunGame(With({"--headless", "--frames", "10", "--summary", "--input", d / "taps.jsonl"}, d),
+                     d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("no node named 'NoSuchButton'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("'BtnNext' is not active"), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err), 2);
+}
+
+}  // namespace
