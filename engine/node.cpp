@@ -64,6 +64,13 @@ int Node::siblingIndex() const {
     return static_cast<int>(it - list.begin());
 }
 
+void Node::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    list.erase(list.begin() + siblingIndex());
+    index = Clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
 void Node::SetParent(Node* parent, bool keepWorldPose) {
     for (Node* p = parent; p; p = p->parent_)
         assert(p != this && "Node::SetParent: a node cannot become its own descendant");

@@ -146,6 +146,8 @@ public:
     /// First node with this name in the subtree below (depth first), or null.
     Node* FindInChildren(std::string_view name) const;
     int siblingIndex() const;
+    /// Moves the node to position `index` among its siblings (clamped to the list).
+    void SetSiblingIndex(int index);
     /// Moves the node under `parent` (null: a root of the scene) as its last child. With
     /// `keepWorldPose` its world position, rotation and scale stay as they were.
     void SetParent(Node* parent, bool keepWorldPose = true);

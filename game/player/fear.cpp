@@ -31,7 +31,7 @@ void Fear::fearStack(int value) {
 }
 
 Sequence Fear::FearCd() {
-    Game::Ground::instance()->ResetPlayerSpeed();
+    if (auto* ground = Game::Ground::instance()) ground->ResetPlayerSpeed();
     if (Image* img = bar()) img->color = kRed;
     float time = 0;
     PlayerMove& move = *PlayerMove::instance();

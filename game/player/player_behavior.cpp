@@ -24,6 +24,11 @@ using UI::Score;
 
 namespace {
 
+// The endless scene runs without a manager or a track.
+void StopRun() {
+    if (GameManager* manager = GameManager::instance()) manager->IsStop();
+}
+
 void SwitchOff(Node* n) {
     if (n) n->SetActive(false);
 }
@@ -116,7 +121,7 @@ void PlayerBehavior::CheckFallOff() {
     if (node().position().y >= -1) return;
     isRun_ = false;
     ending_ = Ending::Fall;
-    GameManager::instance()->IsStop();
+    StopRun();
     if (Animator* a = animator()) {
         a->SetBool("isRun", false);
         a->SetTrigger("isFall");
@@ -142,7 +147,7 @@ Sequence PlayerBehavior::WaitRun() {
     }
     if (Node* cam = camTrans.get()) cam->SetParent(&runner, true);
     isRun_ = true;
-    PlayerMove::instance()->isRun = true;
+    if (PlayerMove* move = PlayerMove::instance()) move->isRun = true;
 }
 
 void PlayerBehavior::SetBody(const Template& newbody, Color newcolor) {
@@ -175,7 +180,7 @@ void PlayerBehavior::HP(int value) {
     if (hp <= 0 && isRun_) {
         isRun_ = false;
         ending_ = Ending::GameOver;
-        GameManager::instance()->IsStop();
+        StopRun();
         if (Animator* a = animator()) {
             a->SetBool("isRun", false);
             a->SetTrigger("isFall");
@@ -207,7 +212,7 @@ void PlayerBehavior::OnBlock(Node& block) {
     if (hp > 0) {
         if (Score* s = Score::instance()) s->Stack(0);
         if (Animator* a = animator()) a->SetTrigger("isFall");
-        StartSequence(PlayerMove::instance()->PlayerMoveBack());
+        if (PlayerMove* move = PlayerMove::instance()) StartSequence(move->PlayerMoveBack());
     }
     if (Fear* f = Fear::instance()) f->fearStack(0);
 }
@@ -254,7 +259,7 @@ void PlayerBehavior::OnFinish() {
         a->SetTrigger("Finish");
         a->SetBool("isRun", false);
     }
-    GameManager::instance()->IsStop();
+    StopRun();
     if (Gem* wallet = Gem::instance()) wallet->OnFinishPanel();
     if (Fear* f = Fear::instance()) SwitchOff(&f->node());
     SwitchOff(btnpause.get());
@@ -264,7 +269,7 @@ void PlayerBehavior::OnFinish() {
 }
 
 void PlayerBehavior::OnStack() {
-    Ground::instance()->SetNextBlock();
+    if (Ground* ground = Ground::instance()) ground->SetNextBlock();
     if (Score* s = Score::instance()) s->Stack(s->Stack() + 1);
     if (!fear) {
         if (Fear* f = Fear::instance()) f->fearStack(f->fearStack() + 1);
