@@ -237,3 +237,29 @@ TEST(CliTest, TapsGoThroughTheHitTestAndMissesAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The autopilot plays the first five levels one after the other in one process, through
+// the finish panel's next button and real scene reloads, and finishes each with 3 lives.
+TEST(CliTest, AutoplayFinishesTheFirstFiveLevelsOnEverySeed) {
+    for (int seed = 1; seed <= 20; ++seed) {
+        TempDir d;
+        auto r = RunGame(With({"--headless", "--seed", std::to_string(seed), "--autoplay", "--runs",
+                               "5", "--summary"},
+                              d),
+                         d);
+        ASSERT_EQ(r.code, 0) << r.err;
+        Json s = Json::parse(r.out);
+        ASSERT_EQ(s["runs"].size(), 5u) << "seed " << seed;
+        for (int i = 0; i < 5; ++i) {
+            const Json& run = s["runs"][static_cast<size_t>(i)];
+            EXPECT_EQ(run["level"], i) << "seed " << seed;
+            EXPECT_EQ(run["outcome"], "finish") << "seed " << seed << " level " << i;
+            EXPECT_EQ(run["lives"], 3) << "seed " << seed << " level " << i;
+        }
+        EXPECT_EQ(s["store"]["level"], 5) << "seed " << seed;
+    }
+}
+
+}  // namespace
