@@ -4,7 +4,8 @@
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 CHECKED := build/checked
-RUN_ARGS ?= --headless --play --summary
+# The window (540x960, resizable). `make run RUN_ARGS=--headless` plays without one.
+RUN_ARGS ?=
 
 .PHONY: run test bench bootstrap release checked format clean
 

@@ -18,10 +18,11 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: squashdash --headless [--data-dir DIR] [--assets DIR] [--seed N] [--dt S]\n"
+    return "usage: squashdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--dt S]\n"
            "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
-           "                  [--screen WxH] [--autoplay] [--runs N]\n"
-           "  --headless      run without a window\n"
+           "                  [--screen WxH] [--autoplay] [--runs N] [--mode game|endless]\n"
+           "                  [--screenshot FILE]\n"
+           "  --headless      run without a window (default: a window of 540x960 points)\n"
            "  --data-dir DIR  where the settings store lives (default: " + DefaultDataDir() + ")\n"
            "  --assets DIR    read levels.json from DIR instead of the built-in copy\n"
            "  --seed N        seed of every random draw (default 1)\n"
@@ -31,9 +32,12 @@ std::string Usage() {
            "  --summary       print a JSON summary of the run on stdout at the end\n"
            "  --input FILE    replay the input script FILE (one JSON object per line)\n"
            "  --record FILE   write the input that was played to FILE, in the same format\n"
-           "  --screen WxH    screen size in pixels (default 1080x1920)\n"
+           "  --screen WxH    screen size in pixels (default 1080x1920; the window's size)\n"
            "  --autoplay      let the autopilot play, through the input layer\n"
-           "  --runs N        with --autoplay: play N runs in one process (default 1)\n";
+           "  --runs N        with --autoplay: play N runs in one process (default 1)\n"
+           "  --screenshot FILE  in the window: write a PNG of the last frame to FILE\n"
+           "  --mode M        game (the levels, default) or endless (blocks slide towards\n"
+           "                  a standing character)\n";
 }
 
 std::string DefaultDataDir() {
@@ -77,6 +81,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--dt") {
             if (!value(v) || !ParseNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1)
                 return fail("--dt needs a number of seconds above 0 and at most 1, got '" + v + "'");
+            o.dtGiven = true;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0)
@@ -87,6 +92,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--runs") {
             if (!value(v) || !ParseNumber(v, o.runs) || o.runs < 1)
                 return fail("--runs needs a whole number of 1 or more, got '" + v + "'");
+        } else if (a == "--mode") {
+            if (!value(v) || (v != "game" && v != "endless"))
+                return fail("--mode needs game or endless, got '" + v + "'");
+            o.mode = v == "game" ? Mode::Game : Mode::Endless;
         } else if (a == "--input") {
             if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
         } else if (a == "--record") {
@@ -98,10 +107,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 !ParseNumber(v.substr(x + 1), o.screenHeight) || o.screenWidth < 1 ||
                 o.screenHeight < 1 || o.screenWidth > 16384 || o.screenHeight > 16384)
                 return fail("--screen needs WIDTHxHEIGHT in pixels, e.g. 1080x1920, got '" + v + "'");
+            o.screenGiven = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshotFile) || o.screenshotFile.empty())
+                return fail("--screenshot needs a file");
         } else {
             return fail("unknown argument '" + a + "' (see --help)");
         }
     }
+    if (o.headless && !o.screenshotFile.empty())
+        return fail("--screenshot needs the window; drop --headless");
     return r;
 }
 

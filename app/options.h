@@ -8,12 +8,16 @@
 
 namespace Project::App {
 
+/// Which scene a process starts in.
+enum class Mode { Game, Endless };
+
 struct Options {
     bool headless = false;
     std::string dataDir;  // empty: the default data dir
     std::string assetsDir;  // empty: the assets built into the binary
     uint64_t seed = 1;
     float dt = 1.0f / 60.0f;
+    bool dtGiven = false;  // --dt was passed: the window steps it too, not the real delta
     std::optional<long> frames;  // none: until the run ends, at most 10 minutes of game time
     bool play = false;
     bool summary = false;
@@ -24,6 +28,9 @@ struct Options {
     int runs = 1;            // runs to play in one process (with --autoplay)
     int screenWidth = 1080;
     int screenHeight = 1920;
+    bool screenGiven = false;    // --screen was passed (the window's default is 540x960)
+    std::string screenshotFile;  // the window: write a PNG of the last frame here
+    Mode mode = Mode::Game;  // the main game, or the endless scroller
 };
 
 struct ParseResult {

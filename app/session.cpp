@@ -8,8 +8,10 @@
 
 #include "app/autopilot.h"
 #include "app/summary.h"
+#include "app/window_main.h"
 #include "engine/store_sqlite.h"
 #include "game/flow/game_manager.h"
+#include "game/track/plane_scroll.h"
 #include "platform/headless/headless.h"
 
 namespace Project::App {
@@ -33,6 +35,25 @@ std::string OpenDataDir(const std::string& dir) {
 std::unique_ptr<AssetSource> MakeAssets(const Options& o) {
     if (o.assetsDir.empty()) return std::make_unique<EmbeddedAssets>(EmbeddedAssetTable());
     return std::make_unique<DirectoryAssets>(o.assetsDir);
+}
+
+// A data file with several faults is reported by its first, with a count of the rest, so
+// a bad file always gives one line.
+std::string OneLine(const std::string& message) {
+    size_t end = message.find('\n');
+    if (end == std::string::npos) return message;
+    size_t more = 0;
+    for (size_t i = end; i < message.size(); ++i)
+        if (message[i] == '\n' && i + 1 < message.size()) ++more;
+    return message.substr(0, end) + " (and " + std::to_string(more) + " more)";
+}
+
+// What the play button of the scene does: the game's manager, or the endless scene's start.
+void StartRun() {
+    if (GameManager* manager = GameManager::instance())
+        manager->IsPlay();
+    else
+        Game::StartEndless();
 }
 
 }  // namespace
@@ -63,12 +84,23 @@ OpenResult OpenSession(const Options& o) {
         return r;
     }
     s->data.levels = std::move(*levels.levels);
+    auto bodiesText = s->assets->Read("bodies.json");
+    if (!bodiesText) {
+        r.error = s->assets->Describe("bodies.json") + ": file not found";
+        return r;
+    }
+    auto bodies = Scriptable::LoadBodyGroups(*bodiesText, s->assets->Describe("bodies.json"));
+    if (!bodies.bodies) {
+        r.error = bodies.error;
+        return r;
+    }
+    s->data.bodies = std::move(*bodies.bodies);
 
     s->runtime = std::make_unique<Runtime>(*s->store, *s->assets);
     s->runtime->random.Seed(o.seed);
     s->runtime->input.SetScreen(o.screenWidth, o.screenHeight);
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
-    s->runner->Load(SceneData::kGameScene);
+    s->runner->Load(o.mode == Mode::Endless ? SceneData::kEndlessScene : SceneData::kGameScene);
     r.session = std::move(s);
     return r;
 }
@@ -79,19 +111,15 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "squashdash: " << parsed.error << "\n";
         return 2;
     }
-    const Options& o = parsed.options;
+    const Options o = WindowDefaults(parsed.options);
     if (o.help) {
         out << Usage();
         return 0;
     }
-    if (!o.headless) {
-        err << "squashdash: this build runs headless only; pass --headless\n";
-        return 2;
-    }
     OpenResult opened = OpenSession(o);
     if (!opened.notice.empty()) err << "squashdash: " << opened.notice << "\n";
     if (!opened.session) {
-        err << "squashdash: " << opened.error << "\n";
+        err << "squashdash: " << OneLine(opened.error) << "\n";
         return 2;
     }
     Session& s = *opened.session;
@@ -131,6 +159,9 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         pilot.continueAfterRun = o.runs > 1;
         headless.AddProducer([&](long frame, auto& events) { pilot.Produce(frame, events); });
     }
+    std::unique_ptr<Window> window;
+    if (!o.headless && !(window = Window::Open(o, s, headless, err))) return 2;
+    const bool untilClosed = window && window->untilClosed();
 
     RunLog runs;
     int seenLoads = 0;
@@ -139,21 +170,23 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     double stopAt = -1;  // real time at which the process ends, once the last run has ended
     while (true) {
         if (o.frames && headless.frames() >= *o.frames) break;
-        if (!o.frames && stopAt >= 0 && rt.time.realtime() >= stopAt) break;
-        if (!o.frames && rt.time.time() - runStartedAt >= kMaxGameSeconds) break;
+        if (!o.frames && !untilClosed && stopAt >= 0 && rt.time.realtime() >= stopAt) break;
+        if (!o.frames && !untilClosed && rt.time.time() - runStartedAt >= kMaxGameSeconds) break;
         bool fresh = s.runner->loads() != seenLoads;  // this frame starts a new scene
         seenLoads = s.runner->loads();
+        if (window && !window->BeginFrame()) break;
         headless.Step();
         if (rt.dataError()) {
             err << "squashdash: " << *rt.dataError() << "\n";
             return 2;
         }
+        if (window) window->EndFrame();
         if (fresh) {
             // The manager has started: the store's "level" is the level of this run.
             runs.Begin(rt.store().GetInt("level"));
             recorded = false;
             runStartedAt = rt.time.time();
-            if (o.play || o.autoplay) GameManager::instance()->IsPlay();
+            if (o.play || o.autoplay) StartRun();
         }
         if (!recorded && RunEnded()) {
             recorded = true;
@@ -163,7 +196,12 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 stopAt = rt.time.realtime() + kSettleSeconds;
         }
     }
-    if (o.summary) out << Summarize(s, headless.frames(), runs, o.autoplay).dump() << "\n";
+    if (window && !window->Finish(err)) return 2;
+    if (o.summary) {
+        auto summary = Summarize(s, headless.frames(), runs, o.autoplay);
+        if (window) window->AddTo(summary);
+        out << summary.dump() << "\n";
+    }
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
+#include "game/track/plane_scroll.h"
 #include "game/ui/control_ui_panel.h"
 
 namespace Project::App {
@@ -95,6 +96,7 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
     Node* target = player ? player->currentTarget().get() : nullptr;
     j["target"] = target ? Json(target->name()) : Json(nullptr);
     j["blocksAhead"] = ground ? ground->tempblocks.size() : 0;
+    if (auto* scroll = Game::PlaneScroll::instance()) j["blocksPassed"] = scroll->blocksPassed();
     j["sounds"] = rt.audio.plays;
     j["vibrations"] = rt.haptics.count();
     j["score"] = score ? score->Stack() : 0;

@@ -59,10 +59,17 @@ private:
 
 // --- Rendering --------------------------------------------------------------------
 
-/// A material: shared between renderers unless a renderer makes its own instance.
+/// How a renderer shades a material: lit by the scene's light, the translucent ghost look
+/// (a fixed see-through alpha with a bright rim, whatever the colour's alpha), or the flat
+/// colour with no light at all.
+enum class Shader { Lit, Ghost, Unlit };
+
+/// A material: shared between renderers unless a renderer makes its own instance (a copy
+/// keeps the colour and the shader).
 struct Material {
     std::string name;
     Color color;
+    Shader shader = Shader::Lit;
 };
 using MaterialRef = std::shared_ptr<Material>;
 

@@ -23,17 +23,28 @@ ParentFrame FrameOf(const Node* parent) {
     return {};
 }
 
+bool IsControl(const Node& node) {
+    return node.Get<Button>() || node.Get<Toggle>();
+}
+
 bool IsRaycastTarget(const Node& node) {
-    if (node.Get<Button>()) return true;
+    if (IsControl(node)) return true;
     for (Image* image : node.GetAll<Image>())
         if (image->enabled() && image->raycastTarget) return true;
     return false;
 }
 
-Button* ButtonAtOrAbove(Node* node) {
+Node* ControlAtOrAbove(Node* node) {
     for (; node; node = node->parent())
-        if (Button* button = node->Get<Button>()) return button;
+        if (IsControl(*node)) return node;
     return nullptr;
+}
+
+// Clicks the button or flips the toggle on `node`, each only while a tap may reach it.
+void Activate(Node& node) {
+    if (Button* button = node.Get<Button>(); button && button->clickable()) button->Click();
+    if (Toggle* toggle = node.Get<Toggle>(); toggle && toggle->clickable())
+        toggle->SetIsOn(!toggle->isOn());
 }
 
 }  // namespace
@@ -184,15 +195,20 @@ std::optional<Vec2> ScreenCentre(const Node& node) {
     return rect->centre();
 }
 
-Button* HitTest(Scene& scene, Vec2 pixel) {
+Node* HitTestNode(Scene& scene, Vec2 pixel) {
     std::vector<LayoutItem> items = Layout(scene);
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         if (it->screen.Contains(pixel) && IsRaycastTarget(*it->node))
-            return ButtonAtOrAbove(it->node);
+            return ControlAtOrAbove(it->node);
     return nullptr;
 }
 
-// --- Button and taps -------------------------------------------------------------
+Button* HitTest(Scene& scene, Vec2 pixel) {
+    Node* node = HitTestNode(scene, pixel);
+    return node ? node->Get<Button>() : nullptr;
+}
+
+// --- Button, toggle and taps -----------------------------------------------------
 
 // By index and by copy: a handler may add handlers, which would move the vector's storage
 // under the one that is running.
@@ -209,16 +225,40 @@ void Button::Click() {
     }
 }
 
+// Same pattern as Button::Click: handlers bound during the event wait for the next change.
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    SetIsOnWithoutNotify(on);
+    size_t bound = onValueChanged.size();
+    for (size_t i = 0; i < bound; ++i) {
+        std::function<void()> handler = onValueChanged[i];
+        if (handler) handler();
+    }
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    isOn_ = on;
+    ShowState();
+}
+
+void Toggle::ShowState() {
+    if (Node* mark = graphic.get(); mark && mark->activeSelf() != isOn_) mark->SetActive(isOn_);
+}
+
+Button* UiInput::pressedButton() const {
+    Node* node = pressed_.get();
+    return node ? node->Get<Button>() : nullptr;
+}
+
 void UiInput::Update() {
     const Input& in = input();
-    if (in.pointerPressed()) pressed_ = HitTest(scene(), in.pointerPosition());
+    if (in.pointerPressed()) pressed_ = HitTestNode(scene(), in.pointerPosition());
     if (in.pointerReleased()) {
-        Button* down = pressed_.get();
-        pressed_ = Ref<Button>();
-        if (down && down->clickable() && HitTest(scene(), in.pointerPosition()) == down)
-            down->Click();
+        Node* down = pressed_.get();
+        pressed_ = NodeRef();
+        if (down && HitTestNode(scene(), in.pointerPosition()) == down) Activate(*down);
     } else if (!in.pointerHeld()) {
-        pressed_ = Ref<Button>();
+        pressed_ = NodeRef();
     }
 }
 

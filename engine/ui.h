@@ -31,8 +31,9 @@
 // plain node, which counts as a zero-sized rect with its pivot at its centre.
 //
 // Layout gives every active rect node its screen rectangle; renderers draw in its order and
-// taps are hit-tested against it, so what is drawn is what is tapped. Rotations are not part
-// of the layout: a rotated rect's screen rectangle is the box around its corners.
+// taps on buttons and toggles are hit-tested against it, so what is drawn is what is tapped.
+// Rotations are not part of the layout: a rotated rect's screen rectangle is the box around
+// its corners.
 #pragma once
 
 #include <functional>
@@ -184,16 +185,46 @@ class Button : public Component {
     std::vector<std::function<void()>> listeners_;
 };
 
-/// Turns taps into clicks. Each frame: a pointer press remembers the button under it; a
-/// release over the same button clicks it if it is still clickable. One per scene.
+/// An on/off control. `onValueChanged` handlers (bound when the scene is built) run, in
+/// order, every time the state actually changes: when a tap flips it and when code sets it.
+/// Setting the state it already has runs nothing. A new toggle is on.
+class Toggle : public Component {
+  public:
+    bool interactable = true;
+    std::vector<std::function<void()>> onValueChanged;
+    /// Optional: the mark that shows the state; it is active exactly while the toggle is on.
+    NodeRef graphic;
+
+    bool isOn() const { return isOn_; }
+    /// Sets the state; raises the change event when it differs from the current one.
+    /// Handlers added during the event run from the next change on.
+    void SetIsOn(bool on);
+    /// Sets the state without raising the change event (for authoring a scene).
+    void SetIsOnWithoutNotify(bool on);
+    /// A tap may flip it: interactable, enabled and active in the hierarchy.
+    bool clickable() const { return interactable && isActiveAndEnabled(); }
+
+    /// Shows the authored state on the graphic.
+    void Awake() override { ShowState(); }
+
+  private:
+    void ShowState();
+    bool isOn_ = true;
+};
+
+/// Turns taps into clicks. Each frame: a pointer press remembers the control (button or
+/// toggle) under it; a release over the same control clicks the button or flips the toggle
+/// if it is still clickable. One per scene.
 class UiInput : public Component {
   public:
     void Update() override;
     /// The button the pointer went down on, while it is held; null otherwise.
-    Button* pressedButton() const { return pressed_.get(); }
+    Button* pressedButton() const;
+    /// The node of the control the pointer went down on, while it is held; null otherwise.
+    Node* pressedNode() const { return pressed_.get(); }
 
   private:
-    Ref<Button> pressed_;
+    NodeRef pressed_;
 };
 
 /// One rect node laid out on screen.
@@ -215,10 +246,13 @@ std::optional<ScreenRect> ScreenRectOf(const Node& node);
 /// the rectangle has no area.
 std::optional<Vec2> ScreenCentre(const Node& node);
 
-/// The button a tap at `pixel` reaches: the topmost laid-out node under the point that is a
-/// raycast target (an enabled Image with raycastTarget, or a Button) decides; its own Button
-/// or the nearest one above it is returned. Null when that node belongs to no button or
-/// nothing is under the point. The button may be unclickable; the caller checks.
+/// The control a tap at `pixel` reaches: the topmost laid-out node under the point that is a
+/// raycast target (an enabled Image with raycastTarget, a Button or a Toggle) decides; the
+/// node returned is that node itself or the nearest one above it that carries a Button or a
+/// Toggle. Null when that node belongs to no control or nothing is under the point. The
+/// control may be unclickable; the caller checks.
+Node* HitTestNode(Scene& scene, Vec2 pixel);
+/// The Button on the node HitTestNode finds; null when there is none (or it is a toggle).
 Button* HitTest(Scene& scene, Vec2 pixel);
 
 }  // namespace Engine

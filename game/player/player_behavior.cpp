@@ -122,15 +122,19 @@ void PlayerBehavior::CheckFallOff() {
     isRun_ = false;
     ending_ = Ending::Fall;
     StopRun();
-    if (Animator* a = animator()) {
-        a->SetBool("isRun", false);
-        a->SetTrigger("isFall");
-    }
+    EndAnimation("isFall");
     if (Score* s = Score::instance()) SwitchOff(&s->node());
     if (Fear* f = Fear::instance()) SwitchOff(&f->node());
     SwitchOff(btnpause.get());
     SwitchOff(bodyClone.get());
     if (Node* panel = panel_fail.get()) panel->SetActive(true);
+}
+
+void PlayerBehavior::EndAnimation(const char* trigger) {
+    if (Animator* a = animator()) {
+        a->SetBool("isRun", false);
+        a->SetTrigger(trigger);
+    }
 }
 
 void PlayerBehavior::SetRun() {
@@ -181,10 +185,7 @@ void PlayerBehavior::HP(int value) {
         isRun_ = false;
         ending_ = Ending::GameOver;
         StopRun();
-        if (Animator* a = animator()) {
-            a->SetBool("isRun", false);
-            a->SetTrigger("isFall");
-        }
+        EndAnimation("isFall");
         if (Score* s = Score::instance()) s->OnOpenOverPanel();
         if (Fear* f = Fear::instance()) SwitchOff(&f->node());
         SwitchOff(btnpause.get());

@@ -88,6 +88,8 @@ private:
     void ApplyShape();
     void PlaceGhost();
     void CheckFallOff();
+    /// The run animation stops ("isRun" false) and `trigger` fires.
+    void EndAnimation(const char* trigger);
     void OnBlock(Engine::Node& block);
     void OnGem(Engine::Node& gem);
     void OnFinish();

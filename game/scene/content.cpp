@@ -230,6 +230,8 @@ Content Build() {
     c.materialClone = MakeMaterial("ghost", Color{0.7f, 0.9f, 1, 0.45f});
     c.triggerEmpty = MakeMaterial("ghostFree", Color{0.45f, 1, 0.55f, 0.45f});
     c.isTrigger = MakeMaterial("ghostTouch", Color{1, 0.25f, 0.25f, 0.55f});
+    for (const MaterialRef& m : {c.materialClone, c.triggerEmpty, c.isTrigger})
+        m->shader = Shader::Ghost;
     return c;
 }
 
@@ -238,7 +240,9 @@ Content Build() {
 Template BodyTemplate(std::string name, MeshShape shape, Vec3 size, Color color) {
     // x -> z, y -> x, z -> y: from the model's frame into the ghost's.
     Quat toGhost = AngleAxis(-120, Vec3(1, 1, 1));
-    return {name, {Vec3(0), toGhost, Vec3(1)}, [shape, size, color](Node& root) {
+    // Scale 100: under the ghost (scaled 0.01) a copy that keeps this pose has the
+    // character's size before the run reshapes it; under the body node it is reset to 1.
+    return {name, {Vec3(0), toGhost, Vec3(100)}, [shape, size, color](Node& root) {
                 auto& mesh = root.Add<MeshRenderer>();
                 mesh.shape = shape;
                 mesh.meshSize = size;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/runner.h"
+#include "game/data/body.h"
 #include "game/data/level.h"
 
 namespace Project::SceneData {
@@ -11,10 +12,13 @@ namespace Project::SceneData {
 /// Data assets loaded (and validated) before any scene is built.
 struct GameData {
     Scriptable::LevelAble levels;
+    Scriptable::BodyCatalogue bodies;
 };
 
 /// Build index of the main game scene.
 inline constexpr int kGameScene = 0;
+/// Build index of the endless scene: blocks slide towards a standing character.
+inline constexpr int kEndlessScene = 1;
 
 /// Every scene of the game in build-index order. `data` must outlive the runner.
 std::vector<Engine::SceneDefinition> Scenes(const GameData& data);

@@ -38,8 +38,8 @@ void Headless::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
     if (!node) fault = "there is no node named '" + e.name + "'";
     else if (!active) fault = "'" + e.name + "' is not active";
     else if (!(centre = ScreenCentre(*node))) fault = "'" + e.name + "' has no place on the screen";
-    else if (Button* hit = HitTest(runner_.scene(), *centre); !hit || &hit->node() != node)
-        fault = "'" + e.name + "' is covered" + (hit ? " by '" + hit->node().name() + "'" : "");
+    else if (Node* hit = HitTestNode(runner_.scene(), *centre); hit != node)
+        fault = "'" + e.name + "' is covered" + (hit ? " by '" + hit->name() + "'" : "");
     if (!fault.empty()) {
         errors_ << "squashdash: frame " << e.frame << ": cannot tap: " << fault << "\n";
         return;

@@ -1,7 +1,7 @@
 // The headless backend: drives the engine one frame at a time with a fixed frame delta and
 // no window. Input comes from producers (a replayed script, an autopilot) as input events;
-// taps on named buttons go through the interface's real hit test. What was fed can be
-// recorded in the script format, so a run can be replayed exactly.
+// taps on named buttons and toggles go through the interface's real hit test. What was fed
+// can be recorded in the script format, so a run can be replayed exactly.
 #pragma once
 
 #include <functional>
@@ -28,6 +28,9 @@ public:
 
     /// Runs one frame of the fixed delta with the events due in it.
     void Step();
+    /// Sets the delta of the frames from now on, seconds (a window steps each frame's real
+    /// time).
+    void SetDelta(float dt) { dt_ = dt; }
     /// Frames run so far.
     long frames() const { return frames_; }
 

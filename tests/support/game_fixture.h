@@ -2,8 +2,12 @@
 // over a scene that a test builds itself, stepped by hand with a chosen frame delta.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/runner.h"
@@ -22,11 +26,30 @@ inline Project::Scriptable::LevelAble OneLevel(int length = 5, float speed = 5) 
     return levels;
 }
 
+/// The shipped body pages (assets/bodies.json); throws when the file cannot be read or is
+/// refused, so the test that needs it fails with the loader's message.
+inline Project::Scriptable::BodyCatalogue ShippedBodies() {
+    const std::string path = std::string(SQUASH_ASSETS_DIR) + "/bodies.json";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    Project::Scriptable::BodyLoadResult loaded =
+        Project::Scriptable::LoadBodyGroups(text.str(), "bodies.json");
+    if (!loaded.bodies) throw std::runtime_error(loaded.error);
+    return std::move(*loaded.bodies);
+}
+
 class Fixture {
 public:
-    /// Runs the game's own scenes with `levels`.
-    explicit Fixture(Project::Scriptable::LevelAble levels = OneLevel(), uint64_t seed = 1) {
+    /// Runs the game's own scenes with `levels` and the shipped body pages.
+    explicit Fixture(Project::Scriptable::LevelAble levels = OneLevel(), uint64_t seed = 1)
+        : Fixture(std::move(levels), ShippedBodies(), seed) {}
+    /// Runs the game's own scenes with `levels` and the body pages `bodies`.
+    Fixture(Project::Scriptable::LevelAble levels, Project::Scriptable::BodyCatalogue bodies,
+            uint64_t seed = 1) {
         data_.levels = std::move(levels);
+        data_.bodies = std::move(bodies);
         runtime_.random.Seed(seed);
         runner_ = std::make_unique<Engine::Runner>(runtime_, Project::SceneData::Scenes(data_));
     }

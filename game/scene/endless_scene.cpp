@@ -1,0 +1,153 @@
+#include "game/scene/endless_scene.h"
+
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
+#include "game/player/fear.h"
+#include "game/scene/content.h"
+#include "game/scene/interface.h"
+#include "game/scene/scene_parts.h"
+#include "game/track/plane_scroll.h"
+#include "game/ui/game_setting.h"
+
+namespace Project::SceneData {
+
+using namespace Engine;
+
+namespace {
+
+// The floor runs from behind the camera to past the far end where blocks appear.
+constexpr float kFloorBack = -30, kFloorFront = 510;
+constexpr float kFloorThickness = 0.5f;
+
+void BuildFloor(Scene& scene) {
+    static const MaterialRef material = MakeMaterial("floor", Color{0.94f, 0.95f, 0.99f, 1});
+    float length = kFloorFront - kFloorBack;
+    Node& floor = Make(scene, "Floor", nullptr, Vec3(0, 0, (kFloorBack + kFloorFront) / 2));
+    floor.setTag("ground");
+    Vec3 centre(0, -kFloorThickness / 2, 0), size(kTrackWidth, kFloorThickness, length);
+    auto& box = floor.Add<BoxCollider>();
+    box.center = centre;
+    box.size = size;
+    box.isGround = true;
+    auto& mesh = floor.Add<MeshRenderer>();
+    mesh.shape = MeshShape::Box;
+    mesh.meshOffset = centre;
+    mesh.meshSize = size;
+    mesh.SetMaterial(material);
+}
+
+// The plane at the origin facing +z with its block container as child 0. The run control
+// comes first so that each physics step it can stop the scroller before the scroller runs.
+Game::EndlessRun& BuildPlane(Scene& scene, const Content& content) {
+    Node& plane = Make(scene, "Plane");
+    auto& run = plane.Add<Game::EndlessRun>();
+    auto& scroll = plane.Add<Game::PlaneScroll>();
+    Make(scene, "Blocks", &plane);
+    for (const Template& t : EndlessBlocks())
+        scroll.listblocks.push_back(&t);
+    scroll.gem = &content.gems.front();
+    return run;
+}
+
+// A large button low in the middle of the screen, drawn below the gem counter (before
+// TopBar) so that the count-up's flying gems still show above it.
+void BuildStartButton(Scene& scene, Node& canvas, Game::EndlessRun& run) {
+    Node& node = Make(scene, kEndlessPlayButton, &canvas);
+    auto& rect = node.Add<RectNode>();
+    rect.SetAnchors(Vec2(0.5f, 0), Vec2(0.5f, 0));
+    rect.sizeDelta = Vec2(620, 200);
+    rect.setAnchoredPosition(Vec2(0, 420));
+    auto& image = node.Add<Image>();
+    image.sprite = "button_round";
+    image.color = Color{0.20f, 0.78f, 0.52f, 1};
+    auto& button = node.Add<Button>();
+    button.onClick.push_back([ref = Ref<Game::EndlessRun>(&run)] {
+        if (Game::EndlessRun* r = ref.get()) r->OnButtonPlay();
+    });
+
+    Node& caption = Make(scene, std::string(kEndlessPlayButton) + "Text", &node);
+    auto& captionRect = caption.Add<RectNode>();
+    captionRect.SetAnchors(Vec2(0), Vec2(1));
+    captionRect.sizeDelta = Vec2(0);
+    captionRect.setAnchoredPosition(Vec2(0));
+    auto& label = caption.Add<Label>();
+    label.text = "Play";
+    label.fontSize = 80;
+    label.color = Color{1, 1, 1, 1};
+
+    if (Node* top = canvas.FindChild("TopBar")) node.SetSiblingIndex(top->siblingIndex());
+    run.startButton = node.ref();
+}
+
+// Strips the "stack" volume from a block copy; everything else of the block stays.
+Template WithoutStackVolume(const Template& block) {
+    return {block.name, block.pose, [build = block.build](Node& root) {
+                if (build) build(root);
+                if (Node* stack = root.FindChild("stack")) stack->SetActive(false);
+            }};
+}
+
+}  // namespace
+
+const std::vector<Template>& EndlessBlocks() {
+    static const std::vector<Template> blocks = [] {
+        std::vector<Template> out;
+        for (const Template& t : GetContent().blocks)
+            out.push_back(WithoutStackVolume(t));
+        return out;
+    }();
+    return blocks;
+}
+
+namespace {
+
+// The endless mode has no settings panel of its own, but the player's stored choice of sound
+// and vibration must hold here too: the same GameSetting, with toggles nobody sees.
+void ApplyStoredSettings(Scene& scene) {
+    Node& host = Make(scene, "Settings");
+    auto& setting = host.Add<UI::GameSetting>();
+    auto& sound = Make(scene, "ToggleSound", &host).Add<Toggle>();
+    auto& haptic = Make(scene, "ToggleHaptic", &host).Add<Toggle>();
+    setting.sound = &sound;
+    setting.haptic = &haptic;
+    sound.onValueChanged.push_back([&setting] { setting.OnChangeSoundValue(); });
+    haptic.onValueChanged.push_back([&setting] { setting.OnChangeHapticValue(); });
+}
+
+}  // namespace
+
+void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
+    const Content& content = GetContent();
+
+    RunnerParts runner = MakeRunner(scene, content);
+    runner.move.setEnabled(false);  // the character stands; the plane moves
+    Player::PlayerBehavior& player = runner.behavior;
+    player.bodyClone = MakeGhost(scene, content).ref();
+    player.materialClone = content.materialClone;
+    player.listaudio = &MakeAudio(scene);
+
+    Game::EndlessRun& run = BuildPlane(scene, content);
+    BuildFloor(scene);
+
+    // The game scene's camera: behind and above the character, looking down the floor.
+    Node& camera = Make(scene, "Camera", nullptr, Vec3(0, 5.5f, -7.5f), Euler(24, 0, 0));
+    camera.Add<Camera>();
+    Make(scene, "Sun", nullptr, Vec3(0), Euler(50, 30, 0)).Add<DirectionalLight>();
+    player.camTrans = camera.ref();
+
+    Interface ui = BuildInterface(scene);
+    if (Label* level = ui.levelText.get()) level->text = "Endless";
+    player.btnpause = ui.btnpause;
+    player.panel_fail = ui.panel_fail;
+    player.healbar = ui.healbar;
+    player.healIMG = ui.healIMG;
+    ui.feverBar->Add<UI::Fear>();
+    BuildStartButton(scene, *ui.canvas, run);
+    ApplyStoredSettings(scene);
+}
+
+}  // namespace Project::SceneData

@@ -1,0 +1,302 @@
+#include "game/scene/menu_ui.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "engine/runtime.h"
+#include "game/scene/game_scene.h"
+
+namespace Project::SceneData {
+
+using namespace Engine;
+
+namespace {
+
+// The interface's palette.
+constexpr Color kInk{0.16f, 0.13f, 0.30f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kCream{1, 0.98f, 0.93f, 1};
+constexpr Color kShade{0.06f, 0.05f, 0.16f, 0.55f};
+constexpr Color kMenuTint{0.25f, 0.62f, 1, 0.35f};
+constexpr Color kSky{0.25f, 0.62f, 1, 1};
+constexpr Color kMint{0.20f, 0.78f, 0.52f, 1};
+constexpr Color kCoral{1, 0.38f, 0.42f, 1};
+constexpr Color kGold{1, 0.78f, 0.18f, 1};
+constexpr Color kSlot{0.82f, 0.81f, 0.88f, 1};
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1};
+constexpr Vec2 kBottom{0.5f, 0};
+
+struct Placement {
+    Vec2 anchorMin = kCentre;
+    Vec2 anchorMax = kCentre;
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+    Vec2 pivot = kCentre;
+};
+
+Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = kCentre) {
+    return {anchor, anchor, position, size, pivot};
+}
+
+Placement Fill() {
+    return {Vec2(0), Vec2(1), Vec2(0), Vec2(0), kCentre};
+}
+
+Node& MakeRect(Scene& scene, std::string name, Node& parent, const Placement& p) {
+    Node& node = scene.CreateNode(std::move(name), &parent);
+    auto& rect = node.Add<RectNode>();
+    rect.SetAnchors(p.anchorMin, p.anchorMax);
+    rect.sizeDelta = p.size;
+    rect.pivot = p.pivot;
+    rect.setAnchoredPosition(p.position);
+    return node;
+}
+
+Image& AddImage(Node& node, std::string sprite, Color color, bool raycastTarget = false) {
+    auto& image = node.Add<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = raycastTarget;
+    return image;
+}
+
+Label& MakeLabel(Scene& scene, std::string name, Node& parent, const Placement& p, std::string text,
+                 float fontSize, Color color, TextAlign alignment = TextAlign::Center) {
+    auto& label = MakeRect(scene, std::move(name), parent, p).Add<Label>();
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    label.color = color;
+    label.alignment = alignment;
+    return label;
+}
+
+// A rounded button with a centred caption as its child 0.
+Button& MakeButton(Scene& scene, const std::string& name, Node& parent, const Placement& p,
+                   Color color, std::string caption, float fontSize = 72) {
+    Node& node = MakeRect(scene, name, parent, p);
+    AddImage(node, "button_round", color, true);
+    MakeLabel(scene, name + "Text", node, Fill(), std::move(caption), fontSize, kWhite);
+    return node.Add<Button>();
+}
+
+Node& MakeShade(Scene& scene, std::string name, Node& parent) {
+    Node& node = MakeRect(scene, std::move(name), parent, Fill());
+    AddImage(node, "white", kShade, true);
+    node.SetActive(false);
+    return node;
+}
+
+Node& MakeWindow(Scene& scene, std::string name, Node& parent, Vec2 size) {
+    Node& node = MakeRect(scene, std::move(name), parent, At(kCentre, Vec2(0), size));
+    AddImage(node, "panel_round", kCream, true);
+    node.SetActive(false);
+    return node;
+}
+
+// Runs `handler` on the component behind `ref` while it is there.
+template <class T>
+std::function<void()> Bind(T& component, void (T::*handler)()) {
+    return [ref = Ref<T>(&component), handler] {
+        if (T* c = ref.get()) (c->*handler)();
+    };
+}
+
+// A panel that grows from nothing with the interface's pop-in, over a dark backdrop.
+void SetUpPopup(UI::ControlUIPanel& panel, Node& window, Node& shade) {
+    panel.panels = {window.Get<RectNode>()};
+    panel.sizeX = panel.sizeY = panel.sizeZ = PanelPop();
+    panel.panelblack = &shade;
+}
+
+// Spins a star of `size` at `position` of `parent` (not a tap target).
+void MakeSpinner(Scene& scene, std::string name, Node& parent, const Placement& p,
+                 std::string sprite, Color color) {
+    Node& node = MakeRect(scene, std::move(name), parent, p);
+    AddImage(node, std::move(sprite), color);
+    node.Add<UI::ObjectRotZ>();
+}
+
+// The play button: the node carries the button and ButtonPlay and has no picture of its
+// own, so that only the squashing picture shows. The picture stands on the button's bottom
+// edge (its pivot there), so it squashes down onto that edge and stretches up from it.
+UI::ButtonPlay& MakePlayButton(Scene& scene, Node& menu) {
+    constexpr Vec2 kSize{460, 260};
+    Node& node = MakeRect(scene, "BtnPlay", menu, At(kCentre, Vec2(0, -250), kSize));
+    node.Add<Button>();
+    auto& play = node.Add<UI::ButtonPlay>();
+    play.panelMenu = &menu;
+    play.sizeYchill0 = PlayIdle();
+
+    Node& image = MakeRect(scene, "PlayImage", node,
+                           At(kCentre, Vec2(0, -kSize.y / 2), kSize, Vec2(0.5f, 0)));
+    AddImage(image, "button_round", kMint, true);
+    Node& content = MakeRect(scene, "PlayContent", image, Fill());
+    MakeLabel(scene, "PlayText", content, Fill(), "PLAY", 120, kWhite);
+    return play;
+}
+
+struct Menu {
+    Node* panel;
+    UI::ButtonPlay* play;
+    Button* settings;
+    Button* endless;
+};
+
+Menu BuildStartMenu(Scene& scene, Node& canvas) {
+    Node& panel = MakeRect(scene, "PanelMenu", canvas, Fill());
+    AddImage(panel, "white", kMenuTint, true);
+    MakeLabel(scene, "MenuTitle", panel, At(kTop, Vec2(0, -520), Vec2(900, 380)),
+              "<size=170>Squash</size><br><size=150>Dash</size>", 150, kInk);
+    MakeSpinner(scene, "MenuSpinLeft", panel, At(kTop, Vec2(-400, -420), Vec2(120, 120)), "star",
+                kGold);
+    MakeSpinner(scene, "MenuSpinRight", panel, At(kTop, Vec2(400, -620), Vec2(90, 90)), "star",
+                kCoral);
+    MakeSpinner(scene, "PlayHalo", panel, At(kCentre, Vec2(0, -250), Vec2(640, 640)), "sunburst",
+                Color{1, 1, 1, 0.5f});
+    UI::ButtonPlay& play = MakePlayButton(scene, panel);
+    Button& settings = MakeButton(scene, "BtnSettings", panel,
+                                  At(kBottom, Vec2(-210, 320), Vec2(380, 150)), kSky, "Settings");
+    Button& endless = MakeButton(scene, "BtnEndless", panel,
+                                 At(kBottom, Vec2(210, 320), Vec2(380, 150)), kCoral, "Endless");
+    return {&panel, &play, &settings, &endless};
+}
+
+// A switch: a track that takes the taps, with its knob (child 0, the toggle's graphic) shown
+// while it is on. Both switches start on.
+Toggle& MakeSwitch(Scene& scene, const std::string& name, Node& parent, Vec2 position) {
+    Node& node = MakeRect(scene, name, parent, At(kCentre, position, Vec2(200, 100)));
+    AddImage(node, "bar_round", kSlot, true);
+    auto& toggle = node.Add<Toggle>();
+    Node& knob = MakeRect(scene, name + "Knob", node,
+                          At(Vec2(1, 0.5f), Vec2(-8, 0), Vec2(84, 84), Vec2(1, 0.5f)));
+    AddImage(knob, "bar_round", kMint);
+    toggle.graphic = &knob;
+    return toggle;
+}
+
+struct Settings {
+    UI::ControlUIPanel* panel;
+    UI::GameSetting* setting;
+    Toggle* sound;
+    Toggle* haptic;
+};
+
+// GameSetting sits on the host, which stays active from the scene's load on, so its start
+// hook applies the stored switches before the first frame's play.
+Settings BuildSettings(Scene& scene, Node& canvas, Button& open) {
+    Node& host = MakeRect(scene, "PanelSettings", canvas, Fill());
+    Node& shade = MakeShade(scene, "SettingsShade", host);
+    Node& window = MakeWindow(scene, "SettingsWindow", host, Vec2(820, 900));
+    MakeLabel(scene, "SettingsTitle", window, At(kTop, Vec2(0, -130), Vec2(700, 140)), "Settings",
+              100, kInk);
+    MakeLabel(scene, "SoundLabel", window, At(kCentre, Vec2(-130, 110), Vec2(420, 110)), "Sound",
+              76, kInk, TextAlign::Left);
+    Toggle& sound = MakeSwitch(scene, "ToggleSound", window, Vec2(230, 110));
+    MakeLabel(scene, "HapticLabel", window, At(kCentre, Vec2(-130, -60), Vec2(420, 110)),
+              "Vibration", 76, kInk, TextAlign::Left);
+    Toggle& haptic = MakeSwitch(scene, "ToggleHaptic", window, Vec2(230, -60));
+    Button& close = MakeButton(scene, "BtnSettingsClose", window,
+                               At(kBottom, Vec2(0, 150), Vec2(460, 150)), kMint, "Close");
+
+    auto& panel = host.Add<UI::ControlUIPanel>();
+    SetUpPopup(panel, window, shade);
+    panel.btnopen = &open;
+    panel.btnclose = &close;
+    open.onClick.push_back(Bind(panel, &UI::ControlUIPanel::OnButtonOpen));
+    close.onClick.push_back(Bind(panel, &UI::ControlUIPanel::OnButtonClose));
+
+    auto& setting = host.Add<UI::GameSetting>();
+    setting.sound = &sound;
+    setting.haptic = &haptic;
+    sound.onValueChanged.push_back(Bind(setting, &UI::GameSetting::OnChangeSoundValue));
+    haptic.onValueChanged.push_back(Bind(setting, &UI::GameSetting::OnChangeHapticValue));
+    return {&panel, &setting, &sound, &haptic};
+}
+
+struct Pause {
+    UI::PauseMenu* pause;
+    UI::ControlUIPanel* panel;
+    Button* resume;
+};
+
+// The HUD's pause button is the panel's open button: it takes no clicks from the start of a
+// pause until the panel has closed again.
+Pause BuildPause(Scene& scene, Node& canvas, Button* pauseButton) {
+    Node& host = MakeRect(scene, "PanelPause", canvas, Fill());
+    Node& shade = MakeShade(scene, "PauseShade", host);
+    Node& window = MakeWindow(scene, "PauseWindow", host, Vec2(760, 640));
+    MakeLabel(scene, "PauseTitle", window, At(kTop, Vec2(0, -150), Vec2(660, 160)), "Paused", 110,
+              kInk);
+    Button& resume = MakeButton(scene, "BtnResume", window,
+                                At(kBottom, Vec2(0, 150), Vec2(460, 160)), kMint, "Resume", 80);
+
+    auto& panel = host.Add<UI::ControlUIPanel>();
+    SetUpPopup(panel, window, shade);
+    panel.btnopen = pauseButton;
+    panel.btnclose = &resume;
+    auto& pause = host.Add<UI::PauseMenu>();
+    resume.onClick.push_back(Bind(pause, &UI::PauseMenu::OnButtonResume));
+    if (pauseButton) pauseButton->onClick.push_back(Bind(pause, &UI::PauseMenu::OnButtonPause));
+    return {&pause, &panel, &resume};
+}
+
+// The menu layer goes right after the HUD; without a HUD, before the last child (TopBar).
+int MenuLayer(const Interface& ui, const Node& canvas) {
+    if (Node* pause = ui.btnpause.get();
+        pause && pause->parent() && pause->parent()->parent() == &canvas)
+        return pause->parent()->siblingIndex() + 1;
+    return canvas.childCount() > 0 ? canvas.childCount() - 1 : 0;
+}
+
+}  // namespace
+
+Curve PlayIdle() {
+    return Curve({{0, 1, 0, 0}, {0.3f, 1.12f, 0, 0}, {0.7f, 0.9f, 0, 0}, {1, 1, 0, 0}});
+}
+
+MenuRefs BuildMenu(Scene& scene, const Interface& ui) {
+    Node* canvasNode = ui.canvas.get();
+    if (!canvasNode) return {};
+    Node& canvas = *canvasNode;
+    int layer = MenuLayer(ui, canvas);
+    Node* pauseNode = ui.btnpause.get();
+    Button* pauseButton = pauseNode ? pauseNode->Get<Button>() : nullptr;
+
+    scene.BeginBuild();
+    Menu menu = BuildStartMenu(scene, canvas);
+    Settings settings = BuildSettings(scene, canvas, *menu.settings);
+    Pause pause = BuildPause(scene, canvas, pauseButton);
+    Node& back = scene.CreateNode("BackKey", &canvas);
+    auto& backKey = back.Add<UI::BackForAndroid>();
+    // The pause panel is left to its resume button: closed by the back key it would leave
+    // the clock at 0, and pausing (hence resuming) is refused while paused.
+    backKey.uipanels = {settings.panel};
+
+    menu.play->node().Get<Button>()->onClick.push_back(
+        Bind(*menu.play, &UI::ButtonPlay::OnButtonClick));
+    menu.endless->onClick.push_back(
+        [&runtime = scene.runtime()] { runtime.LoadScene(kEndlessScene); });
+    for (Node* n : {menu.panel, &settings.panel->node(), &pause.panel->node(), &back})
+        n->SetSiblingIndex(layer++);
+    scene.EndBuild();
+
+    MenuRefs out;
+    out.panelMenu = menu.panel;
+    out.play = menu.play;
+    out.btnSettings = menu.settings;
+    out.btnEndless = menu.endless;
+    out.settingsPanel = settings.panel;
+    out.gameSetting = settings.setting;
+    out.toggleSound = settings.sound;
+    out.toggleHaptic = settings.haptic;
+    out.pause = pause.pause;
+    out.pausePanel = pause.panel;
+    out.btnResume = pause.resume;
+    out.backKey = &backKey;
+    return out;
+}
+
+}  // namespace Project::SceneData

@@ -1,0 +1,91 @@
+#include "game/scene/scene_parts.h"
+
+#include "engine/media.h"
+#include "engine/physics.h"
+#include "game/scene/sounds.h"
+
+namespace Project::SceneData {
+
+using namespace Engine;
+
+Node& Make(Scene& scene, std::string name, Node* parent, Vec3 position, Quat rotation) {
+    Node& n = scene.CreateNode(std::move(name), parent);
+    n.setLocalPosition(position);
+    n.setLocalRotation(rotation);
+    return n;
+}
+
+// The runner's root moves; its first child is the character, turned a quarter turn so that
+// the character's thickness axis (local z) runs across the track. The character's child 0
+// is the body node (turned so its z is up: its scale carries the height factor) and its
+// child 1 the animated figure.
+RunnerParts MakeRunner(Scene& scene, const Content& content) {
+    Node& root = Make(scene, "Player");
+    auto& move = root.Add<Player::PlayerMove>();
+    Node& character = Make(scene, "Character", &root, Vec3(0), AngleAxis(90, kUp));
+    character.setTag("Player");
+    auto& behavior = character.Add<Player::PlayerBehavior>();
+    auto& box = character.Add<BoxCollider>();
+    box.size = Vec3(2, 2, 2);
+    box.center = Vec3(0, 1.3f, 0);
+    character.Add<Rigidbody>();
+    character.Add<Animator>();
+
+    Node& body = Make(scene, "Body", &character, Vec3(0), AngleAxis(-90, kRight));
+    Node& model = scene.Instantiate(content.body, body.position(), body.rotation(), &body);
+    model.setLocalScale(Vec3(1));
+    Node& figure = Make(scene, "Figure", &character);
+    auto& skin = figure.Add<SkinnedMeshRenderer>();
+    skin.meshSize = Vec3(0.5f, 0.35f, 0.5f);
+    skin.meshOffset = Vec3(0, 0.3f, 0);
+    skin.SetMaterial(MakeMaterial("figure", content.bodyColor));
+
+    Node& sparkle = Make(scene, "GemSparkle", &character, Vec3(0, 1.5f, 0));
+    auto& fx = sparkle.Add<ParticleEffect>();
+    fx.playOnAwake = false;
+    fx.duration = 0.5f;
+    fx.color = Color{0.3f, 0.9f, 1, 1};
+
+    behavior.body = body.ref();
+    behavior.gemcollect = &fx;
+    behavior.blockbreak = &content.blockBreak;
+    return {move, behavior};
+}
+
+// The ghost stands 0.3 above the track like the character's collider, scaled by 0.01 so
+// that a body model at 100 times (1, sizeZ, sizeY) has the character's size.
+Node& MakeGhost(Scene& scene, const Content& content) {
+    Node& ghost = Make(scene, "Ghost", nullptr, Vec3(0, 0.3f, 0));
+    ghost.setLocalScale(Vec3(0.01f));
+    auto& clone = ghost.Add<Player::BodyClone>();
+    clone.triggerEmpty = content.triggerEmpty;
+    clone.isTrigger = content.isTrigger;
+    ghost.Add<BoxCollider>();
+    ghost.Add<Rigidbody>();
+    Node& model = scene.Instantiate(content.body, &ghost);
+    model.setLocalScale(Vec3(100));
+    if (auto* mesh = model.GetInChildren<MeshRenderer>()) {
+        mesh->SetMaterial(content.materialClone);
+        mesh->MaterialInstance(0)->color = content.materialClone->color;
+    }
+    return ghost;
+}
+
+Game::ListAudio& MakeAudio(Scene& scene) {
+    Node& node = Make(scene, "Audio");
+    auto& audio = node.Add<Game::ListAudio>();
+    node.Add<AudioSource>();
+    node.Add<AudioSource>();
+    node.Add<Game::Virbrate>();
+    const Sounds& s = GetSounds();
+    audio.changeSize = s.changeSize;
+    audio.hit = s.hit;
+    audio.gemcollect = s.gemcollect;
+    audio.gemui = s.gemui;
+    audio.block = s.block;
+    audio.blockbreak = s.blockbreak;
+    audio.finish = s.finish;
+    return audio;
+}
+
+}  // namespace Project::SceneData

@@ -1,0 +1,263 @@
+#include "game/scene/shop_ui.h"
+
+#include <functional>
+#include <string>
+
+namespace Project::SceneData {
+
+using namespace Engine;
+
+namespace {
+
+// The interface's palette.
+constexpr Color kInk{0.16f, 0.13f, 0.30f, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr Color kCream{1, 0.98f, 0.93f, 1};
+constexpr Color kShade{0.06f, 0.05f, 0.16f, 0.55f};
+constexpr Color kSky{0.25f, 0.62f, 1, 1};
+constexpr Color kMint{0.20f, 0.78f, 0.52f, 1};
+constexpr Color kCoral{1, 0.38f, 0.42f, 1};
+constexpr Color kGold{1, 0.78f, 0.18f, 1};
+constexpr Color kSlot{0.82f, 0.81f, 0.88f, 1};
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec2 kTop{0.5f, 1};
+constexpr Vec2 kBottom{0.5f, 0};
+constexpr Vec2 kTopLeft{0, 1};
+constexpr Vec2 kTopRight{1, 1};
+constexpr Vec2 kMidLeft{0, 0.5f};
+
+// The tile grid: three columns of 260-unit tiles, 300 units apart.
+constexpr int kColumns = 3;
+constexpr float kTileSize = 260;
+constexpr float kTileStep = 300;
+// The dot row: 40-unit dots, 60 units apart.
+constexpr float kDotSize = 40;
+constexpr float kDotStep = 60;
+
+const char* const kFallbackGemPicture = "<sprite=gem>";
+
+struct Placement {
+    Vec2 anchorMin = kCentre;
+    Vec2 anchorMax = kCentre;
+    Vec2 position{0, 0};
+    Vec2 size{100, 100};
+    Vec2 pivot = kCentre;
+};
+
+Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = kCentre) {
+    return {anchor, anchor, position, size, pivot};
+}
+// Fills the parent, inset by `inset` on every side (a negative inset overhangs it).
+Placement Fill(float inset = 0) {
+    return {Vec2(0), Vec2(1), Vec2(0), Vec2(-2 * inset), kCentre};
+}
+
+RectNode& AddRect(Node& node, const Placement& p) {
+    auto& rect = node.Add<RectNode>();
+    rect.SetAnchors(p.anchorMin, p.anchorMax);
+    rect.sizeDelta = p.size;
+    rect.pivot = p.pivot;
+    rect.setAnchoredPosition(p.position);
+    return rect;
+}
+
+Node& MakeRect(Scene& scene, std::string name, Node& parent, const Placement& p) {
+    Node& node = scene.CreateNode(std::move(name), &parent);
+    AddRect(node, p);
+    return node;
+}
+
+Image& AddImage(Node& node, std::string sprite, Color color, bool raycastTarget = false) {
+    auto& image = node.Add<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = raycastTarget;
+    return image;
+}
+
+Label& MakeLabel(Scene& scene, std::string name, Node& parent, const Placement& p, std::string text,
+                 float fontSize, Color color) {
+    Node& node = MakeRect(scene, std::move(name), parent, p);
+    auto& label = node.Add<Label>();
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    label.color = color;
+    return label;
+}
+
+// A rounded button with a centred icon.
+Button& MakeIconButton(Scene& scene, std::string name, Node& parent, const Placement& p,
+                       Color color, std::string icon) {
+    Node& node = MakeRect(scene, name, parent, p);
+    AddImage(node, "button_round", color, true);
+    auto& button = node.Add<Button>();
+    AddImage(MakeRect(scene, name + "Icon", node, Fill(p.size.x * 0.22f)), std::move(icon), kWhite);
+    return button;
+}
+
+// Runs `handler` on the component behind `ref` while it is there.
+template <class T>
+std::function<void()> Bind(T& component, void (T::*handler)()) {
+    return [ref = Ref<T>(&component), handler] {
+        if (T* c = ref.get()) (c->*handler)();
+    };
+}
+
+// A body tile: its place in the grid follows its place in the container. Child 0 is the
+// highlight of the roulette, a glow that overhangs the tile a little.
+void BuildBodyTile(Node& root) {
+    const int index = root.siblingIndex();
+    const float column = static_cast<float>(index % kColumns);
+    const float row = static_cast<float>(index / kColumns);
+    const Vec2 centre(kTileStep / 2 + column * kTileStep, -(kTileStep / 2 + row * kTileStep));
+    AddRect(root, At(kTopLeft, centre, Vec2(kTileSize)));
+    AddImage(root, "tile_locked", kWhite);
+    Node& glow = root.scene().CreateNode("Highlight", &root);
+    AddRect(glow, Fill(-14));
+    AddImage(glow, "tile_glow", kGold);
+    glow.SetActive(false);
+}
+
+// The equip button of an owned tile: the body's picture (set by the shop) as a button.
+void BuildEquipButton(Node& root) {
+    AddRect(root, Fill(22));
+    AddImage(root, "", kWhite, true);
+    auto& button = root.Add<Button>();
+    auto& equip = root.Add<UI::ButtomEquipCustomize>();
+    button.onClick.push_back(Bind(equip, &UI::ButtomEquipCustomize::OnButtonClick));
+}
+
+// A page dot, in page order from the left; child 0 marks the open page.
+void BuildPageDot(Node& root) {
+    const float x = static_cast<float>(root.siblingIndex()) * kDotStep;
+    AddRect(root, At(kMidLeft, Vec2(x, 0), Vec2(kDotSize), kMidLeft));
+    AddImage(root, "dot", kSlot);
+    Node& on = root.scene().CreateNode("DotOn", &root);
+    AddRect(on, Fill());
+    AddImage(on, "dot", kInk);
+    on.SetActive(false);
+}
+
+const Template kBodyTile{"BodyTile", {}, BuildBodyTile};
+const Template kEquipButton{"BtnEquip", {}, BuildEquipButton};
+const Template kPageDot{"PageDot", {}, BuildPageDot};
+
+// The menu button that opens the shop: on the start menu when there is one, so that it goes
+// away with the menu when the run starts, under the menu's bottom row of buttons.
+Button& MakeShopButton(Scene& scene, Node& canvas) {
+    Node* menu = canvas.FindChild("PanelMenu");
+    Node& parent = menu ? *menu : canvas;
+    Node& node =
+        MakeRect(scene, "BtnShop", parent, At(kBottom, Vec2(0, 70), Vec2(380, 150), kBottom));
+    AddImage(node, "button_round", kGold, true);
+    auto& button = node.Add<Button>();
+    Node& icon =
+        MakeRect(scene, "BtnShopIcon", node, At(kMidLeft, Vec2(40, 0), Vec2(90), kMidLeft));
+    AddImage(icon, "shop", kWhite);
+    MakeLabel(scene, "BtnShopText", node, Placement{Vec2(0), Vec2(1), Vec2(45, 0), Vec2(-90, 0)},
+              "Shop", 80, kWhite);
+    return button;
+}
+
+struct Window {
+    Node* panel;
+    Button* close;
+    Label* title;
+    Node* tiles;
+    Button* next;
+    Button* prev;
+    Node* dots;
+    Button* buy;
+    Label* buyText;
+};
+
+// The window: title on top, the close button in its top right corner, the tile grid, the
+// dot row between the page buttons, and the buy button at the bottom. The page buttons
+// point the way the open-page marker moves: the next lower page is to the left.
+Window BuildWindow(Scene& scene, Node& parent, std::size_t pages, const std::string& gemImg) {
+    Window w{};
+    w.panel = &MakeRect(scene, "PanelShop", parent, At(kCentre, Vec2(0, -20), Vec2(980, 1500)));
+    AddImage(*w.panel, "panel_round", kCream, true);
+    w.title = &MakeLabel(scene, "ShopTitle", *w.panel, At(kTop, Vec2(0, -115), Vec2(700, 130)), "",
+                         90, kInk);
+    w.close =
+        &MakeIconButton(scene, "BtnShopClose", *w.panel,
+                        At(kTopRight, Vec2(-30, -30), Vec2(130, 130), kTopRight), kCoral, "close");
+    w.tiles = &MakeRect(scene, "ShopTiles", *w.panel,
+                        At(kTop, Vec2(0, -230), Vec2(kColumns * kTileStep, 2 * kTileStep), kTop));
+    w.next = &MakeIconButton(scene, "BtnNextPage", *w.panel,
+                             At(kBottom, Vec2(-380, 420), Vec2(130)), kSky, "arrow_left");
+    w.prev = &MakeIconButton(scene, "BtnPrevPage", *w.panel, At(kBottom, Vec2(380, 420), Vec2(130)),
+                             kSky, "arrow_right");
+    const float dotsWidth =
+        pages > 0 ? static_cast<float>(pages) * kDotStep - (kDotStep - kDotSize) : 0.0f;
+    w.dots = &MakeRect(scene, "ShopDots", *w.panel,
+                       At(kBottom, Vec2(0, 420), Vec2(dotsWidth, kDotSize)));
+    Node& buy = MakeRect(scene, "BtnBuy", *w.panel, At(kBottom, Vec2(0, 170), Vec2(520, 200)));
+    AddImage(buy, "button_round", kMint, true);
+    w.buy = &buy.Add<Button>();
+    w.buyText = &MakeLabel(scene, "BtnBuyText", buy, Fill(), gemImg + "<br>0", 70, kWhite);
+    return w;
+}
+
+}  // namespace
+
+ShopRefs BuildShop(Scene& scene, const Interface& ui, const Scriptable::BodyCatalogue& bodies) {
+    Node* canvas = ui.canvas.get();
+    if (!canvas) return {};
+    const std::string gemImg = ui.gem ? ui.gem->imgGem : kFallbackGemPicture;
+    scene.BeginBuild();
+    Button& open = MakeShopButton(scene, *canvas);
+    Node& shop = MakeRect(scene, "Shop", *canvas, Fill());
+    Node& shade = MakeRect(scene, "ShopShade", shop, Fill());
+    AddImage(shade, "white", kShade, true);
+    shade.SetActive(false);
+    Window w = BuildWindow(scene, shop, bodies.groups.size(), gemImg);
+    w.panel->SetActive(false);
+
+    auto& control = shop.Add<UI::ControlUIPanel>();
+    control.panels = {w.panel->Get<RectNode>()};
+    control.sizeX = control.sizeY = control.sizeZ = PanelPop();
+    control.panelblack = &shade;
+    control.btnopen = &open;
+    control.btnclose = w.close;
+    open.onClick.push_back(Bind(control, &UI::ControlUIPanel::OnButtonOpen));
+    w.close->onClick.push_back(Bind(control, &UI::ControlUIPanel::OnButtonClose));
+
+    auto& customize = shop.Add<UI::PlayerCustomize>();
+    customize.gemImg = gemImg;
+    for (const Scriptable::BodyGroup& group : bodies.groups)
+        customize.groups.push_back(&group);
+    customize.groupContent = w.tiles;
+    customize.bodyContent = &kBodyTile;
+    customize.body_sprite = "tile_owned";
+    customize.buttonEquip = &kEquipButton;
+    customize.groupname = w.title;
+    customize.buttonText = w.buyText;
+    customize.pageContent = w.dots;
+    customize.pagepoint = &kPageDot;
+    w.buy->onClick.push_back(Bind(customize, &UI::PlayerCustomize::OnButtonBuy));
+    w.next->onClick.push_back(Bind(customize, &UI::PlayerCustomize::BtnNextPage));
+    w.prev->onClick.push_back(Bind(customize, &UI::PlayerCustomize::BtnPreviousPage));
+
+    if (Node* top = canvas->FindChild("TopBar")) top->SetSiblingIndex(canvas->childCount() - 1);
+    scene.EndBuild();
+
+    ShopRefs refs;
+    refs.btnShop = &open.node();
+    refs.panel = w.panel;
+    refs.btnClose = &w.close->node();
+    refs.btnBuy = &w.buy->node();
+    refs.btnNext = &w.next->node();
+    refs.btnPrev = &w.prev->node();
+    refs.tiles = w.tiles;
+    refs.dots = w.dots;
+    refs.title = w.title;
+    refs.buyText = w.buyText;
+    refs.customize = &customize;
+    refs.control = &control;
+    return refs;
+}
+
+}  // namespace Project::SceneData

@@ -1,0 +1,615 @@
+#include "render/renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "render/meshes.h"
+#include "render/world_shaders.h"
+
+#if __has_include("render/ui_renderer.h")
+#include "render/ui_renderer.h"
+#define SQUASH_RENDER_HAS_UI 1
+#endif
+
+namespace Render {
+
+using namespace Engine;
+namespace WS = WorldShaders;
+
+namespace {
+
+// --- GL objects ---------------------------------------------------------------------------
+
+// A mesh in GPU buffers: positions and normals interleaved, 16-bit triangle indices.
+class GpuMesh {
+public:
+    GpuMesh() = default;
+    explicit GpuMesh(const MeshData& data) {
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+        glGenBuffers(1, &ibo_);
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glBindVertexArray(0);
+        count_ = static_cast<GLsizei>(data.indices.size());
+    }
+    GpuMesh(GpuMesh&& o) noexcept { *this = std::move(o); }
+    GpuMesh& operator=(GpuMesh&& o) noexcept {
+        std::swap(vao_, o.vao_);
+        std::swap(vbo_, o.vbo_);
+        std::swap(ibo_, o.ibo_);
+        std::swap(count_, o.count_);
+        return *this;
+    }
+    ~GpuMesh() {
+        if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (vbo_) glDeleteBuffers(1, &vbo_);
+        if (ibo_) glDeleteBuffers(1, &ibo_);
+    }
+    void Draw() const {
+        glBindVertexArray(vao_);
+        glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+private:
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLsizei count_ = 0;
+};
+
+class Program {
+public:
+    Program() = default;
+    Program(Program&& o) noexcept { std::swap(id_, o.id_); }
+    Program& operator=(Program&& o) noexcept {
+        std::swap(id_, o.id_);
+        return *this;
+    }
+    ~Program() {
+        if (id_) glDeleteProgram(id_);
+    }
+    GLuint id() const { return id_; }
+    GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+    /// Compiles and links; on failure `error` names the stage and gives the driver's log.
+    bool Build(const char* vertex, const char* fragment, const char* what, std::string& error) {
+        GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what, "vertex", error);
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, what, "fragment", error) : 0;
+        if (!fs) {
+            if (vs) glDeleteShader(vs);
+            return false;
+        }
+        id_ = glCreateProgram();
+        glAttachShader(id_, vs);
+        glAttachShader(id_, fs);
+        glLinkProgram(id_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+        if (!ok) error = std::string("linking the ") + what + " shader failed: " + Log(id_, true);
+        return ok != 0;
+    }
+
+private:
+    static std::string Log(GLuint object, bool program) {
+        char text[1024] = {};
+        if (program) glGetProgramInfoLog(object, sizeof text, nullptr, text);
+        else glGetShaderInfoLog(object, sizeof text, nullptr, text);
+        return text;
+    }
+    static GLuint Compile(GLenum type, const char* source, const char* what, const char* stage,
+                          std::string& error) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &source, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (ok) return s;
+        error = std::string("compiling the ") + what + " " + stage + " shader failed: " + Log(s, false);
+        glDeleteShader(s);
+        return 0;
+    }
+    GLuint id_ = 0;
+};
+
+// --- What a frame draws ---------------------------------------------------------------------
+
+// One mesh instance: model = base * scale(size) * axis turn.
+struct DrawItem {
+    Mat4 base;
+    Vec3 size;
+    int axis;  // the node axis the unit mesh's y runs along
+    const GpuMesh* mesh;
+    Vec4 color;
+    int mode;
+    float specular;
+    float sortKey;  // distance from the camera
+};
+
+struct ShadowCaster {
+    Vec3 min{1e30f}, max{-1e30f};
+    bool empty() const { return min.x > max.x; }
+};
+
+struct View {
+    Mat4 view{1}, proj{1}, viewProj{1};
+    Vec3 position{0, 5, -8};
+    Vec3 horizon{0.8f, 0.9f, 1}, top{0.36f, 0.62f, 0.98f}, fogColor{0.8f, 0.9f, 1};
+    float fogStart = 30, fogEnd = 90;
+};
+
+struct Light {
+    Vec3 direction = glm::normalize(Vec3(0.35f, -1, 0.45f));
+    Vec3 color{1, 0.97f, 0.92f};
+    Vec3 ambient{0.56f, 0.6f, 0.7f}, groundAmbient{0.4f, 0.38f, 0.42f};
+};
+
+Vec3 Rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
+// Turns the unit mesh's y axis onto node axis `axis` (a cyclic swap, so no mirror).
+Mat4 AxisTurn(int axis) {
+    Mat4 m(1);
+    if (axis == 2) {
+        m[0] = Vec4(0, 1, 0, 0);
+        m[1] = Vec4(0, 0, 1, 0);
+        m[2] = Vec4(1, 0, 0, 0);
+    } else if (axis == 0) {
+        m[0] = Vec4(0, 0, 1, 0);
+        m[1] = Vec4(1, 0, 0, 0);
+        m[2] = Vec4(0, 1, 0, 0);
+    }
+    return m;
+}
+
+// The longest axis of `size`; y wins ties, then z.
+int LongestAxis(Vec3 size) {
+    Vec3 a = glm::abs(size);
+    if (a.y >= a.x && a.y >= a.z) return 1;
+    return a.z >= a.x ? 2 : 0;
+}
+
+int ThinnestAxis(Vec3 size) {
+    Vec3 a = glm::abs(size);
+    if (a.x <= a.y && a.x <= a.z) return 0;
+    return a.y <= a.z ? 1 : 2;
+}
+
+// Game time mixed into a stable pseudo-random number in [0, 1) per particle.
+float Hash(uint32_t n) {
+    n = (n << 13U) ^ n;
+    n = n * (n * n * 15731U + 789221U) + 1376312589U;
+    return static_cast<float>(n & 0x7fffffffU) / 2147483648.0f;
+}
+
+void Grow(ShadowCaster& c, const Mat4& m) {
+    Vec3 centre(m[3]);
+    Vec3 half = 0.5f * (glm::abs(Vec3(m[0])) + glm::abs(Vec3(m[1])) + glm::abs(Vec3(m[2])));
+    c.min = glm::min(c.min, centre - half);
+    c.max = glm::max(c.max, centre + half);
+}
+
+}  // namespace
+
+// --- The renderer ------------------------------------------------------------------------
+
+struct Renderer::Impl {
+    Program sky, mesh;
+    GLuint emptyVao = 0;
+    GpuMesh box, sphere, cylinder, gem, star;
+    std::map<int, GpuMesh> capsules;  // by aspect in tenths
+
+    struct {
+        GLint invViewProj, horizon, top, sunDir;
+    } skyU{};
+    struct {
+        GLint model, normalMatrix, viewProj, mode, color, specular, cameraPos, lightDir, lightColor,
+            ambientSky, ambientGround, fogColor, fog, shadows, shadowCount;
+    } u{};
+
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<ShadowCaster> casters;
+    View view;
+    Light light;
+    const Camera* camera = nullptr;  // during Draw only
+    double time = 0;
+    bool haveLight = false;
+
+#ifdef SQUASH_RENDER_HAS_UI
+    UiRenderer ui;
+#endif
+
+    ~Impl() {
+        if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    }
+
+    bool Init(std::string& error);
+    void Collect(const Scene& scene);
+    void Visit(const Node& node, int caster);
+    void AddMesh(const MeshRenderer& r, int caster);
+    void AddFigure(const SkinnedMeshRenderer& r, int caster);
+    void AddParticles(const ParticleEffect& fx);
+    void Push(const Mat4& base, Vec3 size, int axis, const GpuMesh& m, const MaterialRef& mat,
+              float specular);
+    const GpuMesh& Capsule(float aspect);
+    void SetView(const Camera& c);
+    void FadeNearCamera();
+    void DrawSky() const;
+    void SetFrameUniforms() const;
+    void DrawItemPass(const DrawItem& item, int mode, float grow) const;
+    void DrawOpaque() const;
+    void DrawTransparent() const;
+    void DrawGhostExtras(const DrawItem& item) const;
+};
+
+bool Renderer::Impl::Init(std::string& error) {
+    if (!sky.Build(WS::kSkyVertex, WS::kSkyFragment, "sky", error)) return false;
+    if (!mesh.Build(WS::kMeshVertex, WS::kMeshFragment, "mesh", error)) return false;
+    skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"), sky.Uniform("uTop"),
+            sky.Uniform("uSunDir")};
+    u = {mesh.Uniform("uModel"),      mesh.Uniform("uNormalMatrix"), mesh.Uniform("uViewProj"),
+         mesh.Uniform("uMode"),       mesh.Uniform("uColor"),        mesh.Uniform("uSpecular"),
+         mesh.Uniform("uCameraPos"),  mesh.Uniform("uLightDir"),     mesh.Uniform("uLightColor"),
+         mesh.Uniform("uAmbientSky"), mesh.Uniform("uAmbientGround"), mesh.Uniform("uFogColor"),
+         mesh.Uniform("uFog"),        mesh.Uniform("uShadows"),      mesh.Uniform("uShadowCount")};
+    glGenVertexArrays(1, &emptyVao);
+    box = GpuMesh(BuildBox());
+    sphere = GpuMesh(BuildSphere());
+    cylinder = GpuMesh(BuildCylinder());
+    gem = GpuMesh(BuildGem());
+    star = GpuMesh(BuildStar());
+    opaque.reserve(1024);
+    transparent.reserve(256);
+    casters.reserve(4);
+    GLenum e = glGetError();
+    if (e != GL_NO_ERROR) {
+        error = "the OpenGL ES context reported error " + std::to_string(e) +
+                " while the world renderer set up its meshes";
+        return false;
+    }
+#ifdef SQUASH_RENDER_HAS_UI
+    return ui.Init(error);
+#else
+    return true;
+#endif
+}
+
+const GpuMesh& Renderer::Impl::Capsule(float aspect) {
+    int key = static_cast<int>(std::lround(Clamp(aspect, 1.0f, 8.0f) * 10));
+    auto it = capsules.find(key);
+    if (it == capsules.end()) it = capsules.emplace(key, GpuMesh(BuildCapsule(key / 10.0f))).first;
+    return it->second;
+}
+
+// --- Collecting ------------------------------------------------------------------------------
+
+void Renderer::Impl::Collect(const Scene& scene) {
+    opaque.clear();
+    transparent.clear();
+    casters.clear();
+    camera = nullptr;
+    haveLight = false;
+    light = Light{};
+    view = View{};
+    time = scene.time().time();
+    for (const Node* root : scene.roots()) Visit(*root, -1);
+}
+
+void Renderer::Impl::Visit(const Node& node, int caster) {
+    if (!node.activeSelf()) return;
+    // A node whose child carries the animated figure is a character: it casts a shadow
+    // the size of everything drawn below it.
+    if (caster < 0 && static_cast<int>(casters.size()) < WS::kMaxShadows)
+        for (const Node* child : node.children())
+            if (child->activeSelf() && child->Get<SkinnedMeshRenderer>()) {
+                caster = static_cast<int>(casters.size());
+                casters.emplace_back();
+                break;
+            }
+    for (const auto& c : node.components()) {
+        if (!c->enabled()) continue;
+        Component* p = c.get();
+        if (auto* m = dynamic_cast<MeshRenderer*>(p)) AddMesh(*m, caster);
+        else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(p)) AddFigure(*s, caster);
+        else if (auto* fx = dynamic_cast<ParticleEffect*>(p)) {
+            if (fx->isPlaying()) AddParticles(*fx);
+        } else if (auto* cam = dynamic_cast<Camera*>(p)) {
+            if (!camera) SetView(*cam);
+        } else if (auto* l = dynamic_cast<DirectionalLight*>(p); l && !haveLight) {
+            haveLight = true;
+            light = {l->direction(), Rgb(l->color), Rgb(l->ambient), Rgb(l->groundAmbient)};
+        }
+    }
+    for (const Node* child : node.children()) Visit(*child, caster);
+}
+
+void Renderer::Impl::Push(const Mat4& base, Vec3 size, int axis, const GpuMesh& m,
+                          const MaterialRef& mat, float specular) {
+    Color c = mat ? mat->color : Color{};
+    Shader shader = mat ? mat->shader : Shader::Lit;
+    int mode = shader == Shader::Ghost ? WS::kGhost : shader == Shader::Unlit ? WS::kUnlit : WS::kLit;
+    DrawItem item{base, size, axis, &m, Vec4(c.r, c.g, c.b, c.a), mode, specular, 0};
+    if (mode == WS::kGhost) transparent.push_back(item);
+    else opaque.push_back(item);
+}
+
+void Renderer::Impl::AddMesh(const MeshRenderer& r, int caster) {
+    Mat4 base = r.node().worldMatrix();
+    float specular = 0.22f;
+    const GpuMesh* m = &box;
+    int axis = 1;
+    switch (r.shape) {
+    case MeshShape::Sphere: m = &sphere; break;
+    case MeshShape::Capsule: {
+        axis = LongestAxis(r.meshSize);
+        Vec3 s = glm::abs(r.meshSize);
+        float across = std::max(axis == 0 ? s.y : s.x, axis == 2 ? s.y : s.z);
+        m = &Capsule(across > 0 ? s[axis] / across : 1);
+        break;
+    }
+    case MeshShape::Cylinder: axis = LongestAxis(r.meshSize); m = &cylinder; break;
+    case MeshShape::Gem:
+        m = &gem;
+        specular = 0.9f;
+        // A slow spin about the gem's own up axis, so it glints as the runner nears.
+        base = glm::rotate(base, static_cast<float>(std::fmod(time * 1.6, 6.2831853)), kUp);
+        break;
+    case MeshShape::Star: m = &star; specular = 0.6f; break;
+    case MeshShape::Box:
+    case MeshShape::Custom: break;
+    }
+    base = glm::translate(base, r.meshOffset);
+    Push(base, r.meshSize, axis, *m, r.material(), specular);
+    if (caster >= 0)
+        Grow(casters[static_cast<size_t>(caster)], base * glm::scale(Mat4(1), r.meshSize));
+}
+
+// The figure as a pair of round feet side by side (across its local z) in its bounds.
+void Renderer::Impl::AddFigure(const SkinnedMeshRenderer& r, int caster) {
+    Mat4 base = glm::translate(r.node().worldMatrix(), r.meshOffset);
+    Vec3 size = r.meshSize;
+    Vec3 foot(size.x, size.y, size.z * 0.46f);
+    for (float side : {-1.0f, 1.0f})
+        Push(glm::translate(base, Vec3(0, 0, side * size.z * 0.27f)), foot, 1, sphere, r.material(), 0.3f);
+    if (caster >= 0) Grow(casters[static_cast<size_t>(caster)], base * glm::scale(Mat4(1), size));
+}
+
+// Cubes thrown out from the effect's node, falling, spinning, shrinking and fading.
+void Renderer::Impl::AddParticles(const ParticleEffect& fx) {
+    float duration = fx.duration > 0 ? fx.duration : 1;
+    float t = static_cast<float>(time - fx.playStartedAt());
+    if (fx.duration <= 0) t = std::fmod(t, duration);
+    float k = Clamp01(t / duration);
+    Vec3 origin = fx.node().position();
+    int count = std::clamp(fx.burst, 0, 64);
+    for (int i = 0; i < count; ++i) {
+        uint32_t seed = static_cast<uint32_t>(i * 7919 + fx.plays() * 104729);
+        float a = Hash(seed) * 6.2831853f, up = 0.35f + 0.9f * Hash(seed + 1);
+        float speed = 3.0f + 3.5f * Hash(seed + 2);
+        Vec3 dir = glm::normalize(Vec3(std::cos(a), up, std::sin(a)));
+        Vec3 p = origin + dir * speed * t * (1 - 0.35f * k) + Vec3(0, -4.0f * t * t, 0);
+        float size = (0.16f + 0.14f * Hash(seed + 3)) * (1 - 0.55f * k);
+        Mat4 base = glm::translate(Mat4(1), p);
+        base = glm::rotate(base, t * (4 + 6 * Hash(seed + 4)), glm::normalize(dir + Vec3(0.3f, 0, 0)));
+        float alpha = 1 - k * k;
+        DrawItem item{base, Vec3(size), 1, &box, Vec4(Rgb(fx.color), alpha), WS::kLitFade, 0.5f, 0};
+        transparent.push_back(item);
+    }
+}
+
+void Renderer::Impl::SetView(const Camera& c) {
+    camera = &c;
+    view.view = c.ViewMatrix();
+    view.position = c.node().position();
+    view.horizon = Rgb(c.clearColor);
+    view.top = Rgb(c.skyTopColor);
+    view.fogColor = Rgb(c.fogColor);
+    view.fogStart = c.fogStart;
+    view.fogEnd = c.fogEnd;
+}
+
+// Solid things the camera is about to pass through (a wall taller than the camera's
+// height, the finish banner) turn see-through as it nears them, so they never fill the
+// screen and hide the character.
+void Renderer::Impl::FadeNearCamera() {
+    static constexpr float kFadeStart = 7.0f, kFadeEnd = 3.5f;
+    auto fades = [this](DrawItem& item) {
+        if (item.mode != WS::kLit) return false;
+        Mat4 m = item.base * glm::scale(Mat4(1), item.size);
+        Vec3 centre(m[3]);
+        Vec3 half = 0.5f * (glm::abs(Vec3(m[0])) + glm::abs(Vec3(m[1])) + glm::abs(Vec3(m[2])));
+        // Only what spans the camera's height: the camera never passes through the floor.
+        if (view.position.y < centre.y - half.y - 1 || view.position.y > centre.y + half.y + 1)
+            return false;
+        Vec3 outside = glm::max(glm::abs(view.position - centre) - half, Vec3(0));
+        float d = glm::length(outside);
+        if (d >= kFadeStart) return false;
+        item.mode = WS::kLitFade;
+        item.color.w = Clamp01((d - kFadeEnd) / (kFadeStart - kFadeEnd));
+        if (item.color.w > 0.02f) transparent.push_back(item);
+        return true;
+    };
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), fades), opaque.end());
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+void Renderer::Impl::DrawSky() const {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky.id());
+    Mat4 inv = glm::inverse(view.viewProj);
+    glUniformMatrix4fv(skyU.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(skyU.horizon, 1, glm::value_ptr(view.horizon));
+    glUniform3fv(skyU.top, 1, glm::value_ptr(view.top));
+    Vec3 sun = -light.direction;
+    glUniform3fv(skyU.sunDir, 1, glm::value_ptr(sun));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Renderer::Impl::SetFrameUniforms() const {
+    glUseProgram(mesh.id());
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(view.position));
+    glUniform3fv(u.lightDir, 1, glm::value_ptr(light.direction));
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(light.color));
+    glUniform3fv(u.ambientSky, 1, glm::value_ptr(light.ambient));
+    glUniform3fv(u.ambientGround, 1, glm::value_ptr(light.groundAmbient));
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(view.fogColor));
+    glUniform2f(u.fog, view.fogStart, view.fogEnd);
+    std::array<Vec4, WS::kMaxShadows> shadows{};
+    int n = 0;
+    for (const ShadowCaster& c : casters) {
+        if (c.empty() || n >= WS::kMaxShadows) continue;
+        Vec3 centre = (c.min + c.max) * 0.5f, half = (c.max - c.min) * 0.5f;
+        shadows[static_cast<size_t>(n++)] = Vec4(centre.x, c.min.y, centre.z, std::max(half.x, half.z) * 1.15f);
+    }
+    glUniform4fv(u.shadows, WS::kMaxShadows, glm::value_ptr(shadows[0]));
+    glUniform1i(u.shadowCount, n);
+}
+
+// Draws one item in `mode`; `grow` widens it by that many world units on every side (the
+// outline pass draws the back faces of a slightly larger copy).
+void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) const {
+    Vec3 size = item.size;
+    if (grow > 0) {
+        // A box keeps its thinnest side: grown that way too, the outline of a box would
+        // poke out in front of a neighbour it touches (the pieces of a wall, floor tiles).
+        int keep = item.mesh == &box ? ThinnestAxis(item.size) : -1;
+        for (int i = 0; i < 3; ++i) {
+            float worldScale = glm::length(Vec3(item.base[i]));
+            if (i != keep && worldScale > 1e-6f) size[i] += 2 * grow / worldScale;
+        }
+    }
+    Mat4 model = item.base * glm::scale(Mat4(1), size) * AxisTurn(item.axis);
+    glm::mat3 linear(model);
+    float det = glm::determinant(linear);
+    if (!(std::abs(det) > 1e-12f)) return;  // squashed flat: nothing to see
+    glm::mat3 normal = glm::inverseTranspose(linear);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    Vec4 color = item.color;
+    if (mode == WS::kOutline) color = Vec4(Vec3(color) * 0.32f, 1);
+    glUniform4fv(u.color, 1, glm::value_ptr(color));
+    glUniform1i(u.mode, mode);
+    glUniform1f(u.specular, item.specular);
+    item.mesh->Draw();
+}
+
+void Renderer::Impl::DrawOpaque() const {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    for (const DrawItem& item : opaque) {
+        glCullFace(GL_BACK);
+        DrawItemPass(item, item.mode, 0);
+        if (item.mode != WS::kLit) continue;
+        // The outline: the back faces of a copy grown by about a pixel and a half.
+        float dist = glm::length(Vec3(item.base[3]) - view.position);
+        glCullFace(GL_FRONT);
+        DrawItemPass(item, WS::kOutline, std::max(0.035f, dist * 0.0028f));
+    }
+    glCullFace(GL_BACK);
+}
+
+void Renderer::Impl::DrawTransparent() const {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    for (const DrawItem& item : transparent) {
+        if (item.mode == WS::kGhost) DrawGhostExtras(item);
+        glDepthFunc(GL_LEQUAL);
+        DrawItemPass(item, item.mode, 0);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+// Before the ghost's see-through body: faintly, the part of it inside or behind something
+// solid; then its depth alone, so that the back faces of a grown copy show only outside
+// its silhouette, as a dark outline.
+void Renderer::Impl::DrawGhostExtras(const DrawItem& item) const {
+    glDepthFunc(GL_GREATER);
+    DrawItemPass(item, WS::kGhostHidden, 0);
+    glDepthFunc(GL_LEQUAL);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    DrawItemPass(item, item.mode, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    float dist = glm::length(Vec3(item.base[3]) - view.position);
+    glCullFace(GL_FRONT);
+    DrawItemPass(item, WS::kGhostEdge, std::max(0.04f, dist * 0.0035f));
+    glCullFace(GL_BACK);
+}
+
+// --- The public face -------------------------------------------------------------------------
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(std::string& error) { return impl_->Init(error); }
+
+void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
+    Impl& r = *impl_;
+    if (widthPx <= 0 || heightPx <= 0) return;
+    r.Collect(scene);
+    float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
+    r.view.proj = r.camera ? r.camera->ProjectionMatrix(aspect)
+                           : glm::perspective(glm::radians(60.0f), aspect, 0.3f, 200.0f);
+    r.view.viewProj = r.view.proj * r.view.view;
+    r.FadeNearCamera();
+    for (DrawItem& item : r.transparent)
+        item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
+    std::sort(r.transparent.begin(), r.transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+
+    glViewport(0, 0, widthPx, heightPx);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(r.view.horizon.x, r.view.horizon.y, r.view.horizon.z, 1);
+    glClearDepthf(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    r.DrawSky();
+    // The view turns the world's left-handed axes (x right of +z) into GL's right-handed
+    // ones, a mirror, so front faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    r.SetFrameUniforms();
+    r.DrawOpaque();
+    r.DrawTransparent();
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glUseProgram(0);
+#ifdef SQUASH_RENDER_HAS_UI
+    r.ui.Draw(scene, widthPx, heightPx);
+#endif
+}
+
+}  // namespace Render

@@ -1,0 +1,439 @@
+#include "render/ui_renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/scene.h"
+
+namespace Render {
+
+using Engine::Color;
+using Engine::Image;
+using Engine::Label;
+using Engine::Mat4;
+using Engine::Vec2;
+using Engine::Vec4;
+
+// --- Resources ---------------------------------------------------------------------
+
+bool UiResources::Init(std::string& error) {
+    if (!regular_.Load(EmbeddedFont(FontFace::Regular)) ||
+        !bold_.Load(EmbeddedFont(FontFace::Bold))) {
+        error = "UI renderer: the embedded DejaVu fonts could not be read";
+        return false;
+    }
+    return true;
+}
+
+// --- Mesh --------------------------------------------------------------------------
+
+namespace {
+
+// A quad's corners in the rect's local space and the matching texture corners.
+struct QuadSpec {
+    Vec2 lo, hi;
+    Vec2 uvLo, uvHi;  // texture coordinates at lo and hi (v grows downwards in the atlas)
+};
+
+struct Style {
+    Color tint;
+    Color effect{0, 0, 0, 0};
+    float mode = 0, halo = 0, shadowU = 0, shadowV = 0;
+};
+
+void PushQuad(const Mat4& world, const QuadSpec& q, const Style& s, std::vector<UiVertex>& out) {
+    auto vertex = [&](float x, float y, float u, float v) {
+        const Vec4 p = world * Vec4(x, y, 0, 1);
+        out.push_back({p.x, p.y, u, v, s.tint.r, s.tint.g, s.tint.b, s.tint.a, s.effect.r,
+                       s.effect.g, s.effect.b, s.effect.a, s.mode, s.halo, s.shadowU, s.shadowV});
+    };
+    vertex(q.lo.x, q.lo.y, q.uvLo.x, q.uvLo.y);
+    vertex(q.hi.x, q.lo.y, q.uvHi.x, q.uvLo.y);
+    vertex(q.hi.x, q.hi.y, q.uvHi.x, q.uvHi.y);
+    vertex(q.lo.x, q.lo.y, q.uvLo.x, q.uvLo.y);
+    vertex(q.hi.x, q.hi.y, q.uvHi.x, q.uvHi.y);
+    vertex(q.lo.x, q.hi.y, q.uvLo.x, q.uvHi.y);
+}
+
+// Cuts a quad at x = cut, keeping its left part; false when nothing is left.
+bool CropRight(QuadSpec& q, float cut) {
+    if (cut <= q.lo.x) return false;
+    if (cut < q.hi.x) {
+        const float t = (cut - q.lo.x) / (q.hi.x - q.lo.x);
+        q.uvHi.x = q.uvLo.x + (q.uvHi.x - q.uvLo.x) * t;
+        q.hi.x = cut;
+    }
+    return true;
+}
+
+// Nine quads of a sliced sprite over [lo, hi], cut at x = cut.
+void PushSliced(const Mat4& world, const Sprite& sprite, Vec2 lo, Vec2 hi, float cut,
+                const Style& style, std::vector<UiVertex>& out) {
+    const Vec2 size = hi - lo;
+    const float inside = (sprite.border - sprite.outset) * sprite.refPerPixel;
+    float k = 1;
+    if (inside > 0) k = std::min({1.0f, size.x / (2 * inside), size.y / (2 * inside)});
+    if (!(k > 0)) return;
+    const float over = sprite.outset * sprite.refPerPixel * k;
+    const float border = sprite.border * sprite.refPerPixel * k;
+    const Vec2 uvBorder = Vec2(sprite.border) / Vec2(SpriteAtlas::kSize);
+    const float xs[4] = {lo.x - over, lo.x - over + border, hi.x + over - border, hi.x + over};
+    const float ys[4] = {lo.y - over, lo.y - over + border, hi.y + over - border, hi.y + over};
+    const Vec2 tl = sprite.uvTopLeft, br = sprite.uvBottomRight;
+    const float us[4] = {tl.x, tl.x + uvBorder.x, br.x - uvBorder.x, br.x};
+    const float vs[4] = {br.y, br.y - uvBorder.y, tl.y + uvBorder.y, tl.y};
+    // The shadow overhang follows the cut, so a bar's fill keeps its rounded end.
+    const float cutAt = cut >= hi.x ? xs[3] : cut;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            QuadSpec q{{xs[col], ys[row]},
+                       {xs[col + 1], ys[row + 1]},
+                       {us[col], vs[row]},
+                       {us[col + 1], vs[row + 1]}};
+            if (q.hi.x <= q.lo.x || q.hi.y <= q.lo.y) continue;
+            if (CropRight(q, cutAt)) PushQuad(world, q, style, out);
+        }
+}
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Inline pictures keep the colour a player knows them by; others take the text's colour.
+Color InlineTint(const std::string& sprite, Color text) {
+    if (sprite == "gem") return {0.30f, 0.86f, 1, text.a};
+    if (sprite == "heart") return {1, 0.38f, 0.42f, text.a};
+    if (sprite == "star") return {1, 0.78f, 0.18f, text.a};
+    return text;
+}
+
+// Light text gets a soft drop shadow; dark text a light halo.
+Style TextStyle(Color c) {
+    Style s;
+    s.tint = c;
+    s.mode = 1;
+    const float luminance = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    if (luminance > 0.6f) {
+        s.effect = {0.06f, 0.05f, 0.18f, 0.45f * c.a};
+        s.shadowU = 0.5f / GlyphAtlas::kSize;
+        s.shadowV = 2.6f / GlyphAtlas::kSize;
+    } else {
+        s.effect = {1, 1, 1, 0.85f * c.a};
+        s.halo = 0.13f;
+    }
+    return s;
+}
+
+}  // namespace
+
+void UiMesh::AddImage(const Image& image, const Mat4& world, Vec2 size, Vec2 pivot,
+                      std::vector<UiVertex>& out) {
+    if (!image.enabled() || image.sprite.empty() || !(image.color.a > 0)) return;
+    const float fill = Engine::Clamp01(image.fillAmount);
+    if (!(fill > 0) || !(size.x > 0) || !(size.y > 0)) return;
+    const Sprite& sprite = res_.sprites.Find(image.sprite);
+    const Vec2 lo = -pivot * size;
+    Vec2 hi = lo + size;
+    const float cut = lo.x + size.x * fill;
+    Style style;
+    style.tint = Multiply(image.color, sprite.color);
+    if (sprite.sliced()) {
+        // A part-filled bar keeps its rounded ends: it is drawn at least as long as it is
+        // high and cut where the fill ends.
+        if (fill < 1) hi.x = std::min(hi.x, std::max(cut, lo.x + std::min(size.x, size.y)));
+        PushSliced(world, sprite, lo, hi, cut, style, out);
+        return;
+    }
+    QuadSpec q{lo,
+               hi,
+               {sprite.uvTopLeft.x, sprite.uvBottomRight.y},
+               {sprite.uvBottomRight.x, sprite.uvTopLeft.y}};
+    if (CropRight(q, cut)) PushQuad(world, q, style, out);
+}
+
+void UiMesh::AddLabel(const Label& label, const Mat4& world, Vec2 size, Vec2 pivot,
+                      std::vector<UiVertex>& out) {
+    if (!label.enabled() || label.text.empty() || !(label.color.a > 0)) return;
+    const FontSet fonts = res_.fonts();
+    const TextLayout layout = LayoutText(Engine::ParseRichText(label.text, label.fontSize),
+                                         label.fontSize, fonts, size, label.alignment);
+    const Vec2 origin = -pivot * size;
+    const Style text = TextStyle(label.color);
+    for (const TextQuad& q : layout.quads) {
+        if (!q.sprite.empty()) {
+            const Sprite& sprite = res_.sprites.Find(q.sprite);
+            Style picture;
+            picture.tint = Multiply(InlineTint(q.sprite, label.color), sprite.color);
+            PushQuad(world,
+                     {origin + q.boxMin,
+                      origin + q.boxMax,
+                      {sprite.uvTopLeft.x, sprite.uvBottomRight.y},
+                      {sprite.uvBottomRight.x, sprite.uvTopLeft.y}},
+                     picture, out);
+            continue;
+        }
+        const GlyphAtlas::Entry* glyph = res_.glyphs.Find(fonts, q.face, q.codepoint);
+        if (!glyph || glyph->empty) continue;
+        PushQuad(world,
+                 {origin + q.pen + glyph->boxMin * q.size,
+                  origin + q.pen + glyph->boxMax * q.size,
+                  {glyph->uvTopLeft.x, glyph->uvBottomRight.y},
+                  {glyph->uvBottomRight.x, glyph->uvTopLeft.y}},
+                 text, out);
+    }
+}
+
+std::vector<UiVertex> UiMesh::Build(Engine::Scene& scene) {
+    std::vector<UiVertex> out;
+    for (const Engine::LayoutItem& item : Engine::Layout(scene)) {
+        const Mat4& world = item.node->worldMatrix();
+        const Vec2 size = item.rect->rectSize();
+        for (const Image* image : item.node->GetAll<Image>())
+            AddImage(*image, world, size, item.rect->pivot, out);
+        for (const Label* label : item.node->GetAll<Label>())
+            AddLabel(*label, world, size, item.rect->pivot, out);
+    }
+    return out;
+}
+
+// --- GL ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aTint;
+layout(location = 3) in vec4 aEffect;
+layout(location = 4) in vec4 aParams;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vTint;
+out vec4 vEffect;
+out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vTint = aTint;
+    vEffect = aEffect;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Sprites are premultiplied; glyphs are distance fields (edge at 0.5) drawn with either a
+// halo (params.y, distance units) or a drop shadow sampled at an offset (params.zw).
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+in vec2 vUv;
+in vec4 vTint;
+in vec4 vEffect;
+in vec4 vParams;
+out vec4 outColor;
+void main() {
+    if (vParams.x < 0.5) {
+        outColor = texture(uSprites, vUv) * vec4(vTint.rgb * vTint.a, vTint.a);
+        return;
+    }
+    const float edge = 0.502;
+    float d = texture(uGlyphs, vUv).r;
+    float w = max(fwidth(d) * 0.6, 0.004);
+    float fill = smoothstep(edge - w, edge + w, d);
+    float effect;
+    if (vParams.y > 0.0) {
+        effect = smoothstep(edge - vParams.y - w - 0.05, edge - vParams.y + w, d);
+    } else {
+        float s = texture(uGlyphs, vUv - vParams.zw).r;
+        effect = smoothstep(edge - 0.12 - w, edge + 0.06 + w, s);
+    }
+    vec4 text = vec4(vTint.rgb, 1.0) * (vTint.a * fill);
+    vec4 glow = vec4(vEffect.rgb, 1.0) * (vEffect.a * effect);
+    outColor = text + glow * (1.0 - text.a);
+}
+)";
+
+GLuint Compile(GLenum type, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string("UI renderer: shader does not compile: ") + log;
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint Texture(GLint minFilter) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+}  // namespace
+
+struct UiRenderer::Gl {
+    GLuint program = 0, vao = 0, vbo = 0, sprites = 0, glyphs = 0;
+    GLint screen = -1;
+    bool spritesUploaded = false, glyphsUploaded = false;
+    std::vector<UiVertex> vertices;
+
+    ~Gl() {
+        if (program) glDeleteProgram(program);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (sprites) glDeleteTextures(1, &sprites);
+        if (glyphs) glDeleteTextures(1, &glyphs);
+    }
+};
+
+UiRenderer::UiRenderer() : res_(std::make_unique<UiResources>()) {}
+UiRenderer::~UiRenderer() = default;
+
+bool UiRenderer::Init(std::string& error) {
+    gl_.reset();
+    if (!glGetString(GL_VERSION)) {
+        error = "UI renderer: no current OpenGL ES context";
+        return false;
+    }
+    if (!res_->Init(error)) return false;
+    auto gl = std::make_unique<Gl>();
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    gl->program = glCreateProgram();
+    glAttachShader(gl->program, vs);
+    glAttachShader(gl->program, fs);
+    glLinkProgram(gl->program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(gl->program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        char log[1024] = {};
+        glGetProgramInfoLog(gl->program, sizeof log, nullptr, log);
+        error = std::string("UI renderer: shaders do not link: ") + log;
+        return false;
+    }
+    glUseProgram(gl->program);
+    glUniform1i(glGetUniformLocation(gl->program, "uSprites"), 0);
+    glUniform1i(glGetUniformLocation(gl->program, "uGlyphs"), 1);
+    gl->screen = glGetUniformLocation(gl->program, "uScreen");
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &gl->vao);
+    glGenBuffers(1, &gl->vbo);
+    glBindVertexArray(gl->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl->vbo);
+    const GLsizei stride = sizeof(UiVertex);
+    const struct {
+        GLuint index;
+        GLint count;
+        size_t offset;
+    } attributes[] = {{0, 2, offsetof(UiVertex, x)},
+                      {1, 2, offsetof(UiVertex, u)},
+                      {2, 4, offsetof(UiVertex, r)},
+                      {3, 4, offsetof(UiVertex, er)},
+                      {4, 4, offsetof(UiVertex, mode)}};
+    for (const auto& a : attributes) {
+        glEnableVertexAttribArray(a.index);
+        glVertexAttribPointer(a.index, a.count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(a.offset));
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    gl->sprites = Texture(GL_LINEAR_MIPMAP_LINEAR);
+    gl->glyphs = Texture(GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (GLenum fault = glGetError(); fault != GL_NO_ERROR) {
+        error = "UI renderer: GL error " + std::to_string(fault) + " while setting up";
+        return false;
+    }
+    gl_ = std::move(gl);
+    return true;
+}
+
+void UiRenderer::Upload() {
+    SpriteAtlas& sprites = res_->sprites;
+    if (sprites.dirty() || !gl_->spritesUploaded) {
+        glBindTexture(GL_TEXTURE_2D, gl_->sprites);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, sprites.pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        sprites.ClearDirty();
+        gl_->spritesUploaded = true;
+    }
+    GlyphAtlas& glyphs = res_->glyphs;
+    if (glyphs.dirty() || !gl_->glyphsUploaded) {
+        glBindTexture(GL_TEXTURE_2D, gl_->glyphs);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, glyphs.pixels().data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glyphs.ClearDirty();
+        gl_->glyphsUploaded = true;
+    }
+}
+
+void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
+    lastQuads_ = 0;
+    if (!gl_ || widthPx <= 0 || heightPx <= 0) return;
+    // Layout writes the rect nodes' positions, exactly as the frame's own layout does.
+    Engine::Scene& laidOut = const_cast<Engine::Scene&>(scene);
+    gl_->vertices = UiMesh(*res_).Build(laidOut);
+    if (gl_->vertices.empty()) return;
+    Upload();
+
+    const Engine::Input& input = scene.input();
+    const float layoutW = input.screenWidth() > 0 ? static_cast<float>(input.screenWidth())
+                                                  : static_cast<float>(widthPx);
+    const float layoutH = input.screenHeight() > 0 ? static_cast<float>(input.screenHeight())
+                                                   : static_cast<float>(heightPx);
+    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
+    glViewport(0, 0, widthPx, heightPx);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(gl_->program);
+    glUniform2f(gl_->screen, layoutW, layoutH);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gl_->sprites);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gl_->glyphs);
+    glBindVertexArray(gl_->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl_->vertices.size() * sizeof(UiVertex)),
+                 gl_->vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(gl_->vertices.size()));
+    lastQuads_ = static_cast<int>(gl_->vertices.size() / 6);
+
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    if (depth) glEnable(GL_DEPTH_TEST);
+}
+
+}  // namespace Render

@@ -1,0 +1,118 @@
+// UI renderer: draws a scene's interface (every active Image and Label under a Canvas) with
+// OpenGL ES 3.0 on top of what the framebuffer already holds.
+//
+// Items are drawn in the engine's layout order (Engine::Layout: a parent before its children,
+// siblings in order), the same layout the hit test uses, so a later node is drawn over an
+// earlier one and what is drawn is what is tapped. Each quad is carried to the screen by its
+// node's world matrix, so the canvas scale and every local scale (a panel popping in) and
+// rotation (a spinning star) apply. Images stretch their sprite over the rect (rounded panels,
+// buttons and bars are nine-sliced) tinted by their colour; fillAmount below 1 shows the part
+// of the picture from its left edge. Labels set their rich text (<size>, <br>, <sprite>) in
+// DejaVu Sans Bold from signed-distance glyphs, with a soft shadow under light text and a
+// light halo around dark text so both read over the 3D world.
+//
+// The mesh is built on the CPU (UiMesh, no GL needed) and drawn in one call with premultiplied
+// alpha blending.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui.h"
+#include "render/sprites.h"
+#include "render/text.h"
+
+namespace Engine {
+class Scene;
+}
+
+namespace Render {
+
+/// One vertex of the interface mesh. Positions are in the layout's pixels (the engine's
+/// screen: origin bottom left, y up).
+struct UiVertex {
+    float x, y;
+    float u, v;
+    /// Tint (straight alpha).
+    float r, g, b, a;
+    /// Text only: the shadow or halo colour (straight alpha).
+    float er, eg, eb, ea;
+    /// 0 for a sprite, 1 for a glyph.
+    float mode;
+    /// Glyph halo width in distance-field units (0: a drop shadow instead).
+    float halo;
+    /// Glyph drop shadow offset, texture units (right, down).
+    float shadowU, shadowV;
+};
+
+/// The pictures and glyphs the interface is drawn from (no GL).
+class UiResources {
+  public:
+    /// False with a message when the embedded fonts cannot be read.
+    bool Init(std::string& error);
+
+    SpriteAtlas sprites;
+    GlyphAtlas glyphs;
+    FontSet fonts() const { return {&regular_, &bold_}; }
+
+  private:
+    Font regular_, bold_;
+};
+
+/// Builds the triangles of a scene's interface (6 vertices a quad) in draw order.
+class UiMesh {
+  public:
+    explicit UiMesh(UiResources& resources) : res_(resources) {}
+
+    /// Lays out `scene` (Engine::Layout) and returns every visible Image and Label as quads.
+    std::vector<UiVertex> Build(Engine::Scene& scene);
+
+    /// Adds the quads of one image on a rect of `size` (reference units) with its pivot at
+    /// the origin of `world`.
+    void AddImage(const Engine::Image& image, const Engine::Mat4& world, Engine::Vec2 size,
+                  Engine::Vec2 pivot, std::vector<UiVertex>& out);
+    /// Adds the quads of one label, as AddImage.
+    void AddLabel(const Engine::Label& label, const Engine::Mat4& world, Engine::Vec2 size,
+                  Engine::Vec2 pivot, std::vector<UiVertex>& out);
+
+  private:
+    UiResources& res_;
+};
+
+/// Draws the interface with GL. Needs a current OpenGL ES 3.0 context for Init, Draw and
+/// destruction.
+class UiRenderer {
+  public:
+    UiRenderer();
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    /// Compiles the shaders, paints the sprites and loads the fonts. False with a message
+    /// naming the step that failed.
+    bool Init(std::string& error);
+    /// Draws the interface of `scene` over the framebuffer, `widthPx` x `heightPx` pixels.
+    /// Lays the scene out (which writes rect nodes' positions, as every frame's layout does).
+    /// Leaves depth testing as it found it and blending off.
+    void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
+
+    /// Shows `sprite` as the picture of a body: its model's outline in `color`. Any time
+    /// (also before Init); unregistered body pictures show a generic figure.
+    void SetBodyPicture(const std::string& sprite, BodyShape shape, Engine::Color color) {
+        res_->sprites.SetBodyPicture(sprite, shape, color);
+    }
+
+    /// Quads drawn by the last Draw.
+    int lastQuadCount() const { return lastQuads_; }
+
+  private:
+    struct Gl;
+    void Upload();
+    std::unique_ptr<UiResources> res_;
+    std::unique_ptr<Gl> gl_;
+    int lastQuads_ = 0;
+};
+
+}  // namespace Render

@@ -1,0 +1,163 @@
+// The world renderer: the unit meshes it builds, and frames drawn into an offscreen OpenGL
+// ES 3.0 context (skipped where no such context can be made, e.g. a machine without Mesa's
+// EGL drivers).
+#include "render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "render/meshes.h"
+#include "support/offscreen_gl.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace Engine;
+
+struct NamedMesh {
+    const char* name;
+    std::function<Render::MeshData()> build;
+};
+
+class UnitMesh : public testing::TestWithParam<NamedMesh> {};
+
+// Every shape fits the unit box, has unit normals pointing away from its centre and
+// triangles wound counter-clockwise seen from the side their normal points to.
+TEST_P(UnitMesh, FitsTheUnitBoxFacingOutwards) {
+    Render::MeshData m = GetParam().build();
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& v : m.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+        EXPECT_NEAR(glm::length(v.normal), 1, 1e-4);
+    }
+    EXPECT_GE(lo.x, -0.5001f);
+    EXPECT_GE(lo.y, -0.5001f);
+    EXPECT_GE(lo.z, -0.5001f);
+    EXPECT_LE(hi.x, 0.5001f);
+    EXPECT_LE(hi.y, 0.5001f);
+    EXPECT_LE(hi.z, 0.5001f);
+    EXPECT_NEAR(hi.y - lo.y, 1, 1e-4) << "the shape spans the box's height";
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        ASSERT_LT(m.indices[i + 2], m.vertices.size());
+        const auto& a = m.vertices[m.indices[i]];
+        const auto& b = m.vertices[m.indices[i + 1]];
+        const auto& c = m.vertices[m.indices[i + 2]];
+        Vec3 centroid = (a.position + b.position + c.position) / 3.0f;
+        Vec3 n = a.normal + b.normal + c.normal;
+        Vec3 wound = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(wound) < 1e-7f) continue;  // a pole's sliver
+        EXPECT_GT(glm::dot(n, centroid), 0) << "triangle " << i / 3 << " faces inwards";
+        EXPECT_GT(glm::dot(wound, n), 0) << "triangle " << i / 3 << " winds clockwise";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, UnitMesh,
+    testing::Values(NamedMesh{"Box", [] { return Render::BuildBox(); }},
+                    NamedMesh{"Sphere", [] { return Render::BuildSphere(); }},
+                    NamedMesh{"Capsule", [] { return Render::BuildCapsule(2.5f); }},
+                    NamedMesh{"ShortCapsule", [] { return Render::BuildCapsule(0.8f); }},
+                    NamedMesh{"Cylinder", [] { return Render::BuildCylinder(); }},
+                    NamedMesh{"Gem", [] { return Render::BuildGem(); }},
+                    NamedMesh{"Star", [] { return Render::BuildStar(); }}),
+    [](const testing::TestParamInfo<NamedMesh>& info) { return info.param.name; });
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+constexpr int kWidth = 90, kHeight = 160;
+
+// One context for the whole test process; Mesa keeps its allocations until exit.
+TestSupport::OffscreenGl& Context() {
+    static auto* gl = new TestSupport::OffscreenGl(kWidth, kHeight);  // never torn down
+    return *gl;
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel At(const std::vector<uint8_t>& px, float fx, float fy) {
+    int x = static_cast<int>(fx * (kWidth - 1)), y = static_cast<int>(fy * (kHeight - 1));
+    size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+}
+
+class Drawing : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!Context().ok()) GTEST_SKIP() << "no OpenGL ES 3 context here: " << Context().error();
+        std::string error;
+        ASSERT_TRUE(renderer.Init(error)) << error;
+    }
+    Render::Renderer renderer;
+};
+
+// A camera looking along +z at a red box on the left and a ghost box on the right, both in
+// front of a white wall: the box shows its colour, the ghost lets the wall show through.
+void BuildStage(Scene& scene) {
+    Node& cam = scene.CreateNode("Camera");
+    cam.setLocalPosition(Vec3(0, 0, -6));
+    auto& camera = cam.Add<Camera>();
+    camera.fogEnd = 0;  // no fog
+    scene.CreateNode("Sun").Add<DirectionalLight>();
+    auto mesh = [&scene](const char* name, Vec3 at, Vec3 size, MaterialRef m) {
+        Node& n = scene.CreateNode(name);
+        n.setLocalPosition(at);
+        auto& r = n.Add<MeshRenderer>();
+        r.meshSize = size;
+        r.SetMaterial(std::move(m));
+    };
+    mesh("Wall", Vec3(0, 0, 6), Vec3(30, 30, 1), MakeMaterial("white", Color{1, 1, 1, 1}));
+    mesh("Box", Vec3(-1, 0, 0), Vec3(1.2f), MakeMaterial("red", Color{0.9f, 0.1f, 0.1f, 1}));
+    auto ghost = MakeMaterial("ghost", Color{0.1f, 0.2f, 0.9f, 1});
+    ghost->shader = Shader::Ghost;
+    mesh("Ghost", Vec3(1, 0, 0), Vec3(1.2f), ghost);
+}
+
+TEST_F(Drawing, SolidShowsItsColourAndTheGhostIsSeeThrough) {
+    TestSupport::Fixture fx(BuildStage);
+    fx.Load();
+    fx.Frames(1);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    auto px = Context().ReadPixels();
+    // x grows to the right of the camera's view: the red box is left of the centre.
+    Pixel box = At(px, 0.5f - 0.16f, 0.5f), ghost = At(px, 0.5f + 0.16f, 0.5f);
+    Pixel wall = At(px, 0.5f, 0.2f);
+    EXPECT_GT(box.r, 2 * box.g) << "red box";
+    EXPECT_GT(box.r, 2 * box.b);
+    EXPECT_GT(wall.r, 150) << "lit white wall";
+    EXPECT_GT(ghost.b, ghost.r + 30) << "the ghost's blue";
+    EXPECT_GT(ghost.r, 50) << "the white wall shows through the ghost";
+}
+
+TEST_F(Drawing, TheGameSceneDrawsSkyTrackAndCharacter) {
+    TestSupport::Fixture fx;
+    fx.runtime().input.SetScreen(kWidth, kHeight);
+    fx.Load(Project::SceneData::kGameScene);
+    fx.Frames(30);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    auto px = Context().ReadPixels();
+    // The menu may cover the middle; the top corner is sky whatever the interface shows.
+    Pixel sky = At(px, 0.02f, 0.01f);
+    EXPECT_GT(sky.b, sky.r) << "blue sky";
+    int distinct = 0;
+    Pixel first = At(px, 0, 0);
+    for (float y = 0; y <= 1; y += 0.05f)
+        for (float x = 0; x <= 1; x += 0.1f) {
+            Pixel p = At(px, x, y);
+            if (std::abs(p.r - first.r) + std::abs(p.g - first.g) + std::abs(p.b - first.b) > 60)
+                ++distinct;
+        }
+    EXPECT_GT(distinct, 20) << "the frame is more than the sky";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The game in a real window, as a person sees it: under a virtual X display (Xvfb, started
+// here) with Mesa's software renderer, the game writes screenshots that these tests read
+// back, and a scripted drag in the window shapes the character exactly as it does headless.
+// Every run steps a fixed --dt, so nothing depends on how fast the machine draws.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace {
+
+using Json = nlohmann::json;
+using TestSupport::TempDir;
+
+// --- The virtual display ---------------------------------------------------------------
+
+// One Xvfb for the whole test process, on a display number it picks itself.
+class VirtualDisplay {
+  public:
+    static VirtualDisplay& Get() {
+        static VirtualDisplay display;
+        return display;
+    }
+    const std::string& error() const { return error_; }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+  private:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error_ = "cannot make a pipe for Xvfb";
+            return;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args{"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            error_ = "cannot run Xvfb (is Debian's xvfb installed? scripts/bootstrap installs it)";
+            return;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            error_ = "Xvfb started but reported no display within 30 s";
+            return;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        // Mesa's software renderer: the same picture on every machine, GPU or not.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        // The mixer runs on a device that discards the sound (CI has no speakers).
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The GL driver and D-Bus libraries keep allocations until exit that LeakSanitizer
+        // cannot attribute (the driver is unloaded first); leaks of the game's own code are
+        // checked by the headless tests, which run the same code without a window.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
+
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+// --- Pictures ----------------------------------------------------------------------------
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    Rgb at(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+Picture Load(const std::string& path) {
+    Picture p;
+    int channels = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> data(
+        stbi_load(path.c_str(), &p.width, &p.height, &channels, 3), stbi_image_free);
+    if (data) p.rgb.assign(data.get(), data.get() + static_cast<size_t>(p.width) * p.height * 3);
+    return p;
+}
+
+// A box of the picture as fractions of its size, origin top left.
+struct Area {
+    float x0, y0, x1, y1;
+};
+
+void ForEach(const Picture& p, Area a, const std::function<void(Rgb)>& visit) {
+    for (int y = static_cast<int>(a.y0 * p.height); y < static_cast<int>(a.y1 * p.height); ++y)
+        for (int x = static_cast<int>(a.x0 * p.width); x < static_cast<int>(a.x1 * p.width); ++x)
+            visit(p.at(x, y));
+}
+
+// The share of the area that its most common colour covers.
+double CommonestShare(const Picture& p, Area a) {
+    std::map<int, int> counts;
+    int total = 0;
+    ForEach(p, a, [&](Rgb c) {
+        ++counts[(c.r << 16) | (c.g << 8) | c.b];
+        ++total;
+    });
+    int most = 0;
+    for (auto& [colour, n] : counts)
+        most = std::max(most, n);
+    return total ? static_cast<double>(most) / total : 1;
+}
+
+// The mean difference per channel (0 to 255) of two pictures over an area.
+double MeanDifference(const Picture& a, const Picture& b, Area area) {
+    double sum = 0;
+    long n = 0;
+    int y0 = static_cast<int>(area.y0 * a.height), y1 = static_cast<int>(area.y1 * a.height);
+    int x0 = static_cast<int>(area.x0 * a.width), x1 = static_cast<int>(area.x1 * a.width);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            Rgb p = a.at(x, y), q = b.at(x, y);
+            sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            ++n;
+        }
+    return n ? sum / (3.0 * n) : 0;
+}
+
+int Count(const Picture& p, Area a, const std::function<bool(Rgb)>& test) {
+    int n = 0;
+    ForEach(p, a, [&](Rgb c) { n += test(c) ? 1 : 0; });
+    return n;
+}
+
+// --- Running the game ----------------------------------------------------------------------
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string& error = VirtualDisplay::Get().error();
+        ASSERT_TRUE(error.empty()) << "no virtual display for the window tests: " << error;
+        std::filesystem::create_directories(SQUASH_SCREENSHOTS);
+    }
+
+    static std::string Shot(const std::string& name) {
+        return std::string(SQUASH_SCREENSHOTS) + "/" + name + ".png";
+    }
+
+    // Runs the game with `args` and the scratch data dir; returns its summary.
+    Json Run(std::vector<std::string> args, const std::string& dataDir) {
+        args.insert(args.end(), {"--data-dir", dataDir, "--dt", "0.0166667", "--summary"});
+        auto r = TestSupport::RunGame(args, scratch_);
+        EXPECT_EQ(r.code, 0) << r.err;
+        Json summary = Json::parse(r.out, nullptr, false);
+        EXPECT_FALSE(summary.is_discarded()) << "no summary on stdout: " << r.out << r.err;
+        return summary;
+    }
+
+    Json Screenshot(std::vector<std::string> args, const std::string& name,
+                    const std::string& dataDir) {
+        args.insert(args.end(), {"--screenshot", Shot(name)});
+        return Run(args, dataDir);
+    }
+
+    // An input script in the scratch folder: a tap on the menu's play button, as a person
+    // starts a run, and then `more`.
+    std::string Script(const std::string& more = "") {
+        std::string path = scratch_ / "input.txt";
+        TestSupport::WriteFile(path, "{\"frame\": 3, \"tap\": \"BtnPlay\"}\n" + more);
+        return path;
+    }
+
+    TempDir scratch_;
+};
+
+// The ghost's free colour (a mint green), blended translucent over whatever is behind it.
+bool GhostGreen(Rgb c) {
+    return c.g > c.r + 25 && c.g > c.b + 10 && c.g > 150;
+}
+
+constexpr Area kWhole{0, 0, 1, 1};
+
+TEST_F(WindowTest, TheMenuIsDrawn) {
+    Json s = Screenshot({"--frames", "20"}, "menu", scratch_ / "data");
+    Picture menu = Load(Shot("menu"));
+    ASSERT_EQ(menu.width, 540) << "the default window is 540 x 960";
+    ASSERT_EQ(menu.height, 960);
+    EXPECT_LT(CommonestShare(menu, kWhole), 0.5) << "a picture, not one colour";
+    // The lower half holds the menu's controls: more than a plain floor.
+    EXPECT_LT(CommonestShare(menu, {0, 0.5f, 1, 1}), 0.8);
+    EXPECT_EQ(s["perf"]["firstFrameMs"].get<double>() > 0, true);
+}
+
+// Seed 3 puts a block with an opening ahead early on; by frame 180 the runner is close to it
+// and the ghost stands in its opening.
+TEST_F(WindowTest, ARunShowsTheBlockWithTheGhostInItsOpening) {
+    Json s = Screenshot({"--seed", "3", "--autoplay", "--input", Script(), "--frames", "180"},
+                        "running", scratch_ / "data");
+    EXPECT_EQ(s["outcome"], "running");
+    EXPECT_FALSE(s["target"].is_null()) << "the ghost has a block to stand at";
+    Picture run = Load(Shot("running"));
+    ASSERT_EQ(run.width, 540);
+    EXPECT_LT(CommonestShare(run, kWhole), 0.5);
+    EXPECT_GT(Count(run, {0.2f, 0.1f, 0.85f, 0.6f}, GhostGreen), 500)
+        << "the translucent ghost in the middle of the screen";
+    EXPECT_EQ(Count(run, {0, 0.65f, 1, 1}, GhostGreen), 0) << "and nothing else of its colour";
+}
+
+// A level of two segments: the runner reaches the finish within seconds and the finish
+// panel opens over the track.
+TEST_F(WindowTest, TheFinishPanelOpensOverTheTrack) {
+    TempDir assets;
+    for (const char* name : {"levels.json", "bodies.json"})
+        std::filesystem::copy_file(std::string(SQUASH_ASSETS_DIR) + "/" + name, assets / name);
+    Json levels = Json::parse(TestSupport::ReadFile(assets / "levels.json"));
+    levels["Levels"][0]["lengthGround"] = 2;
+    TestSupport::WriteFile(assets / "levels.json", levels.dump());
+    std::vector<std::string> args{"--assets",   assets.path(), "--seed", "3",
+                                  "--autoplay", "--input",     Script()};
+    auto at = [&](const char* frames, const char* name, const std::string& data) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--frames", frames});
+        return Screenshot(a, name, data);
+    };
+    Json running = at("300", "finish-before", scratch_ / "before");
+    Json finished = at("520", "finish", scratch_ / "after");
+    EXPECT_EQ(running["outcome"], "running");
+    EXPECT_EQ(finished["outcome"], "finish");
+    EXPECT_EQ(finished["panels"]["Star2"], true) << "the third star of the reward is shown";
+    Picture before = Load(Shot("finish-before")), after = Load(Shot("finish"));
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    const Area panel{0.15f, 0.2f, 0.85f, 0.75f};
+    EXPECT_GT(MeanDifference(before, after, panel), 40) << "the panel covers the track";
+    EXPECT_LT(CommonestShare(after, panel), 0.9) << "the panel holds text, stars and a button";
+}
+
+// The same drag, fed as mouse-like pointer events, shapes the character in the window
+// exactly as headless: the window passes the pointer through in the same pixels and steps
+// the same frames.
+TEST_F(WindowTest, ADragInTheWindowShapesTheCharacterAsHeadless) {
+    std::string drag = "{\"frame\": 20, \"pointer\": \"down\", \"x\": 270, \"y\": 300}\n";
+    for (int f = 21; f <= 40; ++f)
+        drag +=
+            "{\"frame\": " + std::to_string(f) +
+            ", \"pointer\": \"move\", \"x\": 270, \"y\": " + std::to_string(300 + (f - 20) * 12) +
+            "}\n";
+    drag += "{\"frame\": 41, \"pointer\": \"up\", \"x\": 270, \"y\": 540}\n";
+    std::vector<std::string> args{"--seed", "5", "--input", Script(drag), "--frames", "60"};
+    Json window = Run(args, scratch_ / "window");
+    args.insert(args.end(), {"--headless", "--screen", "540x960"});
+    Json headless = Run(args, scratch_ / "headless");
+    EXPECT_NE(window["sizeY"], 1.0) << "the drag reshaped the character";
+    EXPECT_EQ(window["sizeY"], headless["sizeY"]);
+    EXPECT_EQ(window["sizeZ"], headless["sizeZ"]);
+    EXPECT_EQ(window["position"], headless["position"]);
+    EXPECT_EQ(window["frames"], 60);
+}
+
+}  // namespace
