@@ -38,7 +38,10 @@ void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
         seenLoads_ = runner_.loads();
         held_ = false;
         endedAt_ = lastTapAt_ = -1;
+        framesInScene_ = 0;
     }
+    // The scene's first frame lays out the interface; then the finger presses play.
+    if (++framesInScene_ == 2) PressPlay(frame, out);
     PlayerBehavior* player = PlayerBehavior::instance();
     if (!player) return;
     if (player->ending() != PlayerBehavior::Ending::None) {
@@ -47,6 +50,15 @@ void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
         return;
     }
     if (player->isRun()) Steer(frame, out);
+}
+
+void Autopilot::PressPlay(long frame, std::vector<InputEvent>& out) {
+    const Scene& scene = runner_.scene();
+    for (const char* name : {"BtnPlay", "BtnEndlessPlay"})
+        if (Node* button = scene.Find(name); button && button->activeInHierarchy()) {
+            out.push_back({frame, InputEvent::Kind::Tap, {}, name, false});
+            return;
+        }
 }
 
 void Autopilot::Release(long frame, std::vector<InputEvent>& out) {

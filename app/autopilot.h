@@ -1,7 +1,8 @@
 // Autopilot: plays the game through the input layer alone, as a finger would. It looks at
 // what a player sees (the block the ghost stands at, and the character's shape), drags the
 // pointer up or down until the shape fits that block's opening, and lets go between
-// blocks. At the end of a run it taps the end panel's button to go on.
+// blocks. It starts each run by tapping the play button, and at the end of a run it taps
+// the end panel's button to go on.
 #pragma once
 
 #include <string>
@@ -23,6 +24,7 @@ public:
     bool continueAfterRun = false;
 
 private:
+    void PressPlay(long frame, std::vector<Platform::InputEvent>& out);
     void Steer(long frame, std::vector<Platform::InputEvent>& out);
     void Release(long frame, std::vector<Platform::InputEvent>& out);
     void ContinueAfterRun(long frame, std::vector<Platform::InputEvent>& out);
@@ -30,6 +32,7 @@ private:
     Engine::Runner& runner_;
     float dt_;
     int seenLoads_ = 0;
+    int framesInScene_ = 0;
     bool held_ = false;
     Engine::Vec2 pointer_{0, 0};
     double endedAt_ = -1;  // real time at which the run's end was first seen

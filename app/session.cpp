@@ -11,6 +11,7 @@
 #include "app/window_main.h"
 #include "engine/store_sqlite.h"
 #include "game/flow/game_manager.h"
+#include "game/ui/menu.h"
 #include "game/track/plane_scroll.h"
 #include "platform/headless/headless.h"
 
@@ -48,12 +49,16 @@ std::string OneLine(const std::string& message) {
     return message.substr(0, end) + " (and " + std::to_string(more) + " more)";
 }
 
-// What the play button of the scene does: the game's manager, or the endless scene's start.
-void StartRun() {
-    if (GameManager* manager = GameManager::instance())
-        manager->IsPlay();
-    else
-        Game::StartEndless();
+// Presses the scene's play button, as the player would: the menu's play button in the
+// game, the start button of the endless scene.
+void StartRun(const Engine::Scene& scene) {
+    Node* play = scene.Find("BtnPlay");
+    if (auto* button = play ? play->Get<UI::ButtonPlay>() : nullptr) {
+        button->OnButtonClick();
+        return;
+    }
+    if (!Game::StartEndless())
+        if (GameManager* manager = GameManager::instance()) manager->IsPlay();
 }
 
 }  // namespace
@@ -186,7 +191,8 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             runs.Begin(rt.store().GetInt("level"));
             recorded = false;
             runStartedAt = rt.time.time();
-            if (o.play || o.autoplay) StartRun();
+            // The autopilot taps the play button itself, through the input layer.
+            if (o.play && !o.autoplay) StartRun(s.runner->scene());
         }
         if (!recorded && RunEnded()) {
             recorded = true;

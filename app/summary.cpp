@@ -12,6 +12,7 @@
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
 #include "game/track/plane_scroll.h"
+#include "game/customize/player_customize.h"
 #include "game/ui/control_ui_panel.h"
 
 namespace Project::App {
@@ -40,6 +41,36 @@ Json StoreJson(const SettingsStore& store) {
     for (auto& [key, value] : store.All())
         std::visit([&j, &k = key](auto& v) { j[k] = v; }, value);
     return j;
+}
+
+bool NodeActive(const Scene& scene, std::string_view name) {
+    Node* n = scene.Find(name);
+    return n && n->activeInHierarchy();
+}
+
+// A toggle that the scene does not have reads as on: nothing has switched it off.
+bool ToggleOn(const Scene& scene, std::string_view name) {
+    Node* n = scene.Find(name);
+    Toggle* t = n ? n->Get<Toggle>() : nullptr;
+    return !t || t->isOn();
+}
+
+Json ShopJson(const Scene& scene, const UI::PlayerCustomize& shop, const SettingsStore& store) {
+    Json owned = Json::array();
+    std::string list = store.GetString("listbody");
+    for (size_t start = 0; !list.empty() && start <= list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        owned.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    Node* buy = scene.Find("BtnBuy");
+    Button* button = buy ? buy->Get<Button>() : nullptr;
+    return {{"page", shop.currentOpenGroup},
+            {"price", shop.currentPrice},
+            {"owned", owned},
+            {"equipped", store.GetString("body")},
+            {"buyInteractable", button && button->interactable}};
 }
 
 }  // namespace
@@ -97,6 +128,11 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
     j["target"] = target ? Json(target->name()) : Json(nullptr);
     j["blocksAhead"] = ground ? ground->tempblocks.size() : 0;
     if (auto* scroll = Game::PlaneScroll::instance()) j["blocksPassed"] = scroll->blocksPassed();
+    j["menuOpen"] = NodeActive(scene, "PanelMenu");
+    j["paused"] = rt.time.timeScale() == 0;
+    j["sound"] = ToggleOn(scene, "ToggleSound");
+    j["haptic"] = ToggleOn(scene, "ToggleHaptic");
+    if (auto* shop = UI::PlayerCustomize::instance()) j["shop"] = ShopJson(scene, *shop, rt.store());
     j["sounds"] = rt.audio.plays;
     j["vibrations"] = rt.haptics.count();
     j["score"] = score ? score->Stack() : 0;

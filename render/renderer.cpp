@@ -427,12 +427,16 @@ void Renderer::Impl::SetView(const Camera& c) {
     view.fogEnd = c.fogEnd;
 }
 
-// Solid things the camera is about to pass through (a wall taller than the camera's
-// height, the finish banner) turn see-through as it nears them, so they never fill the
-// screen and hide the character.
+// Solid things between the camera and the character that reach the camera's height (a
+// wall the character just ran through, the finish banner) turn see-through while the
+// character moves on beyond them, so they never fill the screen and hide it.
 void Renderer::Impl::FadeNearCamera() {
-    static constexpr float kFadeStart = 7.0f, kFadeEnd = 3.5f;
-    auto fades = [this](DrawItem& item) {
+    static constexpr float kSolidUntil = 2.0f, kGoneAt = 4.5f;  // character beyond, units
+    float character = 1e30f;
+    for (const ShadowCaster& c : casters)
+        if (!c.empty()) character = std::min(character, glm::length((c.min + c.max) * 0.5f - view.position));
+    if (character > 1e29f) return;
+    auto fades = [this, character](DrawItem& item) {
         if (item.mode != WS::kLit) return false;
         Mat4 m = item.base * glm::scale(Mat4(1), item.size);
         Vec3 centre(m[3]);
@@ -441,10 +445,10 @@ void Renderer::Impl::FadeNearCamera() {
         if (view.position.y < centre.y - half.y - 1 || view.position.y > centre.y + half.y + 1)
             return false;
         Vec3 outside = glm::max(glm::abs(view.position - centre) - half, Vec3(0));
-        float d = glm::length(outside);
-        if (d >= kFadeStart) return false;
+        float beyond = character - glm::length(outside);
+        if (beyond <= kSolidUntil) return false;
         item.mode = WS::kLitFade;
-        item.color.w = Clamp01((d - kFadeEnd) / (kFadeStart - kFadeEnd));
+        item.color.w = 1 - Clamp01((beyond - kSolidUntil) / (kGoneAt - kSolidUntil));
         if (item.color.w > 0.02f) transparent.push_back(item);
         return true;
     };

@@ -8,6 +8,15 @@ using namespace Engine;
 
 namespace {
 
+// "NAME" matches a node named NAME; "PARENT/NAME" one named NAME under a parent named PARENT
+// (names such as an equip button's repeat from tile to tile).
+bool Matches(const Node& n, const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return n.name() == path;
+    return n.name() == path.substr(slash + 1) && n.parent() &&
+           Matches(*n.parent(), path.substr(0, slash));
+}
+
 // The first active node with this name, else the first inactive one, else null.
 Node* FindNamed(const Scene& scene, const std::string& name, bool& active) {
     Node* inactive = nullptr;
@@ -15,7 +24,7 @@ Node* FindNamed(const Scene& scene, const std::string& name, bool& active) {
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
-        if (n->name() == name) {
+        if (Matches(*n, name)) {
             if (n->activeInHierarchy()) {
                 active = true;
                 return n;

@@ -2,7 +2,8 @@
 //   {"frame": 120, "pointer": "down", "x": 540, "y": 900}     (also "move" and "up")
 //   {"frame": 10, "key": "back", "down": true}
 //   {"frame": 300, "tap": "BtnNext"}   press over the centre of the named button, release
-//                                      in the next frame
+//                                      in the next frame; "TILE/BtnEquip" names a node by
+//                                      its parent too
 // Frames count from 1, the first frame the game runs; an event of frame N is applied at the
 // start of frame N. Positions are screen pixels, origin bottom left.
 #pragma once

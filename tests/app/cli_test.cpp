@@ -263,3 +263,50 @@ TEST(CliTest, AutoplayFinishesTheFirstFiveLevelsOnEverySeed) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Taps(std::vector<std::pair<int, std::string>> taps) {
+    std::string s;
+    for (auto& [frame, name] : taps)
+        s += R"({"frame": )" + std::to_string(frame) + R"(, "tap": ")" + name + "\"}\n";
+    return s;
+}
+
+// A new player plays, banks gems, buys and equips a body and switches the sound off, each
+// in a process of its own on one data dir; the next process finds it all as it was left.
+TEST(CliTest, ANewPlayerBuysEquipsAndSilencesAcrossRestarts) {
+    TempDir d;
+    auto play = RunGame(With({"--headless", "--seed", "2", "--autoplay", "--runs", "8", "--summary"}, d), d);
+    ASSERT_EQ(play.code, 0) << play.err;
+    int wallet = Json::parse(play.out)["store"]["gem"].get<int>();
+    ASSERT_GT(wallet, 40) << "enough for the first page's price";
+
+    TestSupport::WriteFile(d / "buy.jsonl", Taps({{5, "BtnShop"}, {80, "BtnBuy"}}));
+    auto buy = RunGame(
+        With({"--headless", "--frames", "560", "--summary", "--input", d / "buy.jsonl"}, d), d);
+    ASSERT_EQ(buy.code, 0) << buy.err;
+    Json bought = Json::parse(buy.out);
+    ASSERT_EQ(bought["shop"]["owned"].size(), 2u) << buy.out;
+    std::string won = bought["shop"]["owned"][1];
+    EXPECT_EQ(bought["store"]["gem"], wallet - 40);
+
+    TestSupport::WriteFile(d / "equip.jsonl",
+                           Taps({{5, "BtnShop"}, {80, won + "/BtnEquip"}, {90, "BtnShopClose"},
+                                 {160, "BtnSettings"}, {240, "ToggleSound"}}));
+    auto equip = RunGame(
+        With({"--headless", "--frames", "300", "--summary", "--input", d / "equip.jsonl"}, d), d);
+    ASSERT_EQ(equip.code, 0) << equip.err;
+    EXPECT_TRUE(equip.err.empty()) << equip.err;
+
+    auto later = RunGame(With({"--headless", "--frames", "3", "--summary"}, d), d);
+    ASSERT_EQ(later.code, 0) << later.err;
+    Json s = Json::parse(later.out);
+    EXPECT_EQ(s["sound"], false);
+    EXPECT_EQ(s["haptic"], true);
+    EXPECT_EQ(s["shop"]["equipped"], won);
+    EXPECT_EQ(s["store"]["gem"], wallet - 40);
+    EXPECT_EQ(s["wallet"], wallet - 40);
+}
+
+}  // namespace
