@@ -7,7 +7,7 @@ CHECKED := build/checked
 # The window (540x960, resizable). `make run RUN_ARGS=--headless` plays without one.
 RUN_ARGS ?=
 
-.PHONY: run test bench bootstrap release checked format clean
+.PHONY: run test soak bench bootstrap release checked format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -25,7 +25,11 @@ run: release
 	$(RELEASE)/app/squashdash $(RUN_ARGS)
 
 test: checked
-	cd $(CHECKED) && ctest --output-on-failure -j $(JOBS)
+	cd $(CHECKED) && ctest --output-on-failure -j $(JOBS) -LE soak
+
+# A thousand autoplay runs on one store, sanitized (minutes; not part of `make test`).
+soak: checked
+	cd $(CHECKED) && ctest --output-on-failure -L soak
 
 bench: release
 	$(RELEASE)/bench/squashdash_bench

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/player/player_behavior.h"
+#include "engine/ui.h"
 #include "game/track/block_opening.h"
 
 namespace Project::App {
@@ -20,6 +21,8 @@ constexpr float kMaxStep = 80;
 constexpr float kTolerance = 0.04f;
 // After a run ends, wait this long (real seconds) for the end panel before tapping.
 constexpr double kPanelWait = 2.0;
+// A monkey run taps at random for this many frames before it plays.
+constexpr int kMonkeyFrames = 360;
 
 // The shape inside the band [a, b] with the most room on both sides. The character is
 // 2 / s wide and 2 s tall above its 0.3 clearance, so at the band's ends the width room
@@ -31,6 +34,13 @@ float Aim(float a, float b) {
     return std::clamp(s, a, b);
 }
 
+bool Clickable(const Scene& scene, const char* name) {
+    Node* n = scene.Find(name);
+    if (!n || !n->activeInHierarchy()) return false;
+    auto* button = n->Get<Button>();
+    return button && button->clickable();
+}
+
 }  // namespace
 
 void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
@@ -39,9 +49,25 @@ void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
         held_ = false;
         endedAt_ = lastTapAt_ = -1;
         framesInScene_ = 0;
+        ++runs_;
+        monkeyRun_ = monkeyEvery_ > 0 && runs_ % monkeyEvery_ == 0;
     }
-    // The scene's first frame lays out the interface; then the finger presses play.
-    if (++framesInScene_ == 2) PressPlay(frame, out);
+    // The scene's first frame lays out the interface; then the finger presses play (after
+    // the random taps of a monkey run).
+    ++framesInScene_;
+    int playAt = monkeyRun_ ? 2 + kMonkeyFrames : 2;
+    if (monkeyRun_ && framesInScene_ > 2 && framesInScene_ < playAt - 60 &&
+        framesInScene_ % 12 == 0)
+        MonkeyTap(frame, out);
+    // Then the panels that the taps left open are closed again, as a player would.
+    if (monkeyRun_ && (framesInScene_ == playAt - 50 || framesInScene_ == playAt - 20))
+        for (const char* close : {"BtnShopClose", "BtnSettingsClose", "BtnResume"})
+            if (Clickable(runner_.scene(), close))
+                out.push_back({frame, InputEvent::Kind::Tap, {}, close, false});
+    if (framesInScene_ == playAt) PressPlay(frame, out);
+    if (monkeyRun_ && framesInScene_ > playAt && framesInScene_ % 30 == 0 &&
+        runner_.runtime().time.timeScale() == 0)
+        out.push_back({frame, InputEvent::Kind::Tap, {}, "BtnResume", false});
     PlayerBehavior* player = PlayerBehavior::instance();
     if (!player) return;
     if (player->ending() != PlayerBehavior::Ending::None) {
@@ -50,6 +76,28 @@ void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
         return;
     }
     if (player->isRun()) Steer(frame, out);
+}
+
+// A tap on one of the interface's active, clickable buttons and toggles, drawn at random.
+void Autopilot::MonkeyTap(long frame, std::vector<InputEvent>& out) {
+    std::vector<const Node*> targets;
+    std::vector<const Node*> stack(runner_.scene().roots().begin(), runner_.scene().roots().end());
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (!n->activeInHierarchy()) continue;
+        auto* button = n->Get<Button>();
+        auto* toggle = n->Get<Toggle>();
+        bool clickable = (button && button->clickable()) || (toggle && toggle->clickable());
+        if (clickable && n->name() != "BtnEndless") targets.push_back(n);
+        for (const Node* c : n->children()) stack.push_back(c);
+    }
+    if (targets.empty()) return;
+    const Node& pick = *targets[static_cast<size_t>(
+        monkeyRandom_.Range(0, static_cast<int>(targets.size())))];
+    // Names repeat (every equip button is "BtnEquip"), so the parent's name goes along.
+    std::string name = pick.parent() ? pick.parent()->name() + "/" + pick.name() : pick.name();
+    out.push_back({frame, InputEvent::Kind::Tap, {}, name, false});
 }
 
 void Autopilot::PressPlay(long frame, std::vector<InputEvent>& out) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
 #include "engine/runner.h"
 #include "platform/headless/input_script.h"
 
@@ -23,11 +24,21 @@ public:
     /// After a run has ended, tap the end panel's button to start the next run.
     bool continueAfterRun = false;
 
+    /// Every `monkeyEvery`-th run (0: never) begins with random taps on every button and
+    /// toggle of the interface for a few seconds before the play button is pressed; a
+    /// pause that the taps leave behind is resumed. The endless button is left alone (the
+    /// endless scene has no way back to the levels).
+    void Monkey(int every, uint64_t seed) {
+        monkeyEvery_ = every;
+        monkeyRandom_.Seed(seed);
+    }
+
 private:
     void PressPlay(long frame, std::vector<Platform::InputEvent>& out);
     void Steer(long frame, std::vector<Platform::InputEvent>& out);
     void Release(long frame, std::vector<Platform::InputEvent>& out);
     void ContinueAfterRun(long frame, std::vector<Platform::InputEvent>& out);
+    void MonkeyTap(long frame, std::vector<Platform::InputEvent>& out);
 
     Engine::Runner& runner_;
     float dt_;
@@ -37,6 +48,10 @@ private:
     Engine::Vec2 pointer_{0, 0};
     double endedAt_ = -1;  // real time at which the run's end was first seen
     double lastTapAt_ = -1;
+    int runs_ = 0;
+    int monkeyEvery_ = 0;
+    bool monkeyRun_ = false;
+    Engine::Random monkeyRandom_;
 };
 
 }  // namespace Project::App

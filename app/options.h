@@ -26,6 +26,7 @@ struct Options {
     std::string recordFile;  // write the input that was played to this file
     bool autoplay = false;   // play by the autopilot
     int runs = 1;            // runs to play in one process (with --autoplay)
+    bool soak = false;       // autoplay with a new seed per run and random taps every tenth
     int screenWidth = 1080;
     int screenHeight = 1920;
     bool screenGiven = false;    // --screen was passed (the window's default is 540x960)

@@ -162,6 +162,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     Autopilot pilot(*s.runner, o.dt);
     if (o.autoplay) {
         pilot.continueAfterRun = o.runs > 1;
+        if (o.soak) pilot.Monkey(10, o.seed);
         headless.AddProducer([&](long frame, auto& events) { pilot.Produce(frame, events); });
     }
     std::unique_ptr<Window> window;
@@ -169,6 +170,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const bool untilClosed = window && window->untilClosed();
 
     RunLog runs;
+    Engine::Random soakSeeds(o.seed);
     int seenLoads = 0;
     bool recorded = false;
     double runStartedAt = 0;
@@ -179,6 +181,8 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (!o.frames && !untilClosed && rt.time.time() - runStartedAt >= kMaxGameSeconds) break;
         bool fresh = s.runner->loads() != seenLoads;  // this frame starts a new scene
         seenLoads = s.runner->loads();
+        // A soak gives every run a seed of its own, drawn from the one it was started with.
+        if (fresh && o.soak && seenLoads > 1) rt.random.Seed(soakSeeds.Next64());
         if (window && !window->BeginFrame()) break;
         headless.Step();
         if (rt.dataError()) {
@@ -196,7 +200,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
         if (!recorded && RunEnded()) {
             recorded = true;
-            runs.End();
+            runs.End(rt.store());
             // Let the end panels open before the process ends.
             if (runs.ended() >= (o.autoplay ? o.runs : 1) && stopAt < 0)
                 stopAt = rt.time.realtime() + kSettleSeconds;

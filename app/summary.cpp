@@ -1,5 +1,6 @@
 #include "app/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -90,9 +91,12 @@ bool RunEnded() { return Outcome() != "running"; }
 
 void RunLog::Begin(int level) { runs_.push_back({level}); }
 
-void RunLog::End() {
+void RunLog::End(const SettingsStore& store) {
     if (runs_.empty()) return;
     Run& r = runs_.back();
+    r.wallet = store.GetInt("gem");
+    std::string list = store.GetString("listbody");
+    r.owned = list.empty() ? 0 : 1 + static_cast<int>(std::count(list.begin(), list.end(), ','));
     r.outcome = Outcome();
     if (auto* score = UI::Score::instance()) r.score = score->Stack();
     if (auto* gem = UI::Gem::instance()) r.bonus = gem->bonus;
@@ -155,7 +159,8 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
         Json list = Json::array();
         for (const RunLog::Run& r : runs.runs())
             list.push_back({{"level", r.level}, {"outcome", r.outcome}, {"score", r.score},
-                            {"bonus", r.bonus}, {"lives", r.lives}});
+                            {"bonus", r.bonus}, {"lives", r.lives}, {"wallet", r.wallet},
+                            {"owned", r.owned}});
         j["runs"] = list;
     }
     j["log"] = rt.log.Lines();

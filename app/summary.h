@@ -22,12 +22,14 @@ public:
         int level = 0;
         std::string outcome = "running";
         int score = 0, bonus = 0, lives = 0;
+        int wallet = 0;  // the stored wallet once the run has ended
+        int owned = 0;   // owned bodies once the run has ended
     };
 
     /// A run starts on the stored level `level`.
     void Begin(int level);
-    /// The current run has ended: takes its outcome and figures from the game.
-    void End();
+    /// The current run has ended: takes its outcome and figures from the game and `store`.
+    void End(const Engine::SettingsStore& store);
     int ended() const { return ended_; }
     const std::vector<Run>& runs() const { return runs_; }
 

@@ -25,6 +25,8 @@ Mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspective(glm::radians(fov), a, nearZ, farZ);
 }
 
-Vec3 DirectionalLight::direction() const { return glm::normalize(node().forward()); }
+Vec3 DirectionalLight::direction() const {
+    return glm::normalize(node().forward());
+}
 
 }  // namespace Engine

@@ -13,7 +13,7 @@
 namespace Engine {
 
 class Camera : public Component {
-public:
+  public:
     /// Vertical field of view in degrees.
     float fieldOfView = 70;
     /// Distances in world units from the camera to the near and far clipping planes.
@@ -36,12 +36,12 @@ public:
 };
 
 class DirectionalLight : public Component {
-public:
+  public:
     /// Colour and strength of the direct light (each channel may exceed 1).
-    Color color{0.64f, 0.62f, 0.58f, 1};
+    Color color{0.60f, 0.58f, 0.54f, 1};
     /// Light from all around: `ambient` on surfaces that face up, `groundAmbient` on those
     /// that face down, blended in between.
-    Color ambient{0.46f, 0.49f, 0.56f, 1};
+    Color ambient{0.50f, 0.53f, 0.60f, 1};
     Color groundAmbient{0.30f, 0.28f, 0.34f, 1};
 
     /// Unit world direction in which the light travels (the node's forward).

@@ -20,6 +20,9 @@ public:
     /// Float drawn uniformly from [min, max] (both ends included).
     float Range(float min, float max);
 
+    /// 64 random bits (for instance a seed for another source).
+    uint64_t Next64() { return (uint64_t{Next()} << 32) | Next(); }
+
 private:
     uint32_t Next();
     uint32_t s_[4]{};

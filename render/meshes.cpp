@@ -21,7 +21,8 @@ uint16_t Add(MeshData& m, Vec3 p, Vec3 n) {
 void FlatTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c) {
     Vec3 n = glm::cross(b - a, c - a);
     if (glm::dot(n, n) < 1e-12f) return;
-    for (Vec3 p : {a, b, c}) m.indices.push_back(Add(m, p, n));
+    for (Vec3 p : {a, b, c})
+        m.indices.push_back(Add(m, p, n));
 }
 
 void FlatQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d) {
@@ -66,8 +67,10 @@ void Cap(MeshData& m, float y, float radius, float facing, int slices) {
     }
     for (int s = 0; s < slices; ++s) {
         auto a = static_cast<uint16_t>(first + s), b = static_cast<uint16_t>(first + s + 1);
-        if (facing > 0) m.indices.insert(m.indices.end(), {centre, a, b});
-        else m.indices.insert(m.indices.end(), {centre, b, a});
+        if (facing > 0)
+            m.indices.insert(m.indices.end(), {centre, a, b});
+        else
+            m.indices.insert(m.indices.end(), {centre, b, a});
     }
 }
 

@@ -32,7 +32,7 @@ namespace {
 
 // A mesh in GPU buffers: positions and normals interleaved, 16-bit triangle indices.
 class GpuMesh {
-public:
+  public:
     GpuMesh() = default;
     explicit GpuMesh(const MeshData& data) {
         glGenVertexArrays(1, &vao_);
@@ -40,10 +40,12 @@ public:
         glGenBuffers(1, &ibo_);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
                      data.vertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
@@ -71,13 +73,13 @@ public:
         glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_SHORT, nullptr);
     }
 
-private:
+  private:
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLsizei count_ = 0;
 };
 
 class Program {
-public:
+  public:
     Program() = default;
     Program(Program&& o) noexcept { std::swap(id_, o.id_); }
     Program& operator=(Program&& o) noexcept {
@@ -110,11 +112,13 @@ public:
         return ok != 0;
     }
 
-private:
+  private:
     static std::string Log(GLuint object, bool program) {
         char text[1024] = {};
-        if (program) glGetProgramInfoLog(object, sizeof text, nullptr, text);
-        else glGetShaderInfoLog(object, sizeof text, nullptr, text);
+        if (program)
+            glGetProgramInfoLog(object, sizeof text, nullptr, text);
+        else
+            glGetShaderInfoLog(object, sizeof text, nullptr, text);
         return text;
     }
     static GLuint Compile(GLenum type, const char* source, const char* what, const char* stage,
@@ -125,7 +129,8 @@ private:
         GLint ok = 0;
         glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
         if (ok) return s;
-        error = std::string("compiling the ") + what + " " + stage + " shader failed: " + Log(s, false);
+        error =
+            std::string("compiling the ") + what + " " + stage + " shader failed: " + Log(s, false);
         glDeleteShader(s);
         return 0;
     }
@@ -164,7 +169,9 @@ struct Light {
     Vec3 ambient{0.56f, 0.6f, 0.7f}, groundAmbient{0.4f, 0.38f, 0.42f};
 };
 
-Vec3 Rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+Vec3 Rgb(const Color& c) {
+    return Vec3(c.r, c.g, c.b);
+}
 
 // Turns the unit mesh's y axis onto node axis `axis` (a cyclic swap, so no mirror).
 Mat4 AxisTurn(int axis) {
@@ -266,11 +273,11 @@ bool Renderer::Impl::Init(std::string& error) {
     if (!mesh.Build(WS::kMeshVertex, WS::kMeshFragment, "mesh", error)) return false;
     skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"), sky.Uniform("uTop"),
             sky.Uniform("uSunDir")};
-    u = {mesh.Uniform("uModel"),      mesh.Uniform("uNormalMatrix"), mesh.Uniform("uViewProj"),
-         mesh.Uniform("uMode"),       mesh.Uniform("uColor"),        mesh.Uniform("uSpecular"),
-         mesh.Uniform("uCameraPos"),  mesh.Uniform("uLightDir"),     mesh.Uniform("uLightColor"),
+    u = {mesh.Uniform("uModel"),      mesh.Uniform("uNormalMatrix"),  mesh.Uniform("uViewProj"),
+         mesh.Uniform("uMode"),       mesh.Uniform("uColor"),         mesh.Uniform("uSpecular"),
+         mesh.Uniform("uCameraPos"),  mesh.Uniform("uLightDir"),      mesh.Uniform("uLightColor"),
          mesh.Uniform("uAmbientSky"), mesh.Uniform("uAmbientGround"), mesh.Uniform("uFogColor"),
-         mesh.Uniform("uFog"),        mesh.Uniform("uShadows"),      mesh.Uniform("uShadowCount")};
+         mesh.Uniform("uFog"),        mesh.Uniform("uShadows"),       mesh.Uniform("uShadowCount")};
     glGenVertexArrays(1, &emptyVao);
     box = GpuMesh(BuildBox());
     sphere = GpuMesh(BuildSphere());
@@ -311,7 +318,8 @@ void Renderer::Impl::Collect(const Scene& scene) {
     light = Light{};
     view = View{};
     time = scene.time().time();
-    for (const Node* root : scene.roots()) Visit(*root, -1);
+    for (const Node* root : scene.roots())
+        Visit(*root, -1);
 }
 
 void Renderer::Impl::Visit(const Node& node, int caster) {
@@ -328,8 +336,10 @@ void Renderer::Impl::Visit(const Node& node, int caster) {
     for (const auto& c : node.components()) {
         if (!c->enabled()) continue;
         Component* p = c.get();
-        if (auto* m = dynamic_cast<MeshRenderer*>(p)) AddMesh(*m, caster);
-        else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(p)) AddFigure(*s, caster);
+        if (auto* m = dynamic_cast<MeshRenderer*>(p))
+            AddMesh(*m, caster);
+        else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(p))
+            AddFigure(*s, caster);
         else if (auto* fx = dynamic_cast<ParticleEffect*>(p)) {
             if (fx->isPlaying()) AddParticles(*fx);
         } else if (auto* cam = dynamic_cast<Camera*>(p)) {
@@ -339,17 +349,22 @@ void Renderer::Impl::Visit(const Node& node, int caster) {
             light = {l->direction(), Rgb(l->color), Rgb(l->ambient), Rgb(l->groundAmbient)};
         }
     }
-    for (const Node* child : node.children()) Visit(*child, caster);
+    for (const Node* child : node.children())
+        Visit(*child, caster);
 }
 
 void Renderer::Impl::Push(const Mat4& base, Vec3 size, int axis, const GpuMesh& m,
                           const MaterialRef& mat, float specular) {
     Color c = mat ? mat->color : Color{};
     Shader shader = mat ? mat->shader : Shader::Lit;
-    int mode = shader == Shader::Ghost ? WS::kGhost : shader == Shader::Unlit ? WS::kUnlit : WS::kLit;
+    int mode = shader == Shader::Ghost   ? WS::kGhost
+               : shader == Shader::Unlit ? WS::kUnlit
+                                         : WS::kLit;
     DrawItem item{base, size, axis, &m, Vec4(c.r, c.g, c.b, c.a), mode, specular, 0};
-    if (mode == WS::kGhost) transparent.push_back(item);
-    else opaque.push_back(item);
+    if (mode == WS::kGhost)
+        transparent.push_back(item);
+    else
+        opaque.push_back(item);
 }
 
 void Renderer::Impl::AddMesh(const MeshRenderer& r, int caster) {
@@ -358,24 +373,33 @@ void Renderer::Impl::AddMesh(const MeshRenderer& r, int caster) {
     const GpuMesh* m = &box;
     int axis = 1;
     switch (r.shape) {
-    case MeshShape::Sphere: m = &sphere; break;
-    case MeshShape::Capsule: {
-        axis = LongestAxis(r.meshSize);
-        Vec3 s = glm::abs(r.meshSize);
-        float across = std::max(axis == 0 ? s.y : s.x, axis == 2 ? s.y : s.z);
-        m = &Capsule(across > 0 ? s[axis] / across : 1);
-        break;
-    }
-    case MeshShape::Cylinder: axis = LongestAxis(r.meshSize); m = &cylinder; break;
-    case MeshShape::Gem:
-        m = &gem;
-        specular = 0.9f;
-        // A slow spin about the gem's own up axis, so it glints as the runner nears.
-        base = glm::rotate(base, static_cast<float>(std::fmod(time * 1.6, 6.2831853)), kUp);
-        break;
-    case MeshShape::Star: m = &star; specular = 0.6f; break;
-    case MeshShape::Box:
-    case MeshShape::Custom: break;
+        case MeshShape::Sphere:
+            m = &sphere;
+            break;
+        case MeshShape::Capsule: {
+            axis = LongestAxis(r.meshSize);
+            Vec3 s = glm::abs(r.meshSize);
+            float across = std::max(axis == 0 ? s.y : s.x, axis == 2 ? s.y : s.z);
+            m = &Capsule(across > 0 ? s[axis] / across : 1);
+            break;
+        }
+        case MeshShape::Cylinder:
+            axis = LongestAxis(r.meshSize);
+            m = &cylinder;
+            break;
+        case MeshShape::Gem:
+            m = &gem;
+            specular = 0.9f;
+            // A slow spin about the gem's own up axis, so it glints as the runner nears.
+            base = glm::rotate(base, static_cast<float>(std::fmod(time * 1.6, 6.2831853)), kUp);
+            break;
+        case MeshShape::Star:
+            m = &star;
+            specular = 0.6f;
+            break;
+        case MeshShape::Box:
+        case MeshShape::Custom:
+            break;
     }
     base = glm::translate(base, r.meshOffset);
     Push(base, r.meshSize, axis, *m, r.material(), specular);
@@ -389,7 +413,8 @@ void Renderer::Impl::AddFigure(const SkinnedMeshRenderer& r, int caster) {
     Vec3 size = r.meshSize;
     Vec3 foot(size.x, size.y, size.z * 0.46f);
     for (float side : {-1.0f, 1.0f})
-        Push(glm::translate(base, Vec3(0, 0, side * size.z * 0.27f)), foot, 1, sphere, r.material(), 0.3f);
+        Push(glm::translate(base, Vec3(0, 0, side * size.z * 0.27f)), foot, 1, sphere, r.material(),
+             0.3f);
     if (caster >= 0) Grow(casters[static_cast<size_t>(caster)], base * glm::scale(Mat4(1), size));
 }
 
@@ -407,9 +432,10 @@ void Renderer::Impl::AddParticles(const ParticleEffect& fx) {
         float speed = 3.0f + 3.5f * Hash(seed + 2);
         Vec3 dir = glm::normalize(Vec3(std::cos(a), up, std::sin(a)));
         Vec3 p = origin + dir * speed * t * (1 - 0.35f * k) + Vec3(0, -4.0f * t * t, 0);
-        float size = (0.16f + 0.14f * Hash(seed + 3)) * (1 - 0.55f * k);
+        float size = (0.2f + 0.18f * Hash(seed + 3)) * (1 - 0.5f * k);
         Mat4 base = glm::translate(Mat4(1), p);
-        base = glm::rotate(base, t * (4 + 6 * Hash(seed + 4)), glm::normalize(dir + Vec3(0.3f, 0, 0)));
+        base =
+            glm::rotate(base, t * (4 + 6 * Hash(seed + 4)), glm::normalize(dir + Vec3(0.3f, 0, 0)));
         float alpha = 1 - k * k;
         DrawItem item{base, Vec3(size), 1, &box, Vec4(Rgb(fx.color), alpha), WS::kLitFade, 0.5f, 0};
         transparent.push_back(item);
@@ -434,7 +460,8 @@ void Renderer::Impl::FadeNearCamera() {
     static constexpr float kSolidUntil = 2.0f, kGoneAt = 4.5f;  // character beyond, units
     float character = 1e30f;
     for (const ShadowCaster& c : casters)
-        if (!c.empty()) character = std::min(character, glm::length((c.min + c.max) * 0.5f - view.position));
+        if (!c.empty())
+            character = std::min(character, glm::length((c.min + c.max) * 0.5f - view.position));
     if (character > 1e29f) return;
     auto fades = [this, character](DrawItem& item) {
         if (item.mode != WS::kLit) return false;
@@ -487,7 +514,8 @@ void Renderer::Impl::SetFrameUniforms() const {
     for (const ShadowCaster& c : casters) {
         if (c.empty() || n >= WS::kMaxShadows) continue;
         Vec3 centre = (c.min + c.max) * 0.5f, half = (c.max - c.min) * 0.5f;
-        shadows[static_cast<size_t>(n++)] = Vec4(centre.x, c.min.y, centre.z, std::max(half.x, half.z) * 1.15f);
+        shadows[static_cast<size_t>(n++)] =
+            Vec4(centre.x, c.min.y, centre.z, std::max(half.x, half.z) * 1.15f);
     }
     glUniform4fv(u.shadows, WS::kMaxShadows, glm::value_ptr(shadows[0]));
     glUniform1i(u.shadowCount, n);
@@ -498,12 +526,15 @@ void Renderer::Impl::SetFrameUniforms() const {
 void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) const {
     Vec3 size = item.size;
     if (grow > 0) {
-        // A box keeps its thinnest side: grown that way too, the outline of a box would
-        // poke out in front of a neighbour it touches (the pieces of a wall, floor tiles).
+        // A box is not grown along its thinnest side but a hair thinner: grown that way, its
+        // outline would poke out of a neighbour it touches (the pieces of a wall, floor
+        // tiles), and flush with it, it would flicker along the neighbour's surface.
         int keep = item.mesh == &box ? ThinnestAxis(item.size) : -1;
         for (int i = 0; i < 3; ++i) {
             float worldScale = glm::length(Vec3(item.base[i]));
-            if (i != keep && worldScale > 1e-6f) size[i] += 2 * grow / worldScale;
+            if (worldScale <= 1e-6f) continue;
+            float by = i == keep ? -std::min(0.01f, 0.2f * std::abs(size[i]) * worldScale) : grow;
+            size[i] += 2 * by / worldScale;
         }
     }
     Mat4 model = item.base * glm::scale(Mat4(1), size) * AxisTurn(item.axis);
@@ -576,7 +607,9 @@ void Renderer::Impl::DrawGhostExtras(const DrawItem& item) const {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
-bool Renderer::Init(std::string& error) { return impl_->Init(error); }
+bool Renderer::Init(std::string& error) {
+    return impl_->Init(error);
+}
 
 void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     Impl& r = *impl_;

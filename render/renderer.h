@@ -24,7 +24,7 @@
 namespace Render {
 
 class Renderer {
-public:
+  public:
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -39,7 +39,7 @@ public:
     /// draws the sky, the world and the particles, then the interface on top.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -9,9 +9,9 @@ inline constexpr int kLit = 0;
 inline constexpr int kGhost = 1;
 inline constexpr int kUnlit = 2;
 inline constexpr int kOutline = 3;
-inline constexpr int kLitFade = 4;     // lit, with the colour's alpha (particles)
-inline constexpr int kGhostHidden = 5; // the part of the ghost behind something solid
-inline constexpr int kGhostEdge = 6;   // the ghost's outline
+inline constexpr int kLitFade = 4;      // lit, with the colour's alpha (particles)
+inline constexpr int kGhostHidden = 5;  // the part of the ghost behind something solid
+inline constexpr int kGhostEdge = 6;    // the ghost's outline
 inline constexpr int kMaxShadows = 2;
 
 inline constexpr const char* kSkyVertex = R"(#version 300 es
@@ -119,7 +119,10 @@ void main() {
         alpha = 0.9;
     } else {
         c = Lit(base, n, v);
-        if (uMode == 4) alpha = uColor.a;
+        if (uMode == 4) {
+            alpha = uColor.a;
+            c = mix(c, base * 1.2 + 0.1, 0.5);  // particles glow a little
+        }
         if (uMode == 1) {
             // Saturated body, a bright rim that thickens the outline of the shape.
             float rim = pow(1.0 - abs(dot(n, v)), 1.6);

@@ -42,7 +42,8 @@ void BuildGameScene(Scene& scene, const GameData& data) {
 
     Node& camera = Make(scene, "Camera", nullptr, Vec3(0, 5.5f, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
-    Make(scene, "Sun", nullptr, Vec3(0), Euler(50, 30, 0)).Add<DirectionalLight>();
+    // The sun turns with the camera, so the side the player sees is lit on every heading.
+    Make(scene, "Sun", &camera, Vec3(0), Euler(26, 30, 0)).Add<DirectionalLight>();
     player.camTrans = camera.ref();
 
     Interface ui = BuildInterface(scene);

@@ -12,8 +12,14 @@
 #include "engine/camera.h"
 #include "engine/media.h"
 #include "render/meshes.h"
-#include "support/offscreen_gl.h"
 #include "support/game_fixture.h"
+#include "support/offscreen_gl.h"
+
+// Mesa's software driver keeps some allocations of a context until the process ends; they
+// are the driver's, not the game's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libEGL_mesa.so\nleak:libglapi.so\n";
+}
 
 namespace {
 
@@ -91,7 +97,7 @@ Pixel At(const std::vector<uint8_t>& px, float fx, float fy) {
 }
 
 class Drawing : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!Context().ok()) GTEST_SKIP() << "no OpenGL ES 3 context here: " << Context().error();
         std::string error;
