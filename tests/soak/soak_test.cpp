@@ -27,8 +27,9 @@ TEST(Soak, AThousandRunsOnOneStore) {
         EXPECT_GE(b["level"].get<int>(), a["level"].get<int>()) << "run " << i;
         EXPECT_GE(b["owned"].get<int>(), a["owned"].get<int>()) << "run " << i;
         // Only a purchase spends gems, and a purchase adds an owned body.
-        if (b["owned"] == a["owned"])
+        if (b["owned"] == a["owned"]) {
             EXPECT_GE(b["wallet"].get<int>(), a["wallet"].get<int>()) << "run " << i;
+        }
         finishes += b["outcome"] == "finish";
     }
     EXPECT_GT(finishes, 500);
