@@ -20,7 +20,7 @@ bool ParseNumber(const std::string& text, T& out) {
 std::string Usage() {
     return "usage: squashdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--dt S]\n"
            "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
-           "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--mode game|endless]\n"
+           "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--platform P] [--mode game|endless]\n"
            "                  [--screenshot FILE]\n"
            "  --headless      run without a window (default: a window of 540x960 points)\n"
            "  --data-dir DIR  where the settings store lives (default: " + DefaultDataDir() + ")\n"
@@ -35,6 +35,8 @@ std::string Usage() {
            "  --screen WxH    screen size in pixels (default 1080x1920; the window's size)\n"
            "  --autoplay      let the autopilot play, through the input layer\n"
            "  --runs N        with --autoplay: play N runs in one process (default 1)\n"
+           "  --platform P    android, desktop (default) or web: the back key (escape) acts\n"
+           "                  on android only\n"
            "  --soak          autoplay with a new seed for every run and random taps on every\n"
            "                  button in every tenth run (a long test: --soak --runs 1000)\n"
            "  --screenshot FILE  in the window: write a PNG of the last frame to FILE\n"
@@ -91,6 +93,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.frames = n;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--platform") {
+            if (!value(v)) return fail("--platform needs android, desktop or web");
+            if (v == "android") o.platform = Engine::Platform::Android;
+            else if (v == "desktop") o.platform = Engine::Platform::Desktop;
+            else if (v == "web") o.platform = Engine::Platform::Web;
+            else return fail("--platform needs android, desktop or web, got '" + v + "'");
         } else if (a == "--soak") {
             o.autoplay = o.soak = true;
         } else if (a == "--runs") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
+
 namespace Project::App {
 
 /// Which scene a process starts in.
@@ -26,7 +28,8 @@ struct Options {
     std::string recordFile;  // write the input that was played to this file
     bool autoplay = false;   // play by the autopilot
     int runs = 1;            // runs to play in one process (with --autoplay)
-    bool soak = false;       // autoplay with a new seed per run and random taps every tenth
+    bool soak = false;
+    Engine::Platform platform = Engine::Platform::Desktop;  // what the game believes it runs on       // autoplay with a new seed per run and random taps every tenth
     int screenWidth = 1080;
     int screenHeight = 1920;
     bool screenGiven = false;    // --screen was passed (the window's default is 540x960)

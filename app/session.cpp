@@ -104,6 +104,7 @@ OpenResult OpenSession(const Options& o) {
     s->runtime = std::make_unique<Runtime>(*s->store, *s->assets);
     s->runtime->random.Seed(o.seed);
     s->runtime->input.SetScreen(o.screenWidth, o.screenHeight);
+    s->runtime->input.SetPlatform(o.platform);
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
     s->runner->Load(o.mode == Mode::Endless ? SceneData::kEndlessScene : SceneData::kGameScene);
     r.session = std::move(s);

@@ -310,3 +310,25 @@ TEST(CliTest, ANewPlayerBuysEquipsAndSilencesAcrossRestarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The back key (escape) closes the open settings panel on android only.
+TEST(CliTest, TheBackKeyClosesPanelsOnAndroidOnly) {
+    TempDir d;
+    TestSupport::WriteFile(d / "back.jsonl", R"({"frame": 5, "tap": "BtnSettings"})" "\n"
+                                             R"({"frame": 90, "key": "back", "down": true})" "\n"
+                                             R"({"frame": 92, "key": "back", "down": false})" "\n");
+    for (auto [platform, open] : {std::pair{"android", false}, std::pair{"desktop", true}}) {
+        auto r = RunGame(With({"--headless", "--platform", platform, "--frames", "150", "--summary",
+                               "--input", d / "back.jsonl"},
+                              d),
+                         d);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Json::parse(r.out)["panels"]["PanelSettings"], open) << platform;
+    }
+    auto bad = RunGame(With({"--headless", "--platform", "ios"}, d), d);
+    EXPECT_EQ(bad.code, 2);
+}
+
+}  // namespace
