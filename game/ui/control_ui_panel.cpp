@@ -50,7 +50,14 @@ void ControlUIPanel::OnButtonClose() {
 // The end test looks at the clock alone: with speed 2 the curves are read past curve time 1
 // for the second half of the animation, and the step that carries the clock to 1 still
 // writes the scales; the panel counts as open one frame later.
+//
+// When an opening and a closing overlap, the one that carries the shared clock to 1 may be
+// the older one, whose write would then be the last: a close tapped during the growth would
+// leave the panel at full size with its backdrop gone and its close button off. So the
+// latest sequence writes its final scales once more as it ends. Alone, it rewrites the
+// values of its previous step, which changes nothing.
 Sequence ControlUIPanel::openAnimUI() {
+    const int self = ++started_;
     time_ = 0;
     for (const Ref<RectNode>& panel : panels) {
         if (RectNode* rect = panel.get()) {
@@ -61,6 +68,7 @@ Sequence ControlUIPanel::openAnimUI() {
     for (;;) {
         if (time_ >= 1) {
             isOpen_ = true;
+            if (self == started_) ApplyCurves(time_ * speed);
             co_return;
         }
         time_ += clock().fixedDeltaTime();
@@ -71,9 +79,11 @@ Sequence ControlUIPanel::openAnimUI() {
 
 // The panels stay active: a closed panel is invisible because the curves give scale 0 there.
 Sequence ControlUIPanel::closeAnimUI() {
+    const int self = ++started_;
     time_ = 0;
     for (;;) {
         if (time_ >= 1) {
+            if (self == started_) ApplyCurves(1 - time_ * speed);
             if (Button* b = btnopen.get()) b->interactable = true;
             co_return;
         }

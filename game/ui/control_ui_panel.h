@@ -6,6 +6,8 @@
 //
 // Both animations advance one physics step's duration per frame, a clock setting that the
 // time scale leaves alone, so a panel animates at the same pace while the game is paused.
+// An opening and a closing may run at once (a close tapped while the panel still grows):
+// they share the clock, and the one started last decides what the panel ends up showing.
 #pragma once
 
 #include <optional>
@@ -62,6 +64,9 @@ class ControlUIPanel : public Engine::Component {
     std::optional<std::vector<Engine::Vec2>> panelsYdefault_;
     bool isOpen_ = false;
     float time_ = 0;
+    /// Counts the sequences started; each one keeps its own number to tell whether it is
+    /// still the latest request.
+    int started_ = 0;
 };
 
 }  // namespace Project::UI

@@ -1,7 +1,7 @@
 // Tests of the pop-up panel: the animation runs on the physics-step clock whatever the time
 // scale, isOpen and the two buttons change at the documented moments, panels stay active
-// when closed, the bottom lock slides only bottom-stretched panels, and a second opening
-// starts again from scale 0.
+// when closed, the bottom lock slides only bottom-stretched panels, a second opening starts
+// again from scale 0, and overlapping sequences end as the latest one asks.
 #include "game/ui/control_ui_panel.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +156,36 @@ TEST(ControlUIPanel, OpeningTwiceStartsAgainFromZeroAndEndsOpen) {
     p.f.Frames(1, kFrame);
     EXPECT_EQ(p.f.scene().runningSequenceCount(), 0);
     EXPECT_FLOAT_EQ(p.scaleX(), 1);
+}
+
+// A close during the growth (or an opening during the shrink) shares the clock with the
+// running sequence; whichever of the two carries it to 1, the panel ends as the later
+// request asks. The opening still counts as open when it ends.
+TEST(ControlUIPanel, OverlappingSequencesEndAsTheLatestRequestAsks) {
+    for (bool closeLast : {true, false}) {
+        for (int gap = 0; gap <= 3; ++gap) {
+            std::string what = std::string(closeLast ? "close" : "open") + " " +
+                               std::to_string(gap) + " frames into the other sequence";
+            PanelFixture p;
+            ControlUIPanel& panel = p.panel();
+            panel.OnButtonOpen();
+            if (!closeLast) {
+                p.f.Frames(8, kFrame);  // open
+                panel.OnButtonClose();
+            }
+            p.f.Frames(gap, kFrame);
+            if (closeLast)
+                panel.OnButtonClose();
+            else
+                panel.OnButtonOpen();
+            p.f.Frames(12, kFrame);
+            ASSERT_EQ(p.f.scene().runningSequenceCount(), 0) << what;
+            EXPECT_FLOAT_EQ(p.scaleX(), closeLast ? 0 : 1) << what;
+            EXPECT_TRUE(panel.isOpen()) << what;
+            EXPECT_TRUE(panel.btnopen->interactable) << "the closing ended: " << what;
+            EXPECT_EQ(panel.btnclose->interactable, !closeLast) << what;
+        }
+    }
 }
 
 // The bottom lock puts a bottom-stretched panel's pivot A * v above its parent's bottom edge

@@ -187,14 +187,17 @@ class Game {
         }
         ASSERT_FALSE(shop().rolling()) << "the roulette never ended";
     }
-    /// A finger's tap on the centre of `target`: down in one frame, up in the next.
-    void Tap(Node& target) {
+    /// A finger's tap on the centre of `target`: down in one frame, up in the next. A finger
+    /// that follows lifts where the target is then (it may have moved with a growing panel).
+    void Tap(Node& target, bool follow = false) {
         std::optional<Vec2> at = ScreenCentre(target);
         ASSERT_TRUE(at.has_value()) << target.name() << " is not on screen";
         runner_->Frame(kFrame, [&](Input& in) { in.PointerDown(*at); });
+        if (follow) at = ScreenCentre(target);
+        ASSERT_TRUE(at.has_value()) << target.name() << " left the screen";
         runner_->Frame(kFrame, [&](Input& in) { in.PointerUp(*at); });
     }
-    void Tap(const char* name) { Tap(node(name)); }
+    void Tap(const char* name, bool follow = false) { Tap(node(name), follow); }
     /// Runs frames until `done` holds (at most `limit`).
     bool FramesUntil(const std::function<bool()>& done, int limit = 2000) {
         for (int i = 0; i < limit && !done(); ++i)
@@ -547,6 +550,38 @@ TEST(ShopTaps, TheMenuButtonOpensTheShopAndItsButtonsTakeTaps) {
     EXPECT_EQ(m.store.GetString("body"), won) << "the equip button took the tap";
     g.Tap("BtnShopClose");
     EXPECT_FALSE(panel.isOpen());
+}
+
+// A close tapped while the window still grows: a tap that lands closes the shop for good; a
+// still finger whose button slid away from under it clicks nothing, and the shop then stands
+// open with its close button working. Either way the player gets back to the menu.
+TEST(ShopTaps, ACloseTappedWhileTheShopGrowsLeavesItClosedOrClosable) {
+    for (int early : {0, 5, 10}) {
+        for (bool follow : {false, true}) {
+            SCOPED_TRACE("close tapped " + std::to_string(early) + " frames into the opening" +
+                         (follow ? ", finger following the button" : ", finger still"));
+            MemoryGame m;
+            Game& g = m.game;
+            ControlUIPanel& panel = *g.node("Shop").Get<ControlUIPanel>();
+            g.Tap("BtnShop");
+            g.Frames(early);
+            g.Tap("BtnShopClose", follow);
+            g.Frames(100);
+            if (g.node("ShopShade").activeSelf()) {
+                EXPECT_FALSE(follow) << "a tap that lands closes the shop";
+                EXPECT_TRUE(panel.isOpen());
+                EXPECT_TRUE(g.button("BtnShopClose").interactable);
+                g.Tap("BtnShopClose");
+                g.Frames(100);
+            }
+            EXPECT_FALSE(g.node("ShopShade").activeSelf());
+            EXPECT_FLOAT_EQ(g.node("PanelShop").localScale().x, 0);
+            EXPECT_TRUE(g.button("BtnShop").interactable);
+            Node& play = g.node("BtnPlay");
+            EXPECT_EQ(HitTestNode(play.scene(), *ScreenCentre(play)), &play)
+                << "the play button takes taps again";
+        }
+    }
 }
 
 // --- Reload and a new process -------------------------------------------------------------
