@@ -49,6 +49,25 @@ std::string OneLine(const std::string& message) {
     return message.substr(0, end) + " (and " + std::to_string(more) + " more)";
 }
 
+// Reads the input script at `path` into `events`; a fault is one line on `err`.
+bool ReadScript(const std::string& path, std::vector<Platform::InputEvent>& events,
+                std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "squashdash: cannot read input script " << path << "\n";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto parsed = Platform::ParseInputScript(text.str(), path);
+    if (!parsed.error.empty()) {
+        err << "squashdash: " << parsed.error << "\n";
+        return false;
+    }
+    events = std::move(parsed.events);
+    return true;
+}
+
 // Presses the scene's play button, as the player would: the menu's play button in the
 // game, the start button of the endless scene.
 void StartRun(const Engine::Scene& scene) {
@@ -132,21 +151,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     Runtime& rt = *s.runtime;
     Platform::Headless headless(*s.runner, o.dt, err);
     std::vector<Platform::InputEvent> script;
-    if (!o.inputFile.empty()) {
-        std::ifstream in(o.inputFile, std::ios::binary);
-        if (!in) {
-            err << "squashdash: cannot read input script " << o.inputFile << "\n";
-            return 2;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        auto parsed = Platform::ParseInputScript(text.str(), o.inputFile);
-        if (!parsed.error.empty()) {
-            err << "squashdash: " << parsed.error << "\n";
-            return 2;
-        }
-        script = std::move(parsed.events);
-    }
+    if (!o.inputFile.empty() && !ReadScript(o.inputFile, script, err)) return 2;
     size_t next = 0;
     headless.AddProducer([&](long frame, std::vector<Platform::InputEvent>& out) {
         while (next < script.size() && script[next].frame <= frame) out.push_back(script[next++]);
@@ -208,6 +213,11 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         }
     }
     if (window && !window->Finish(err)) return 2;
+    // A setting that could not be written is lost: say so rather than end as if all is well.
+    if (auto* file = dynamic_cast<SqliteSettingsStore*>(s.store.get()); file && file->writeError()) {
+        err << "squashdash: " << *file->writeError() << "\n";
+        return 1;
+    }
     if (o.summary) {
         auto summary = Summarize(s, headless.frames(), runs, o.autoplay);
         if (window) window->AddTo(summary);
