@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/parallel.h"
+
 namespace Render {
 
 using Engine::Color;
@@ -470,43 +472,68 @@ constexpr int kGap = 4;  // empty texels between cells, for filtering and mipmap
 
 // --- Atlas -------------------------------------------------------------------------
 
-// Added row by row in rows of like height, so the shelves of the atlas pack tightly.
+// Added row by row in rows of like height, so the shelves of the atlas pack tightly. The
+// pictures are painted side by side on several threads, then placed in this order.
 SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kSize) * kSize * 4, 0) {
-    // Sliced: border = shadow pad + corner radius (+ lip); one reference unit per pixel.
-    Add("panel_round", Panel(232, 28, 64), 28 + 64 + 6, 28);
-    Add("button_round", Button(216, 22, 54, 12), 22 + 54 + 12, 22);
-    Add("tile_locked", Tile(true));
-    Add("tile_owned", Tile(false));
-    Add("sunburst", Sunburst());
-    Add("tile_glow", TileGlow());
-    Add("bar_round", Pill(128), 64, 0, 4);
-    Add("fallback", Fallback(), 46, 0, 0.7f);
-    fallback_ = sprites_.at("fallback");  // in the second shelf: always room for it
-    Add("dot", Dot());
-    Add("white", Solid());
-    Add("pause", PauseIcon());
-    Add("heart", HeartIcon());
-    Add("star", StarIcon());
-    Add("gem", GemIcon());
-    Add("close", CloseIcon());
-    Add("arrow_left", ArrowIcon(1));
-    Add("arrow_right", ArrowIcon(-1));
-    Add("play", PlayIcon());
-    Add("check", CheckIcon());
-    Add("shop", ShopIcon());
+    struct Picture {
+        std::string name;
+        std::function<Raster()> paint;
+        // Sliced: border = shadow pad + corner radius (+ lip); one reference unit per pixel.
+        float border = 0, outset = 0, refPerPixel = 1;
+    };
+    std::vector<Picture> pictures{
+        {"panel_round", [] { return Panel(232, 28, 64); }, 28 + 64 + 6, 28},
+        {"button_round", [] { return Button(216, 22, 54, 12); }, 22 + 54 + 12, 22},
+        {"tile_locked", [] { return Tile(true); }},
+        {"tile_owned", [] { return Tile(false); }},
+        {"sunburst", Sunburst},
+        {"tile_glow", TileGlow},
+        {"bar_round", [] { return Pill(128); }, 64, 0, 4},
+        {"fallback", Fallback, 46, 0, 0.7f},
+        {"dot", Dot},
+        {"white", Solid},
+        {"pause", PauseIcon},
+        {"heart", HeartIcon},
+        {"star", StarIcon},
+        {"gem", GemIcon},
+        {"close", CloseIcon},
+        {"arrow_left", [] { return ArrowIcon(1); }},
+        {"arrow_right", [] { return ArrowIcon(-1); }},
+        {"play", PlayIcon},
+        {"check", CheckIcon},
+        {"shop", ShopIcon},
+    };
+    const size_t firstFigure = pictures.size();
     const BodyShape shapes[] = {BodyShape::Figure, BodyShape::Capsule, BodyShape::Box,
                                 BodyShape::Sphere, BodyShape::Cylinder};
-    for (BodyShape shape : shapes) {
-        const std::string name = "body_shape" + std::to_string(static_cast<int>(shape));
-        const bool added = Add(name, BodyPicture(shape, 160));
-        figures_[static_cast<int>(shape)] = added ? sprites_.at(name) : fallback_;
-        sprites_.erase(name);
+    for (BodyShape shape : shapes)
+        pictures.push_back({"body_shape" + std::to_string(static_cast<int>(shape)),
+                            [shape] { return BodyPicture(shape, 160); }});
+
+    struct Painted {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    std::vector<Painted> painted(pictures.size());
+    ParallelFor(pictures.size(), [&](size_t i) {
+        const Raster r = pictures[i].paint();
+        painted[i] = {r.width(), r.height(), r.ToRgba8()};
+    });
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const Picture& p = pictures[i];
+        const Painted& picture = painted[i];
+        const bool added = Add(p.name, picture.width, picture.height, picture.rgba, p.border,
+                               p.outset, p.refPerPixel);
+        if (p.name == "fallback") fallback_ = sprites_.at("fallback");  // always room for it
+        if (i < firstFigure) continue;
+        figures_[static_cast<int>(shapes[i - firstFigure])] =
+            added ? sprites_.at(p.name) : fallback_;
+        sprites_.erase(p.name);
     }
 }
 
-bool SpriteAtlas::Add(const std::string& name, const Raster& picture, float border, float outset,
-                      float refPerPixel) {
-    const int w = picture.width(), h = picture.height();
+bool SpriteAtlas::Add(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba,
+                      float border, float outset, float refPerPixel) {
     if (shelfX_ + w + kGap > kSize) {
         shelfX_ = 0;
         shelfY_ += shelfHeight_ + kGap;
@@ -514,7 +541,6 @@ bool SpriteAtlas::Add(const std::string& name, const Raster& picture, float bord
     }
     if (shelfY_ + h + kGap > kSize || w + kGap > kSize) return false;
     const int x0 = shelfX_ + kGap, y0 = shelfY_ + kGap;
-    std::vector<uint8_t> rgba = picture.ToRgba8();
     for (int row = 0; row < h; ++row)
         std::memcpy(&pixels_[(static_cast<size_t>(y0 + row) * kSize + static_cast<size_t>(x0)) * 4],
                     &rgba[static_cast<size_t>(row * w) * 4], static_cast<size_t>(w) * 4);

@@ -97,8 +97,9 @@ class SpriteAtlas {
     void ClearDirty() { dirty_ = false; }
 
   private:
-    bool Add(const std::string& name, const Raster& picture, float border = 0, float outset = 0,
-             float refPerPixel = 1);
+    // Places a picture of `w` x `h` RGBA8 texels (rows top first); false when it does not fit.
+    bool Add(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba, float border,
+             float outset, float refPerPixel);
 
     std::vector<uint8_t> pixels_;
     std::map<std::string, Sprite, std::less<>> sprites_;

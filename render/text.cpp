@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/parallel.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -239,8 +241,29 @@ GlyphAtlas::GlyphAtlas() : pixels_(static_cast<size_t>(kSize) * kSize, 0) {}
 const GlyphAtlas::Entry* GlyphAtlas::Find(const FontSet& fonts, FontFace face, uint32_t codepoint) {
     auto key = std::make_pair(face, codepoint);
     if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
+    return Place(key, fonts.Get(face).RenderSdf(codepoint, kPixelHeight, kPadding));
+}
 
-    Font::SdfGlyph glyph = fonts.Get(face).RenderSdf(codepoint, kPixelHeight, kPadding);
+void GlyphAtlas::Prepare(const FontSet& fonts,
+                         const std::vector<std::pair<FontFace, uint32_t>>& glyphs) {
+    std::vector<std::pair<FontFace, uint32_t>> missing;
+    for (const auto& key : glyphs)
+        if (!entries_.contains(key) &&
+            std::find(missing.begin(), missing.end(), key) == missing.end())
+            missing.push_back(key);
+    if (missing.empty()) return;
+    std::vector<Font::SdfGlyph> rendered(missing.size());
+    ParallelFor(missing.size(), [&](size_t i) {
+        rendered[i] =
+            fonts.Get(missing[i].first).RenderSdf(missing[i].second, kPixelHeight, kPadding);
+    });
+    for (size_t i = 0; i < missing.size(); ++i)
+        if (!Place(missing[i], rendered[i])) return;  // full: later glyphs would not fit either
+}
+
+// Puts a rendered glyph on the current shelf (or a new one); null when the atlas is full.
+const GlyphAtlas::Entry* GlyphAtlas::Place(std::pair<FontFace, uint32_t> key,
+                                           const Font::SdfGlyph& glyph) {
     Entry entry;
     if (glyph.width > 0 && glyph.height > 0) {
         if (shelfX_ + glyph.width + kGap > kSize) {

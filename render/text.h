@@ -126,6 +126,10 @@ class GlyphAtlas {
     /// The glyph of `codepoint` in `face`, rasterised now if it is new; null when the atlas
     /// is full.
     const Entry* Find(const FontSet& fonts, FontFace face, uint32_t codepoint);
+    /// Rasterises the new glyphs among `glyphs` side by side on several threads and adds
+    /// them in that order, so later Finds of them are lookups and the atlas comes out as
+    /// the same Finds one by one would make it.
+    void Prepare(const FontSet& fonts, const std::vector<std::pair<FontFace, uint32_t>>& glyphs);
 
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     /// Set when a glyph was added since the last ClearDirty.
@@ -133,6 +137,8 @@ class GlyphAtlas {
     void ClearDirty() { dirty_ = false; }
 
   private:
+    const Entry* Place(std::pair<FontFace, uint32_t> key, const Font::SdfGlyph& glyph);
+
     std::vector<uint8_t> pixels_;
     std::map<std::pair<FontFace, uint32_t>, Entry> entries_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;

@@ -154,12 +154,28 @@ void UiMesh::AddImage(const Image& image, const Mat4& world, Vec2 size, Vec2 piv
     if (CropRight(q, cut)) PushQuad(world, q, style, out);
 }
 
+namespace {
+
+bool Shows(const Label& label) {
+    return label.enabled() && !label.text.empty() && label.color.a > 0;
+}
+
+TextLayout LayOut(const Label& label, const FontSet& fonts, Vec2 size) {
+    return LayoutText(Engine::ParseRichText(label.text, label.fontSize), label.fontSize, fonts,
+                      size, label.alignment);
+}
+
+}  // namespace
+
 void UiMesh::AddLabel(const Label& label, const Mat4& world, Vec2 size, Vec2 pivot,
                       std::vector<UiVertex>& out) {
-    if (!label.enabled() || label.text.empty() || !(label.color.a > 0)) return;
+    if (!Shows(label)) return;
+    AddText(label, LayOut(label, res_.fonts(), size), world, size, pivot, out);
+}
+
+void UiMesh::AddText(const Label& label, const TextLayout& layout, const Mat4& world, Vec2 size,
+                     Vec2 pivot, std::vector<UiVertex>& out) {
     const FontSet fonts = res_.fonts();
-    const TextLayout layout = LayoutText(Engine::ParseRichText(label.text, label.fontSize),
-                                         label.fontSize, fonts, size, label.alignment);
     const Vec2 origin = -pivot * size;
     const Style text = TextStyle(label.color);
     for (const TextQuad& q : layout.quads) {
@@ -186,15 +202,31 @@ void UiMesh::AddLabel(const Label& label, const Mat4& world, Vec2 size, Vec2 piv
     }
 }
 
+// Every label is laid out first, so that the glyphs new to this frame are rasterised
+// together (in parallel) before the quads are made.
 std::vector<UiVertex> UiMesh::Build(Engine::Scene& scene) {
+    const std::vector<Engine::LayoutItem> items = Engine::Layout(scene);
+    const FontSet fonts = res_.fonts();
+    std::vector<TextLayout> layouts;
+    std::vector<std::pair<FontFace, uint32_t>> glyphs;
+    for (const Engine::LayoutItem& item : items)
+        for (const Label* label : item.node->GetAll<Label>()) {
+            if (!Shows(*label)) continue;
+            layouts.push_back(LayOut(*label, fonts, item.rect->rectSize()));
+            for (const TextQuad& q : layouts.back().quads)
+                if (q.sprite.empty()) glyphs.emplace_back(q.face, q.codepoint);
+        }
+    res_.glyphs.Prepare(fonts, glyphs);
+
     std::vector<UiVertex> out;
-    for (const Engine::LayoutItem& item : Engine::Layout(scene)) {
+    size_t next = 0;
+    for (const Engine::LayoutItem& item : items) {
         const Mat4& world = item.node->worldMatrix();
         const Vec2 size = item.rect->rectSize();
         for (const Image* image : item.node->GetAll<Image>())
             AddImage(*image, world, size, item.rect->pivot, out);
         for (const Label* label : item.node->GetAll<Label>())
-            AddLabel(*label, world, size, item.rect->pivot, out);
+            if (Shows(*label)) AddText(*label, layouts[next++], world, size, item.rect->pivot, out);
     }
     return out;
 }
@@ -268,6 +300,41 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     error = std::string("UI renderer: shader does not compile: ") + log;
     glDeleteShader(shader);
     return 0;
+}
+
+// The next smaller mipmap level of a square RGBA8 image `size` texels wide: each texel the
+// average of the 2 x 2 it covers (the atlas is premultiplied, so plain averages are right).
+// Made here because the software GL drivers take far longer over glGenerateMipmap.
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int size) {
+    const int half = size / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(half) * half * 4);
+    const auto at = [&](int x, int y) { return &src[(static_cast<size_t>(y) * size + x) * 4]; };
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x) {
+            const uint8_t* a = at(2 * x, 2 * y);
+            const uint8_t* b = at(2 * x + 1, 2 * y);
+            const uint8_t* c = at(2 * x, 2 * y + 1);
+            const uint8_t* d = at(2 * x + 1, 2 * y + 1);
+            uint8_t* dst = &out[(static_cast<size_t>(y) * half + x) * 4];
+            for (int k = 0; k < 4; ++k)
+                dst[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    return out;
+}
+
+// Uploads a square RGBA8 image and every mipmap level below it into the bound texture.
+void UploadWithMipmaps(const std::vector<uint8_t>& pixels, int size) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    std::vector<uint8_t> level;
+    const std::vector<uint8_t>* above = &pixels;
+    for (int mip = 1; size > 1; ++mip) {
+        level = HalfSize(*above, size);
+        size /= 2;
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.data());
+        above = &level;
+    }
 }
 
 GLuint Texture(GLint minFilter) {
@@ -373,9 +440,7 @@ void UiRenderer::Upload() {
     SpriteAtlas& sprites = res_->sprites;
     if (sprites.dirty() || !gl_->spritesUploaded) {
         glBindTexture(GL_TEXTURE_2D, gl_->sprites);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, sprites.pixels().data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadWithMipmaps(sprites.pixels(), SpriteAtlas::kSize);
         sprites.ClearDirty();
         gl_->spritesUploaded = true;
     }

@@ -78,6 +78,8 @@ class UiMesh {
                   Engine::Vec2 pivot, std::vector<UiVertex>& out);
 
   private:
+    void AddText(const Engine::Label& label, const TextLayout& layout, const Engine::Mat4& world,
+                 Engine::Vec2 size, Engine::Vec2 pivot, std::vector<UiVertex>& out);
     UiResources& res_;
 };
 
