@@ -1,4 +1,7 @@
 #include "app/window_main.h"
+#include "engine/media.h"
+#include "render/sprites.h"
+#include "render/renderer.h"
 
 #include <time.h>
 #include <unistd.h>
@@ -60,6 +63,35 @@ Options WindowDefaults(Options o) {
     return o;
 }
 
+namespace {
+
+Render::BodyShape PictureShape(Engine::MeshShape shape) {
+    switch (shape) {
+        case Engine::MeshShape::Box: return Render::BodyShape::Box;
+        case Engine::MeshShape::Sphere: return Render::BodyShape::Sphere;
+        case Engine::MeshShape::Capsule: return Render::BodyShape::Capsule;
+        case Engine::MeshShape::Cylinder: return Render::BodyShape::Cylinder;
+        default: return Render::BodyShape::Figure;
+    }
+}
+
+// The shop shows each body by its picture: a silhouette of the body's model in its colour,
+// read off the model template (copied once into a scratch scene).
+void RegisterBodyPictures(Session& s, Render::Renderer& renderer) {
+    Engine::Scene scratch(*s.runtime, -1, "pictures");
+    for (const auto& group : s.data.bodies.groups)
+        for (const auto& body : group.body) {
+            if (!body.body) continue;
+            Engine::Node& model = scratch.Instantiate(*body.body);
+            auto* mesh = model.GetInChildren<Engine::MeshRenderer>();
+            if (!mesh) continue;
+            Engine::Color color = mesh->material() ? mesh->material()->color : body.color;
+            renderer.SetBodyPicture(body.image, PictureShape(mesh->shape), color);
+        }
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const Options& o, Session& s, Platform::Headless& headless,
                                      std::ostream& err) {
     auto w = std::make_unique<Window>(o, s, headless);
@@ -69,6 +101,7 @@ std::unique_ptr<Window> Window::Open(const Options& o, Session& s, Platform::Hea
         err << "squashdash: " << error << " (pass --headless to run without a window)\n";
         return nullptr;
     }
+    RegisterBodyPictures(s, w->backend_->renderer());
     Window* self = w.get();
     headless.AddProducer([self](long, std::vector<Platform::InputEvent>& out) {
         out.insert(out.end(), self->events_.begin(), self->events_.end());

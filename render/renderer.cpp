@@ -611,6 +611,14 @@ bool Renderer::Init(std::string& error) {
     return impl_->Init(error);
 }
 
+void Renderer::SetBodyPicture(const std::string& sprite, BodyShape shape, Color color) {
+#ifdef SQUASH_RENDER_HAS_UI
+    impl_->ui.SetBodyPicture(sprite, shape, color);
+#else
+    (void)sprite, (void)shape, (void)color;
+#endif
+}
+
 void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     Impl& r = *impl_;
     if (widthPx <= 0 || heightPx <= 0) return;

@@ -23,6 +23,8 @@
 
 namespace Render {
 
+enum class BodyShape;
+
 class Renderer {
   public:
     Renderer();
@@ -38,6 +40,10 @@ class Renderer {
     /// Draws `scene` into the bound framebuffer, `widthPx` x `heightPx` pixels: clears it,
     /// draws the sky, the world and the particles, then the interface on top.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
+
+    /// Paints the interface picture `sprite` as a body of `shape` in `color` (the shop's
+    /// tiles show bodies by their sprite names). After Init.
+    void SetBodyPicture(const std::string& sprite, BodyShape shape, Engine::Color color);
 
   private:
     struct Impl;

@@ -130,7 +130,7 @@ Style TextStyle(Color c) {
 }  // namespace
 
 void UiMesh::AddImage(const Image& image, const Mat4& world, Vec2 size, Vec2 pivot,
-                      std::vector<UiVertex>& out) {
+                      std::vector<UiVertex>& out, bool dimmed) {
     if (!image.enabled() || image.sprite.empty() || !(image.color.a > 0)) return;
     const float fill = Engine::Clamp01(image.fillAmount);
     if (!(fill > 0) || !(size.x > 0) || !(size.y > 0)) return;
@@ -140,6 +140,13 @@ void UiMesh::AddImage(const Image& image, const Mat4& world, Vec2 size, Vec2 piv
     const float cut = lo.x + size.x * fill;
     Style style;
     style.tint = Multiply(image.color, sprite.color);
+    if (dimmed) {
+        // A button that takes no taps is drawn greyed out, so it does not look pressable.
+        float grey = (style.tint.r + style.tint.g + style.tint.b) / 3;
+        style.tint = {0.35f * style.tint.r + 0.65f * grey * 0.8f,
+                      0.35f * style.tint.g + 0.65f * grey * 0.8f,
+                      0.35f * style.tint.b + 0.65f * grey * 0.8f, style.tint.a};
+    }
     if (sprite.sliced()) {
         // A part-filled bar keeps its rounded ends: it is drawn at least as long as it is
         // high and cut where the fill ends.
@@ -223,8 +230,10 @@ std::vector<UiVertex> UiMesh::Build(Engine::Scene& scene) {
     for (const Engine::LayoutItem& item : items) {
         const Mat4& world = item.node->worldMatrix();
         const Vec2 size = item.rect->rectSize();
+        const auto* button = item.node->Get<Engine::Button>();
+        const bool dimmed = button && !button->interactable;
         for (const Image* image : item.node->GetAll<Image>())
-            AddImage(*image, world, size, item.rect->pivot, out);
+            AddImage(*image, world, size, item.rect->pivot, out, dimmed);
         for (const Label* label : item.node->GetAll<Label>())
             if (Shows(*label)) AddText(*label, layouts[next++], world, size, item.rect->pivot, out);
     }

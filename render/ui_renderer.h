@@ -72,7 +72,8 @@ class UiMesh {
     /// Adds the quads of one image on a rect of `size` (reference units) with its pivot at
     /// the origin of `world`.
     void AddImage(const Engine::Image& image, const Engine::Mat4& world, Engine::Vec2 size,
-                  Engine::Vec2 pivot, std::vector<UiVertex>& out);
+                  Engine::Vec2 pivot, std::vector<UiVertex>& out,
+                  bool dimmed = false);
     /// Adds the quads of one label, as AddImage.
     void AddLabel(const Engine::Label& label, const Engine::Mat4& world, Engine::Vec2 size,
                   Engine::Vec2 pivot, std::vector<UiVertex>& out);

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 
 #include "engine/media.h"
+#include "game/data/json_fields.h"
 #include "game/scene/content.h"
 
 namespace Project::Scriptable {
@@ -25,8 +25,6 @@ BodyLookup BodyGroup::GetBody(std::string_view bodyname) const {
 
 namespace {
 
-using Json = nlohmann::json;
-
 constexpr const char* kPageFields[] = {"groupname", "price", "body"};
 constexpr const char* kBodyFields[] = {"bodyname", "image", "body", "color"};
 constexpr const char* kModelFields[] = {"shape", "size", "color"};
@@ -41,10 +39,6 @@ constexpr ShapeName kShapes[] = {
     {"Capsule", Engine::MeshShape::Capsule},
     {"Cylinder", Engine::MeshShape::Cylinder},
 };
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 template <std::size_t N>
 std::string Join(const char* const (&names)[N]) {
@@ -292,26 +286,6 @@ class PageReader {
     BodyCatalogue catalogue_;
 };
 
-BodyLoadResult Refuse(const std::string& fileName, const std::string& fault) {
-    return {std::nullopt, fileName + ": " + fault};
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string joined;
-    for (const std::string& line : lines) {
-        if (!joined.empty()) joined += '\n';
-        joined += line;
-    }
-    return joined;
-}
-
-// The parser's own message without its "[json.exception...] " tag.
-std::string ParserMessage(const Json::exception& error) {
-    const std::string what = error.what();
-    const std::size_t tagEnd = what.find("] ");
-    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
-}
-
 bool HoldsStartingBody(const BodyCatalogue& catalogue) {
     for (const BodyGroup& group : catalogue.groups) {
         if (group.GetBody(kStartingBody).found()) return true;
@@ -322,42 +296,18 @@ bool HoldsStartingBody(const BodyCatalogue& catalogue) {
 }  // namespace
 
 BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::exception& error) {
-        return Refuse(fileName, "not valid JSON: " + ParserMessage(error));
-    }
-    if (!root.is_object()) {
-        return Refuse(fileName, std::string("the top level must be an object holding \"groups\", "
-                                            "got ") +
-                                    root.type_name());
-    }
-    for (const auto& [name, value] : root.items()) {
-        if (name != "groups") {
-            return Refuse(fileName, "unknown top-level field " + Quoted(name) +
-                                        " (only \"groups\" is expected)");
-        }
-    }
-    const auto list = root.find("groups");
-    if (list == root.end()) {
-        return Refuse(fileName, "\"groups\" is missing: the top level needs a \"groups\" array");
-    }
-    if (!list->is_array()) {
-        return Refuse(fileName,
-                      std::string("\"groups\" must be an array, got ") + list->type_name());
-    }
-    if (list->empty()) {
-        return Refuse(fileName, "\"groups\" is empty: the shop needs at least one page");
-    }
+    Json list;
+    const std::string fault = ReadTopList(text, "groups", "the shop needs at least one page", list);
+    if (!fault.empty()) return Refuse<BodyLoadResult>(fileName, fault);
     PageReader reader(fileName);
-    for (const Json& page : *list)
+    for (const Json& page : list)
         reader.ReadPage(page);
     if (!reader.Faults().empty()) return {std::nullopt, JoinLines(reader.Faults())};
     BodyCatalogue catalogue = reader.Take();
     if (!HoldsStartingBody(catalogue)) {
-        return Refuse(fileName, std::string("no page holds the starting body ") +
-                                    Quoted(kStartingBody) + ", which every new player owns");
+        return Refuse<BodyLoadResult>(fileName, std::string("no page holds the starting body ") +
+                                                    Quoted(kStartingBody) +
+                                                    ", which every new player owns");
     }
     return {std::move(catalogue), ""};
 }

@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
+
+#include "game/data/json_fields.h"
 
 namespace Project::Scriptable {
 
@@ -28,8 +29,6 @@ int LevelAble::ReturnLevelIndex(int index) const {
 }
 
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -57,10 +56,6 @@ bool IsKnownField(const std::string& name) {
     if (name == kLevelIndex || name == kPlayerSpeed) return true;
     return std::any_of(std::begin(kCheckedIntFields), std::end(kCheckedIntFields),
                        [&name](const IntField& field) { return name == field.name; });
-}
-
-std::string Quoted(const std::string& name) {
-    return "\"" + name + "\"";
 }
 
 // The value as a JSON integer within 32 bits, or the fault ("must be ...") in `fault`.
@@ -199,58 +194,15 @@ private:
     LevelAble levels_;
 };
 
-LevelLoadResult Refuse(const std::string& fileName, const std::string& fault) {
-    return {std::nullopt, fileName + ": " + fault};
-}
-
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string joined;
-    for (const std::string& line : lines) {
-        if (!joined.empty()) joined += '\n';
-        joined += line;
-    }
-    return joined;
-}
-
-// The parser's own message without its "[json.exception...] " tag.
-std::string ParserMessage(const Json::exception& error) {
-    const std::string what = error.what();
-    const std::size_t tagEnd = what.find("] ");
-    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
-}
-
 }  // namespace
 
 LevelLoadResult LoadLevelAble(const std::string& text, const std::string& fileName) {
-    Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::exception& error) {
-        return Refuse(fileName, "not valid JSON: " + ParserMessage(error));
-    }
-    if (!root.is_object()) {
-        const std::string got = root.type_name();
-        return Refuse(fileName, "the top level must be an object holding \"Levels\", got " + got);
-    }
-    for (const auto& [name, value] : root.items()) {
-        if (name != "Levels") {
-            return Refuse(fileName, "unknown top-level field " + Quoted(name) +
-                                        " (only \"Levels\" is expected)");
-        }
-    }
-    const auto list = root.find("Levels");
-    if (list == root.end()) {
-        return Refuse(fileName, "\"Levels\" is missing: the top level needs a \"Levels\" array");
-    }
-    if (!list->is_array()) {
-        return Refuse(fileName,
-                      std::string("\"Levels\" must be an array, got ") + list->type_name());
-    }
-    if (list->empty()) {
-        return Refuse(fileName, "\"Levels\" is empty: the catalogue needs at least one level");
-    }
+    Json list;
+    const std::string fault =
+        ReadTopList(text, "Levels", "the catalogue needs at least one level", list);
+    if (!fault.empty()) return Refuse<LevelLoadResult>(fileName, fault);
     EntryReader reader(fileName);
-    for (const Json& entry : *list) {
+    for (const Json& entry : list) {
         reader.Read(entry);
     }
     if (!reader.Faults().empty()) return {std::nullopt, JoinLines(reader.Faults())};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/flow/game_manager.h"
+#include "game/scene/ui_parts.h"
 #include "game/ui/control_ui_panel.h"
 
 namespace Project::SceneData {
@@ -11,107 +12,9 @@ using namespace Engine;
 
 namespace {
 
-// A bright palette: dark ink on cream windows, white on saturated buttons.
-constexpr Color kInk{0.16f, 0.13f, 0.30f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kCream{1, 0.98f, 0.93f, 1};
-constexpr Color kShade{0.06f, 0.05f, 0.16f, 0.55f};
+// The HUD's own colours: the fever bar's track and the gems.
 constexpr Color kTrack{0.16f, 0.13f, 0.30f, 0.35f};
-constexpr Color kSky{0.25f, 0.62f, 1, 1};
-constexpr Color kMint{0.20f, 0.78f, 0.52f, 1};
-constexpr Color kCoral{1, 0.38f, 0.42f, 1};
-constexpr Color kGold{1, 0.78f, 0.18f, 1};
-constexpr Color kSlot{0.82f, 0.81f, 0.88f, 1};
 constexpr Color kGemBlue{0.30f, 0.86f, 1, 1};
-
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kTop{0.5f, 1};
-constexpr Vec2 kBottom{0.5f, 0};
-constexpr Vec2 kTopLeft{0, 1};
-constexpr Vec2 kTopRight{1, 1};
-
-const char* const kGemPicture = "<sprite=gem>";
-
-struct Placement {
-    Vec2 anchorMin = kCentre;
-    Vec2 anchorMax = kCentre;
-    Vec2 position{0, 0};
-    Vec2 size{100, 100};
-    Vec2 pivot = kCentre;
-};
-
-Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = kCentre) {
-    return {anchor, anchor, position, size, pivot};
-}
-// Fills the parent, inset by `inset` on every side.
-Placement Fill(float inset = 0) {
-    return {Vec2(0), Vec2(1), Vec2(0), Vec2(-2 * inset), kCentre};
-}
-
-RectNode& AddRect(Node& node, const Placement& p) {
-    auto& rect = node.Add<RectNode>();
-    rect.SetAnchors(p.anchorMin, p.anchorMax);
-    rect.sizeDelta = p.size;
-    rect.pivot = p.pivot;
-    rect.setAnchoredPosition(p.position);
-    return rect;
-}
-
-Node& MakeRect(Scene& scene, std::string name, Node& parent, const Placement& p) {
-    Node& node = scene.CreateNode(std::move(name), &parent);
-    AddRect(node, p);
-    return node;
-}
-
-Image& AddImage(Node& node, std::string sprite, Color color, bool raycastTarget = false) {
-    auto& image = node.Add<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    image.raycastTarget = raycastTarget;
-    return image;
-}
-
-Label& MakeLabel(Scene& scene, std::string name, Node& parent, const Placement& p, std::string text,
-                 float fontSize, Color color, TextAlign alignment = TextAlign::Center) {
-    Node& node = MakeRect(scene, std::move(name), parent, p);
-    auto& label = node.Add<Label>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    label.alignment = alignment;
-    return label;
-}
-
-// A rounded button with a centred caption; the caption's node is the button's child 0.
-Button& MakeButton(Scene& scene, std::string name, Node& parent, const Placement& p, Color color,
-                   std::string caption) {
-    Node& node = MakeRect(scene, name, parent, p);
-    AddImage(node, "button_round", color, true);
-    auto& button = node.Add<Button>();
-    if (!caption.empty()) MakeLabel(scene, name + "Text", node, Fill(), caption, 80, kWhite);
-    return button;
-}
-
-// A full-screen dark backdrop that takes the taps meant for what lies behind it.
-Node& MakeShade(Scene& scene, std::string name, Node& parent) {
-    Node& node = MakeRect(scene, std::move(name), parent, Fill());
-    AddImage(node, "white", kShade, true);
-    return node;
-}
-
-Node& MakeWindow(Scene& scene, std::string name, Node& parent, Vec2 position, Vec2 size) {
-    Node& node = MakeRect(scene, std::move(name), parent, At(kCentre, position, size));
-    AddImage(node, "panel_round", kCream, true);
-    return node;
-}
-
-// Runs `handler` on the component behind `ref` while it is there.
-template <class T>
-std::function<void()> Bind(T& component, void (T::*handler)()) {
-    return [ref = Ref<T>(&component), handler] {
-        if (T* c = ref.get()) (c->*handler)();
-    };
-}
 
 // One life: an empty heart whose child 0 is the full heart. The icons line up from the
 // left edge of the health bar by their place in it.
@@ -153,7 +56,7 @@ Hud BuildHud(Scene& scene, Node& canvas) {
     Node& hud = MakeRect(scene, "HUD", canvas, Fill());
     Hud out{};
     Button& pause = MakeButton(scene, "BtnPause", hud,
-                               At(kTopLeft, Vec2(40, -40), Vec2(150, 150), kTopLeft), kSky, "");
+                               At(kTopLeft, Vec2(40, -40), Vec2(150, 150), kTopLeft), kSky, "", 80);
     out.pause = &pause.node();
     AddImage(MakeRect(scene, "BtnPauseIcon", *out.pause, At(kCentre, Vec2(0), Vec2(70, 70))),
              "pause", kWhite);
@@ -199,7 +102,7 @@ OverPanel BuildOverPanel(Scene& scene, Node& canvas) {
         &MakeLabel(scene, "BonusOver", *out.window, At(kCentre, Vec2(0, 40), Vec2(600, 110)),
                    std::string("+0") + kGemPicture, 80, kInk);
     out.restart = &MakeButton(scene, "BtnRestart", *out.window,
-                              At(kBottom, Vec2(0, 170), Vec2(520, 170)), kSky, "Restart");
+                              At(kBottom, Vec2(0, 170), Vec2(520, 170)), kSky, "Restart", 80);
     out.restart->node().Add<Game::Scene>();
     out.restartText = out.restart->node().child(0).Get<Label>();
     out.shade->SetActive(false);
@@ -220,7 +123,7 @@ FailPanel BuildFailPanel(Scene& scene, Node& canvas) {
     MakeLabel(scene, "FailText", window, At(kTop, Vec2(0, -170), Vec2(760, 160)), "Oops! You fell",
               96, kCoral);
     Button& retry = MakeButton(scene, "BtnRetry", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
-                               kMint, "Retry");
+                               kMint, "Retry", 80);
     panel.SetActive(false);
     return {&panel, &retry};
 }
@@ -262,7 +165,7 @@ FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
     out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -110), Vec2(600, 130)),
                            std::string("+0") + kGemPicture, 90, kInk);
     out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
-                           kMint, "Next")
+                           kMint, "Next", 80)
                     .node();
     out.panel = &panel;
     panel.SetActive(false);
@@ -320,9 +223,7 @@ Interface BuildInterface(Scene& scene) {
     score.btnNext = finish.next;
 
     auto& overPanel = *score.node().Get<UI::ControlUIPanel>();
-    overPanel.panels = {over.window->Get<RectNode>()};
-    overPanel.sizeX = overPanel.sizeY = overPanel.sizeZ = PanelPop();
-    overPanel.panelblack = over.shade;
+    SetUpPopup(overPanel, *over.window, *over.shade);
 
     UI::Gem& gem = *wallet.gem;
     gem.gemtext = wallet.text;

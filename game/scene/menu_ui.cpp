@@ -1,11 +1,11 @@
 #include "game/scene/menu_ui.h"
 
-#include <functional>
 #include <string>
 #include <utility>
 
 #include "engine/runtime.h"
 #include "game/scene/game_scene.h"
+#include "game/scene/ui_parts.h"
 
 namespace Project::SceneData {
 
@@ -13,103 +13,8 @@ using namespace Engine;
 
 namespace {
 
-// The interface's palette.
-constexpr Color kInk{0.16f, 0.13f, 0.30f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kCream{1, 0.98f, 0.93f, 1};
-constexpr Color kShade{0.06f, 0.05f, 0.16f, 0.55f};
+// The start menu's see-through blue backdrop.
 constexpr Color kMenuTint{0.25f, 0.62f, 1, 0.35f};
-constexpr Color kSky{0.25f, 0.62f, 1, 1};
-constexpr Color kMint{0.20f, 0.78f, 0.52f, 1};
-constexpr Color kCoral{1, 0.38f, 0.42f, 1};
-constexpr Color kGold{1, 0.78f, 0.18f, 1};
-constexpr Color kSlot{0.82f, 0.81f, 0.88f, 1};
-
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kTop{0.5f, 1};
-constexpr Vec2 kBottom{0.5f, 0};
-
-struct Placement {
-    Vec2 anchorMin = kCentre;
-    Vec2 anchorMax = kCentre;
-    Vec2 position{0, 0};
-    Vec2 size{100, 100};
-    Vec2 pivot = kCentre;
-};
-
-Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = kCentre) {
-    return {anchor, anchor, position, size, pivot};
-}
-
-Placement Fill() {
-    return {Vec2(0), Vec2(1), Vec2(0), Vec2(0), kCentre};
-}
-
-Node& MakeRect(Scene& scene, std::string name, Node& parent, const Placement& p) {
-    Node& node = scene.CreateNode(std::move(name), &parent);
-    auto& rect = node.Add<RectNode>();
-    rect.SetAnchors(p.anchorMin, p.anchorMax);
-    rect.sizeDelta = p.size;
-    rect.pivot = p.pivot;
-    rect.setAnchoredPosition(p.position);
-    return node;
-}
-
-Image& AddImage(Node& node, std::string sprite, Color color, bool raycastTarget = false) {
-    auto& image = node.Add<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    image.raycastTarget = raycastTarget;
-    return image;
-}
-
-Label& MakeLabel(Scene& scene, std::string name, Node& parent, const Placement& p, std::string text,
-                 float fontSize, Color color, TextAlign alignment = TextAlign::Center) {
-    auto& label = MakeRect(scene, std::move(name), parent, p).Add<Label>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    label.alignment = alignment;
-    return label;
-}
-
-// A rounded button with a centred caption as its child 0.
-Button& MakeButton(Scene& scene, const std::string& name, Node& parent, const Placement& p,
-                   Color color, std::string caption, float fontSize = 72) {
-    Node& node = MakeRect(scene, name, parent, p);
-    AddImage(node, "button_round", color, true);
-    MakeLabel(scene, name + "Text", node, Fill(), std::move(caption), fontSize, kWhite);
-    return node.Add<Button>();
-}
-
-Node& MakeShade(Scene& scene, std::string name, Node& parent) {
-    Node& node = MakeRect(scene, std::move(name), parent, Fill());
-    AddImage(node, "white", kShade, true);
-    node.SetActive(false);
-    return node;
-}
-
-Node& MakeWindow(Scene& scene, std::string name, Node& parent, Vec2 size) {
-    Node& node = MakeRect(scene, std::move(name), parent, At(kCentre, Vec2(0), size));
-    AddImage(node, "panel_round", kCream, true);
-    node.SetActive(false);
-    return node;
-}
-
-// Runs `handler` on the component behind `ref` while it is there.
-template <class T>
-std::function<void()> Bind(T& component, void (T::*handler)()) {
-    return [ref = Ref<T>(&component), handler] {
-        if (T* c = ref.get()) (c->*handler)();
-    };
-}
-
-// A panel that grows from nothing with the interface's pop-in, over a dark backdrop.
-void SetUpPopup(UI::ControlUIPanel& panel, Node& window, Node& shade) {
-    panel.panels = {window.Get<RectNode>()};
-    panel.sizeX = panel.sizeY = panel.sizeZ = PanelPop();
-    panel.panelblack = &shade;
-}
 
 // Spins a star of `size` at `position` of `parent` (not a tap target).
 void MakeSpinner(Scene& scene, std::string name, Node& parent, const Placement& p,
@@ -157,10 +62,12 @@ Menu BuildStartMenu(Scene& scene, Node& canvas) {
     MakeSpinner(scene, "PlayHalo", panel, At(kCentre, Vec2(0, -250), Vec2(640, 640)), "sunburst",
                 Color{1, 1, 1, 0.5f});
     UI::ButtonPlay& play = MakePlayButton(scene, panel);
-    Button& settings = MakeButton(scene, "BtnSettings", panel,
-                                  At(kBottom, Vec2(-210, 320), Vec2(380, 150)), kSky, "Settings");
-    Button& endless = MakeButton(scene, "BtnEndless", panel,
-                                 At(kBottom, Vec2(210, 320), Vec2(380, 150)), kCoral, "Endless");
+    Button& settings =
+        MakeButton(scene, "BtnSettings", panel, At(kBottom, Vec2(-210, 320), Vec2(380, 150)), kSky,
+                   "Settings", 72);
+    Button& endless =
+        MakeButton(scene, "BtnEndless", panel, At(kBottom, Vec2(210, 320), Vec2(380, 150)), kCoral,
+                   "Endless", 72);
     return {&panel, &play, &settings, &endless};
 }
 
@@ -188,8 +95,9 @@ struct Settings {
 // hook applies the stored switches before the first frame's play.
 Settings BuildSettings(Scene& scene, Node& canvas, Button& open) {
     Node& host = MakeRect(scene, "PanelSettings", canvas, Fill());
-    Node& shade = MakeShade(scene, "SettingsShade", host);
-    Node& window = MakeWindow(scene, "SettingsWindow", host, Vec2(820, 900));
+    Node& shade = MakeShade(scene, "SettingsShade", host, Visibility::kHidden);
+    Node& window =
+        MakeWindow(scene, "SettingsWindow", host, Vec2(0), Vec2(820, 900), Visibility::kHidden);
     MakeLabel(scene, "SettingsTitle", window, At(kTop, Vec2(0, -130), Vec2(700, 140)), "Settings",
               100, kInk);
     MakeLabel(scene, "SoundLabel", window, At(kCentre, Vec2(-130, 110), Vec2(420, 110)), "Sound",
@@ -199,7 +107,7 @@ Settings BuildSettings(Scene& scene, Node& canvas, Button& open) {
               "Vibration", 76, kInk, TextAlign::Left);
     Toggle& haptic = MakeSwitch(scene, "ToggleHaptic", window, Vec2(230, -60));
     Button& close = MakeButton(scene, "BtnSettingsClose", window,
-                               At(kBottom, Vec2(0, 150), Vec2(460, 150)), kMint, "Close");
+                               At(kBottom, Vec2(0, 150), Vec2(460, 150)), kMint, "Close", 72);
 
     auto& panel = host.Add<UI::ControlUIPanel>();
     SetUpPopup(panel, window, shade);
@@ -226,8 +134,9 @@ struct Pause {
 // pause until the panel has closed again.
 Pause BuildPause(Scene& scene, Node& canvas, Button* pauseButton) {
     Node& host = MakeRect(scene, "PanelPause", canvas, Fill());
-    Node& shade = MakeShade(scene, "PauseShade", host);
-    Node& window = MakeWindow(scene, "PauseWindow", host, Vec2(760, 640));
+    Node& shade = MakeShade(scene, "PauseShade", host, Visibility::kHidden);
+    Node& window =
+        MakeWindow(scene, "PauseWindow", host, Vec2(0), Vec2(760, 640), Visibility::kHidden);
     MakeLabel(scene, "PauseTitle", window, At(kTop, Vec2(0, -150), Vec2(660, 160)), "Paused", 110,
               kInk);
     Button& resume = MakeButton(scene, "BtnResume", window,

@@ -1,7 +1,8 @@
 #include "game/scene/shop_ui.h"
 
-#include <functional>
 #include <string>
+
+#include "game/scene/ui_parts.h"
 
 namespace Project::SceneData {
 
@@ -9,22 +10,6 @@ using namespace Engine;
 
 namespace {
 
-// The interface's palette.
-constexpr Color kInk{0.16f, 0.13f, 0.30f, 1};
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kCream{1, 0.98f, 0.93f, 1};
-constexpr Color kShade{0.06f, 0.05f, 0.16f, 0.55f};
-constexpr Color kSky{0.25f, 0.62f, 1, 1};
-constexpr Color kMint{0.20f, 0.78f, 0.52f, 1};
-constexpr Color kCoral{1, 0.38f, 0.42f, 1};
-constexpr Color kGold{1, 0.78f, 0.18f, 1};
-constexpr Color kSlot{0.82f, 0.81f, 0.88f, 1};
-
-constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec2 kTop{0.5f, 1};
-constexpr Vec2 kBottom{0.5f, 0};
-constexpr Vec2 kTopLeft{0, 1};
-constexpr Vec2 kTopRight{1, 1};
 constexpr Vec2 kMidLeft{0, 0.5f};
 
 // The tile grid: three columns of 260-unit tiles, 300 units apart.
@@ -35,57 +20,6 @@ constexpr float kTileStep = 300;
 constexpr float kDotSize = 40;
 constexpr float kDotStep = 60;
 
-const char* const kFallbackGemPicture = "<sprite=gem>";
-
-struct Placement {
-    Vec2 anchorMin = kCentre;
-    Vec2 anchorMax = kCentre;
-    Vec2 position{0, 0};
-    Vec2 size{100, 100};
-    Vec2 pivot = kCentre;
-};
-
-Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot = kCentre) {
-    return {anchor, anchor, position, size, pivot};
-}
-// Fills the parent, inset by `inset` on every side (a negative inset overhangs it).
-Placement Fill(float inset = 0) {
-    return {Vec2(0), Vec2(1), Vec2(0), Vec2(-2 * inset), kCentre};
-}
-
-RectNode& AddRect(Node& node, const Placement& p) {
-    auto& rect = node.Add<RectNode>();
-    rect.SetAnchors(p.anchorMin, p.anchorMax);
-    rect.sizeDelta = p.size;
-    rect.pivot = p.pivot;
-    rect.setAnchoredPosition(p.position);
-    return rect;
-}
-
-Node& MakeRect(Scene& scene, std::string name, Node& parent, const Placement& p) {
-    Node& node = scene.CreateNode(std::move(name), &parent);
-    AddRect(node, p);
-    return node;
-}
-
-Image& AddImage(Node& node, std::string sprite, Color color, bool raycastTarget = false) {
-    auto& image = node.Add<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    image.raycastTarget = raycastTarget;
-    return image;
-}
-
-Label& MakeLabel(Scene& scene, std::string name, Node& parent, const Placement& p, std::string text,
-                 float fontSize, Color color) {
-    Node& node = MakeRect(scene, std::move(name), parent, p);
-    auto& label = node.Add<Label>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = color;
-    return label;
-}
-
 // A rounded button with a centred icon.
 Button& MakeIconButton(Scene& scene, std::string name, Node& parent, const Placement& p,
                        Color color, std::string icon) {
@@ -94,14 +28,6 @@ Button& MakeIconButton(Scene& scene, std::string name, Node& parent, const Place
     auto& button = node.Add<Button>();
     AddImage(MakeRect(scene, name + "Icon", node, Fill(p.size.x * 0.22f)), std::move(icon), kWhite);
     return button;
-}
-
-// Runs `handler` on the component behind `ref` while it is there.
-template <class T>
-std::function<void()> Bind(T& component, void (T::*handler)()) {
-    return [ref = Ref<T>(&component), handler] {
-        if (T* c = ref.get()) (c->*handler)();
-    };
 }
 
 // A body tile: its place in the grid follows its place in the container. Child 0 is the
@@ -177,8 +103,7 @@ struct Window {
 // point the way the open-page marker moves: the next lower page is to the left.
 Window BuildWindow(Scene& scene, Node& parent, std::size_t pages, const std::string& gemImg) {
     Window w{};
-    w.panel = &MakeRect(scene, "PanelShop", parent, At(kCentre, Vec2(0, -20), Vec2(980, 1500)));
-    AddImage(*w.panel, "panel_round", kCream, true);
+    w.panel = &MakeWindow(scene, "PanelShop", parent, Vec2(0, -20), Vec2(980, 1500));
     w.title = &MakeLabel(scene, "ShopTitle", *w.panel, At(kTop, Vec2(0, -115), Vec2(700, 130)), "",
                          90, kInk);
     w.close =
@@ -194,10 +119,9 @@ Window BuildWindow(Scene& scene, Node& parent, std::size_t pages, const std::str
         pages > 0 ? static_cast<float>(pages) * kDotStep - (kDotStep - kDotSize) : 0.0f;
     w.dots = &MakeRect(scene, "ShopDots", *w.panel,
                        At(kBottom, Vec2(0, 420), Vec2(dotsWidth, kDotSize)));
-    Node& buy = MakeRect(scene, "BtnBuy", *w.panel, At(kBottom, Vec2(0, 170), Vec2(520, 200)));
-    AddImage(buy, "button_round", kMint, true);
-    w.buy = &buy.Add<Button>();
-    w.buyText = &MakeLabel(scene, "BtnBuyText", buy, Fill(), gemImg + "<br>0", 70, kWhite);
+    w.buy = &MakeButton(scene, "BtnBuy", *w.panel, At(kBottom, Vec2(0, 170), Vec2(520, 200)), kMint,
+                        gemImg + "<br>0", 70);
+    w.buyText = w.buy->node().child(0).Get<Label>();
     return w;
 }
 
@@ -206,20 +130,16 @@ Window BuildWindow(Scene& scene, Node& parent, std::size_t pages, const std::str
 ShopRefs BuildShop(Scene& scene, const Interface& ui, const Scriptable::BodyCatalogue& bodies) {
     Node* canvas = ui.canvas.get();
     if (!canvas) return {};
-    const std::string gemImg = ui.gem ? ui.gem->imgGem : kFallbackGemPicture;
+    const std::string gemImg = ui.gem ? ui.gem->imgGem : kGemPicture;
     scene.BeginBuild();
     Button& open = MakeShopButton(scene, *canvas);
     Node& shop = MakeRect(scene, "Shop", *canvas, Fill());
-    Node& shade = MakeRect(scene, "ShopShade", shop, Fill());
-    AddImage(shade, "white", kShade, true);
-    shade.SetActive(false);
+    Node& shade = MakeShade(scene, "ShopShade", shop, Visibility::kHidden);
     Window w = BuildWindow(scene, shop, bodies.groups.size(), gemImg);
     w.panel->SetActive(false);
 
     auto& control = shop.Add<UI::ControlUIPanel>();
-    control.panels = {w.panel->Get<RectNode>()};
-    control.sizeX = control.sizeY = control.sizeZ = PanelPop();
-    control.panelblack = &shade;
+    SetUpPopup(control, *w.panel, shade);
     control.btnopen = &open;
     control.btnclose = w.close;
     open.onClick.push_back(Bind(control, &UI::ControlUIPanel::OnButtonOpen));

@@ -35,6 +35,7 @@ class SdlBackend {
     WindowSize drawableSize() const { return window_->drawableSize(); }
     /// Draws `scene`, hands its sounds to the mixer, counts new vibrations and presents.
     void Show(const Engine::Scene& scene, const Engine::Runtime& runtime);
+    Render::Renderer& renderer() { return renderer_; }
     /// Draws `scene` again and writes it as a PNG.
     bool Screenshot(const Engine::Scene& scene, const std::string& path, std::string& error);
 
