@@ -97,8 +97,8 @@ vec3 Lit(vec3 base, vec3 n, vec3 v) {
     vec3 l = -uLightDir;
     float diffuse = max(dot(n, l), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float spec = uSpecular * pow(max(dot(n, normalize(l + v)), 0.0), 40.0);
-    return (base * (ambient + uLightColor * diffuse) + uLightColor * spec) * BlobShadow(n);
+    float shine = uSpecular * pow(max(dot(n, normalize(l + v)), 0.0), 40.0);
+    return (base * (ambient + uLightColor * diffuse) + uLightColor * shine) * BlobShadow(n);
 }
 
 void main() {

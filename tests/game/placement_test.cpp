@@ -76,14 +76,14 @@ class PlacementTest : public ::testing::Test {
     Template finish;
     std::unique_ptr<TestSupport::Fixture> f;
 
-    // Builds the track of `spec` with `seed`; no frame has run yet.
-    Ground& Build(const TrackSpec& spec, uint64_t seed) {
+    // Builds the track of `layout` with `seed`; no frame has run yet.
+    Ground& Build(const TrackSpec& layout, uint64_t seed) {
         f.reset();
-        segments = {Segment("t0", spec.slots), Segment("t1", spec.slots),
-                    Segment("t2", spec.slots)};
-        finish = Segment("finish", spec.finishSlots);
+        segments = {Segment("t0", layout.slots), Segment("t1", layout.slots),
+                    Segment("t2", layout.slots)};
+        finish = Segment("finish", layout.finishSlots);
         f = std::make_unique<TestSupport::Fixture>(
-            [this, spec](Scene& s) {
+            [this, layout](Scene& s) {
                 Node& runner = s.CreateNode("Player");
                 auto& move = runner.Add<PlayerMove>();
                 s.CreateNode("Character", &runner).Add<PlayerBehavior>();
@@ -94,10 +94,10 @@ class PlacementTest : public ::testing::Test {
                 g.listblocks = {&kBlock};
                 g.gems = {&kGem};
                 g.player = &move;
-                g.lengthGround = spec.length;
-                g.minblocks = spec.minblocks;
-                g.maxblocks = spec.maxblocks;
-                g.gemPercent = spec.gemPercent;
+                g.lengthGround = layout.length;
+                g.minblocks = layout.minblocks;
+                g.maxblocks = layout.maxblocks;
+                g.gemPercent = layout.gemPercent;
             },
             seed);
         f->Load();
@@ -147,13 +147,13 @@ std::string Join(const std::vector<int>& v) {
 TEST_F(PlacementTest, OneBlockPerRegularSegmentInAnySlotAtDefaultsAndMaxblocksZero) {
     for (int maxblocks : {1, 0}) {
         SCOPED_TRACE("maxblocks " + std::to_string(maxblocks));
-        TrackSpec spec;  // minblocks 0, four slots
-        spec.maxblocks = maxblocks;
+        TrackSpec layout;  // minblocks 0, four slots
+        layout.maxblocks = maxblocks;
         std::map<int, int> slotCount;
         int runs = 0;
         for (uint64_t seed = 1; seed <= 150; ++seed) {
-            Ground& g = Build(spec, seed);
-            ASSERT_EQ(SegmentCount(g), spec.length + 1);
+            Ground& g = Build(layout, seed);
+            ASSERT_EQ(SegmentCount(g), layout.length + 1);
             EXPECT_TRUE(Taken(Seg(g, 0)).empty()) << "the start segment stays free, seed " << seed;
             std::vector<std::string> starts;
             for (int i = 1; i < SegmentCount(g) - 1; ++i) {
@@ -166,23 +166,23 @@ TEST_F(PlacementTest, OneBlockPerRegularSegmentInAnySlotAtDefaultsAndMaxblocksZe
             EXPECT_EQ(f->runtime().log.Lines(), starts)
                 << "the log holds each segment's start slot, seed " << seed;
         }
-        for (int s = 0; s < spec.slots; ++s)
-            EXPECT_GT(slotCount[s], runs / spec.slots / 2) << "slot " << s << " is drawn as start";
+        for (int s = 0; s < layout.slots; ++s)
+            EXPECT_GT(slotCount[s], runs / layout.slots / 2) << "slot " << s << " is drawn as start";
     }
 }
 
 // minblocks 2, maxblocks 4 on five slots: the start keeps a run of up to three inside the
 // segment (start 0 or 1), and the run covers 2 or 3 consecutive slots.
 TEST_F(PlacementTest, RunsOfTwoOrThreeConsecutiveBlocksFromStartZeroOrOne) {
-    TrackSpec spec;
-    spec.slots = 5;
-    spec.minblocks = 2;
-    spec.maxblocks = 4;
+    TrackSpec layout;
+    layout.slots = 5;
+    layout.minblocks = 2;
+    layout.maxblocks = 4;
     std::set<std::string> seen;  // "start/count"
     for (uint64_t seed = 1; seed <= 60; ++seed) {
-        Ground& g = Build(spec, seed);
+        Ground& g = Build(layout, seed);
         const auto& log = f->runtime().log.Lines();
-        ASSERT_EQ(log.size(), static_cast<size_t>(spec.length - 1));
+        ASSERT_EQ(log.size(), static_cast<size_t>(layout.length - 1));
         for (int i = 1; i < SegmentCount(g) - 1; ++i) {
             std::vector<int> taken = Taken(Seg(g, i));
             ASSERT_FALSE(taken.empty());
@@ -210,12 +210,12 @@ TEST_F(PlacementTest, ShortSegmentsStartAtZeroAndClampTheRunAtTheLastSlot) {
         {1, 2, 5, {0}},
     };
     for (const Case& c : cases) {
-        TrackSpec spec;
-        spec.slots = c.slots;
-        spec.minblocks = c.minblocks;
-        spec.maxblocks = c.maxblocks;
+        TrackSpec layout;
+        layout.slots = c.slots;
+        layout.minblocks = c.minblocks;
+        layout.maxblocks = c.maxblocks;
         for (uint64_t seed = 1; seed <= 10; ++seed) {
-            Ground& g = Build(spec, seed);
+            Ground& g = Build(layout, seed);
             SCOPED_TRACE(std::to_string(c.slots) + " slots, blocks [" +
                          std::to_string(c.minblocks) + ", " + std::to_string(c.maxblocks) +
                          "), seed " + std::to_string(seed));
@@ -237,11 +237,11 @@ TEST_F(PlacementTest, GemOddsAtZeroAndHundredPercent) {
         int least, most;
     } cases[] = {{0, 0, 0}, {100, 3, 6}};
     for (const Case& c : cases) {
-        TrackSpec spec;
-        spec.gemPercent = c.percent;
+        TrackSpec layout;
+        layout.gemPercent = c.percent;
         std::set<int> counts;
         for (uint64_t seed = 1; seed <= 60; ++seed) {
-            Ground& g = Build(spec, seed);
+            Ground& g = Build(layout, seed);
             SCOPED_TRACE("gemPercent " + std::to_string(c.percent) + ", seed " +
                          std::to_string(seed));
             EXPECT_EQ(Gems(Seg(g, 0)), 0) << "start segment";
@@ -262,12 +262,12 @@ TEST_F(PlacementTest, GemOddsAtZeroAndHundredPercent) {
 // template's offset turned by segment x slot rotation, and turned by segment x slot x
 // template rotation. The slot container's own turn keeps the two slot rotations apart.
 TEST_F(PlacementTest, GemsLieOffTheSlotAlongItsForwardAxisPlusTheTurnedOffset) {
-    TrackSpec spec;
-    spec.gemPercent = 100;
+    TrackSpec layout;
+    layout.gemPercent = 100;
     std::set<int> offsets;
     int gems = 0;
     for (uint64_t seed = 1; seed <= 25; ++seed) {
-        Ground& g = Build(spec, seed);
+        Ground& g = Build(layout, seed);
         for (int i = 0; i < SegmentCount(g); ++i) {
             Node& seg = Seg(g, i);
             Node& slots = seg.child(kSlotsChild);
@@ -304,13 +304,13 @@ TEST_F(PlacementTest, GemsLieOffTheSlotAlongItsForwardAxisPlusTheTurnedOffset) {
 // A block stands within half a unit before or behind its slot along the slot's forward
 // axis, as the slot's child, turned by segment x slot x template rotation.
 TEST_F(PlacementTest, BlocksStandNearTheirSlotTurnedBySegmentSlotAndTemplate) {
-    TrackSpec spec;
-    spec.slots = 5;
-    spec.minblocks = 2;
-    spec.maxblocks = 4;
+    TrackSpec layout;
+    layout.slots = 5;
+    layout.minblocks = 2;
+    layout.maxblocks = 4;
     float lowest = 1, highest = -1;
     for (uint64_t seed = 1; seed <= 25; ++seed) {
-        Ground& g = Build(spec, seed);
+        Ground& g = Build(layout, seed);
         for (int i = 0; i < SegmentCount(g); ++i) {
             Node& seg = Seg(g, i);
             for (int s : Taken(seg)) {
@@ -341,12 +341,12 @@ TEST_F(PlacementTest, FinishBlockStandsInSlotZeroWithTheDrawnOdds) {
         int leastWith, mostWith;  // of 120 seeds
     } cases[] = {{0, 1, 40, 80}, {0, 0, 0, 0}, {1, 1, 120, 120}};
     for (const Case& c : cases) {
-        TrackSpec spec;
-        spec.minblocks = c.minblocks;
-        spec.maxblocks = c.maxblocks;
+        TrackSpec layout;
+        layout.minblocks = c.minblocks;
+        layout.maxblocks = c.maxblocks;
         int with = 0;
         for (uint64_t seed = 1; seed <= 120; ++seed) {
-            Ground& g = Build(spec, seed);
+            Ground& g = Build(layout, seed);
             std::vector<int> taken = Taken(FinishSeg(g));
             if (taken.empty()) continue;
             ++with;
@@ -366,12 +366,12 @@ TEST_F(PlacementTest, FinishBlockStandsInSlotZeroWithTheDrawnOdds) {
 // The list of upcoming blocks is in placement order (segment by segment, slot by slot, the
 // finish's block last) and its first block is the ghost's target after the build.
 TEST_F(PlacementTest, UpcomingBlocksAreListedInPlacementOrderAndTheFirstIsTheTarget) {
-    TrackSpec spec;
-    spec.slots = 5;
-    spec.minblocks = 2;
-    spec.maxblocks = 4;
+    TrackSpec layout;
+    layout.slots = 5;
+    layout.minblocks = 2;
+    layout.maxblocks = 4;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
-        Ground& g = Build(spec, seed);
+        Ground& g = Build(layout, seed);
         std::vector<Node*> expected = BlocksInTrackOrder(g);
         std::vector<Node*> listed;
         for (const NodeRef& ref : g.tempblocks)
@@ -388,11 +388,11 @@ TEST_F(PlacementTest, UpcomingBlocksAreListedInPlacementOrderAndTheFirstIsTheTar
 // destroyed meanwhile; past the last block the target is empty, and a call on an empty
 // list keeps it empty.
 TEST_F(PlacementTest, SetNextBlockWalksTheListAndEndsWithNoTarget) {
-    TrackSpec spec;
-    spec.length = 3;
-    spec.minblocks = 2;
-    spec.maxblocks = 3;  // two blocks on each of the two regular segments
-    Ground& g = Build(spec, 7);
+    TrackSpec layout;
+    layout.length = 3;
+    layout.minblocks = 2;
+    layout.maxblocks = 3;  // two blocks on each of the two regular segments
+    Ground& g = Build(layout, 7);
     std::vector<NodeRef> order = g.tempblocks;
     ASSERT_GE(order.size(), 4u);
     PlayerBehavior& player = *PlayerBehavior::instance();
