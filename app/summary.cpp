@@ -56,15 +56,14 @@ bool ToggleOn(const Scene& scene, std::string_view name) {
     return !t || t->isOn();
 }
 
+// The owned names as the shop reads them; no "listbody" at all means none.
+std::vector<std::string> Owned(const SettingsStore& store) {
+    if (!store.HasKey("listbody")) return {};
+    return UI::PlayerCustomize::OwnedNames(store);
+}
+
 Json ShopJson(const Scene& scene, const UI::PlayerCustomize& shop, const SettingsStore& store) {
-    Json owned = Json::array();
-    std::string list = store.GetString("listbody");
-    for (size_t start = 0; !list.empty() && start <= list.size();) {
-        size_t comma = list.find(',', start);
-        if (comma == std::string::npos) comma = list.size();
-        owned.push_back(list.substr(start, comma - start));
-        start = comma + 1;
-    }
+    Json owned = Owned(store);
     Node* buy = scene.Find("BtnBuy");
     Button* button = buy ? buy->Get<Button>() : nullptr;
     return {{"page", shop.currentOpenGroup},
@@ -95,8 +94,7 @@ void RunLog::End(const SettingsStore& store) {
     if (runs_.empty()) return;
     Run& r = runs_.back();
     r.wallet = store.GetInt("gem");
-    std::string list = store.GetString("listbody");
-    r.owned = list.empty() ? 0 : 1 + static_cast<int>(std::count(list.begin(), list.end(), ','));
+    r.owned = static_cast<int>(Owned(store).size());
     r.outcome = Outcome();
     if (auto* score = UI::Score::instance()) r.score = score->Stack();
     if (auto* gem = UI::Gem::instance()) r.bonus = gem->bonus;

@@ -49,6 +49,10 @@ void ShowMarker(Node& owner, bool shown) {
 
 }  // namespace
 
+std::vector<std::string> PlayerCustomize::OwnedNames(const SettingsStore& store) {
+    return SplitNames(store.GetString(kListKey));
+}
+
 // --- Start and pages ---------------------------------------------------------------------
 
 void PlayerCustomize::Start() {
@@ -70,7 +74,7 @@ void PlayerCustomize::OwnInterruptedWin() {
     SettingsStore& store = runtime().store();
     if (!store.HasKey(kPendingKey)) return;
     const std::string won = store.GetString(kPendingKey);
-    const std::vector<std::string> owned = SplitNames(store.GetString(kListKey));
+    const std::vector<std::string> owned = OwnedNames(store);
     if (!won.empty() && std::find(owned.begin(), owned.end(), won) == owned.end())
         store.SetString(kListKey, store.GetString(kListKey) + "," + won);
     store.DeleteKey(kPendingKey);
@@ -98,7 +102,7 @@ Button* PlayerCustomize::BuyButton() const {
 void PlayerCustomize::LoadGroup(int index) {
     if (index < 0 || index >= static_cast<int>(groups.size()) || !groups[index]) return;
     ClearGroup();
-    const std::vector<std::string> owned = SplitNames(runtime().store().GetString(kListKey));
+    const std::vector<std::string> owned = OwnedNames(runtime().store());
     currentOpenGroup = index;
     const Scriptable::BodyGroup& page = *groups[static_cast<std::size_t>(index)];
     if (Label* title = groupname.get()) title->text = page.groupname;

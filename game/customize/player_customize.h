@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/store.h"
+
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/sequence.h"
@@ -36,6 +38,10 @@ namespace Project::UI {
 class PlayerCustomize : public Engine::Component {
   public:
     static PlayerCustomize* instance() { return instance_; }
+
+    /// The owned body names stored under "listbody", split at every "," (empty fields
+    /// included; a missing key reads as one empty name).
+    static std::vector<std::string> OwnedNames(const Engine::SettingsStore& store);
 
     // Scene settings.
     /// Label text put in front of the price on the buy button (the gem picture).

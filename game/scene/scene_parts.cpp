@@ -62,12 +62,9 @@ Node& MakeGhost(Scene& scene, const Content& content) {
     clone.isTrigger = content.isTrigger;
     ghost.Add<BoxCollider>();
     ghost.Add<Rigidbody>();
+    // The body template's own scale (100) gives the model the character's size here.
     Node& model = scene.Instantiate(content.body, &ghost);
-    model.setLocalScale(Vec3(100));
-    if (auto* mesh = model.GetInChildren<MeshRenderer>()) {
-        mesh->SetMaterial(content.materialClone);
-        mesh->MaterialInstance(0)->color = content.materialClone->color;
-    }
+    if (auto* mesh = model.GetInChildren<MeshRenderer>()) mesh->SetMaterial(content.materialClone);
     return ghost;
 }
 
