@@ -34,7 +34,7 @@ struct AnimatorEvent {
 /// states and transitions belong to the backend, which reads the parameters and consumes
 /// the triggers it acts on.
 class Animator : public Component {
-public:
+  public:
     /// Sets the bool parameter `name`.
     void SetBool(const std::string& name, bool value);
     /// The bool parameter `name`; false for a name that was never set.
@@ -51,7 +51,7 @@ public:
     /// Every SetBool, SetTrigger and ResetTrigger call, in order.
     const std::vector<AnimatorEvent>& history() const { return history_; }
 
-private:
+  private:
     std::map<std::string, bool, std::less<>> bools_;
     std::set<std::string, std::less<>> triggers_;
     std::vector<AnimatorEvent> history_;
@@ -64,12 +64,51 @@ private:
 /// colour with no light at all.
 enum class Shader { Lit, Ghost, Unlit };
 
+/// A procedural pattern a renderer paints over a material's colour in `patternColor`. It is
+/// laid out in the node's own units (so it runs on across the meshes of one node and
+/// stretches with the node's scale), repeating every `patternScale` units:
+///   Stripes   bands across `patternDirection`
+///   Spots     round dots scattered over the surface
+///   Gradient  from `color` to `patternColor` along `patternDirection`, over the mesh
+///   Bricks    courses of bricks with mortar lines in patternColor
+///   Glass     panes in frames of patternColor, with a sheen
+///   Hedge     leafy clumps, patternColor in the shade
+///   Steel     plates with seams and rivets
+///   Planks    boards with seams and grain
+///   Checker   squares of the two colours
+///   Chevrons  arrow heads pointing along `patternDirection`
+enum class Pattern {
+    None,
+    Stripes,
+    Spots,
+    Gradient,
+    Bricks,
+    Glass,
+    Hedge,
+    Steel,
+    Planks,
+    Checker,
+    Chevrons
+};
+
 /// A material: shared between renderers unless a renderer makes its own instance (a copy
-/// keeps the colour and the shader).
+/// keeps every field).
 struct Material {
     std::string name;
     Color color;
     Shader shader = Shader::Lit;
+    Pattern pattern = Pattern::None;
+    Color patternColor{1, 1, 1, 1};
+    /// Node units of one repeat of the pattern.
+    float patternScale = 1;
+    /// Node-local direction the pattern runs along (stripes, gradient, chevrons).
+    Vec3 patternDirection{0, 1, 0};
+    /// Strength of the highlights, 0 (chalk) to 1 (polished metal).
+    float specular = 0.22f;
+    /// 0 is lit by the scene's light; 1 shows the colour as it is (a glowing rim).
+    float emission = 0;
+    /// Pulses per second of a glowing outline round the shape (a warning); 0 for none.
+    float pulse = 0;
 };
 using MaterialRef = std::shared_ptr<Material>;
 
@@ -80,7 +119,7 @@ inline MaterialRef MakeMaterial(std::string name, Color color = {}) {
 
 /// What mesh renderers and skinned mesh renderers share: their list of materials.
 class Renderer : public Component {
-public:
+  public:
     /// The materials in slot order; a slot may be shared with other renderers.
     const std::vector<MaterialRef>& materials() const { return materials_; }
     /// Replaces the whole list (all slots shared with whoever passed them).
@@ -96,44 +135,73 @@ public:
     /// are filled with new white materials of the renderer's own.
     MaterialRef MaterialInstance(int index = 0);
 
-private:
+  private:
     std::vector<MaterialRef> materials_;
     std::vector<char> owned_;  // per slot: the material is this renderer's own copy
 };
 
-enum class MeshShape { Box, Sphere, Capsule, Cylinder, Gem, Star, Custom };
+enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Gem, Star, Custom };
 
 /// A static mesh to draw at the node: a basic shape of `meshSize` (node-local units, before
 /// the node's scale) centred at `meshOffset`, or a named custom mesh.
 class MeshRenderer : public Renderer {
-public:
+  public:
     MeshShape shape = MeshShape::Box;
     Vec3 meshSize{1, 1, 1};
     Vec3 meshOffset{0, 0, 0};
+    /// The node axis a capsule, cylinder or cone runs along (0 x, 1 y, 2 z); -1 picks the
+    /// longest axis of meshSize for a capsule or cylinder and y for a cone.
+    int meshAxis = -1;
     /// Which model to draw when `shape` is Custom.
     std::string meshName;
 };
 
 /// The animated figure of a character: a skinned mesh posed by the node's Animator. Its
-/// size and offset give the figure's bounds in node-local units.
+/// size and offset give the figure's bounds in node-local units. A figure with bones is
+/// drawn as one basic shape per bone, carried by the bone's node (so posing the figure is
+/// moving those nodes) in the material of the bone's slot; one without bones as a pair of
+/// round feet in its bounds.
 class SkinnedMeshRenderer : public Renderer {
-public:
+  public:
+    struct Bone {
+        NodeRef node;
+        MeshShape shape = MeshShape::Sphere;
+        /// Bone-local size and centre of the shape.
+        Vec3 size{1, 1, 1};
+        Vec3 offset{0, 0, 0};
+        /// The material slot the shape is drawn in (slot 0 takes the body colour).
+        int materialSlot = 0;
+    };
     Vec3 meshSize{1, 2, 1};
     Vec3 meshOffset{0, 1, 0};
     std::string meshName;
+    std::vector<Bone> bones;
 };
 
 // --- Particles ----------------------------------------------------------------------
 
 /// A particle effect: `burst` particles of `color` that live `duration` seconds of game time.
+/// They start within `emitBox` (half extents, node-local) round the node, fly out at about
+/// `speed` units a second, up and outwards, and fall with `gravity`.
 class ParticleEffect : public Component {
-public:
+  public:
+    /// Cubes tumble; flakes are flat squares that flutter down slowly (confetti).
+    enum class Look { Cubes, Flakes };
+
     /// Plays by itself when created (a copied template plays at once).
     bool playOnAwake = true;
     /// Seconds of game time one play lasts; 0 or less plays until Stop.
     float duration = 1;
     Color color;
     int burst = 10;
+    Look look = Look::Cubes;
+    /// When not empty, each particle takes one of these colours instead of `color`.
+    std::vector<Color> palette;
+    Vec3 emitBox{0, 0, 0};
+    float speed = 4.75f;
+    float gravity = 4;
+    /// Edge of one particle, world units.
+    float size = 0.29f;
 
     /// Starts the effect from its beginning, also while it plays.
     void Play();
@@ -148,7 +216,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     bool playing_ = false;
     int plays_ = 0;
     double startedAt_ = 0;
@@ -169,7 +237,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 /// Plays one clip at a time. Time runs in real time (Time::realtime), so a paused game does
 /// not stop a sound.
 class AudioSource : public Component {
-public:
+  public:
     AudioClipRef clip;
     /// Playback speed: 2 plays the clip in half its length. Read when Play is called.
     float pitch = 1;
@@ -194,7 +262,7 @@ public:
     const AudioClipRef& playingClip() const { return playingClip_; }
     float playingPitch() const { return playingPitch_; }
 
-private:
+  private:
     AudioClipRef playingClip_;
     float playingPitch_ = 1;
     bool playing_ = false;
@@ -205,13 +273,13 @@ private:
 
 /// Runtime-wide sound counters (they outlive scene loads).
 class Audio {
-public:
+  public:
     /// Sounds started by any AudioSource::Play.
     int plays = 0;
     /// A new play stamp, larger than every one before.
     uint64_t NextSerial() { return ++serial_; }
 
-private:
+  private:
     uint64_t serial_ = 0;
 };
 
@@ -219,13 +287,13 @@ private:
 
 /// The device's vibrator: the platform's standard short vibration on each request.
 class Haptics {
-public:
+  public:
     /// Asks for one standard short vibration.
     void Vibrate() { ++count_; }
     /// Vibrations requested so far; a backend vibrates once for each new one.
     int count() const { return count_; }
 
-private:
+  private:
     int count_ = 0;
 };
 

@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedMesh{"Capsule", [] { return Render::BuildCapsule(2.5f); }},
                     NamedMesh{"ShortCapsule", [] { return Render::BuildCapsule(0.8f); }},
                     NamedMesh{"Cylinder", [] { return Render::BuildCylinder(); }},
+                    NamedMesh{"Cone", [] { return Render::BuildCone(); }},
                     NamedMesh{"Gem", [] { return Render::BuildGem(); }},
                     NamedMesh{"Star", [] { return Render::BuildStar(); }}),
     [](const testing::TestParamInfo<NamedMesh>& info) { return info.param.name; });
