@@ -109,6 +109,9 @@ struct Material {
     float emission = 0;
     /// Pulses per second of a glowing outline round the shape (a warning); 0 for none.
     float pulse = 0;
+    /// A thin dark line round the shape's silhouette (off for flat details that lie on
+    /// another surface).
+    bool outline = true;
 };
 using MaterialRef = std::shared_ptr<Material>;
 

@@ -14,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/media.h"
 #include "render/meshes.h"
+#include "render/patterns.h"
 #include "render/world_shaders.h"
 
 #if __has_include("render/ui_renderer.h")
@@ -228,20 +229,62 @@ void Grow(ShadowCaster& c, const Mat4& m) {
 
 // --- The renderer ------------------------------------------------------------------------
 
+// The mesh shader's uniform locations.
+struct MeshUniforms {
+    GLint model, normalMatrix, viewProj, mode, color, specular, cameraPos, lightDir, lightColor,
+        ambientSky, ambientGround, fogColor, fog, shadows, shadowCount, local, localNormal,
+        patternColor, patternScale, patternDir, meshOffset, meshSize, emission, glow, patterns,
+        layer, directed, gradient;
+};
+
+// The mesh shader, built plain and patterned: a software driver runs every branch of a
+// shader for every pixel, so plain surfaces do not pay for the pattern lookup.
+struct MeshProgram {
+    Program program;
+    MeshUniforms u{};
+    bool built = false, failed = false;
+    long frame = -1;  // the frame whose shared uniforms it holds
+
+    bool Build(bool patterned, std::string& error) {
+        std::string fragment = WS::kMeshFragment;
+        fragment.insert(fragment.find('\n') + 1,
+                        patterned ? "#define PATTERNED 1\n" : "#define PATTERNED 0\n");
+        built = true;
+        if (!program.Build(WS::kMeshVertex, fragment.c_str(), "mesh", error)) {
+            failed = true;
+            return false;
+        }
+        const Program& p = program;
+        u = {p.Uniform("uModel"),        p.Uniform("uNormalMatrix"),  p.Uniform("uViewProj"),
+             p.Uniform("uMode"),         p.Uniform("uColor"),         p.Uniform("uSpecular"),
+             p.Uniform("uCameraPos"),    p.Uniform("uLightDir"),      p.Uniform("uLightColor"),
+             p.Uniform("uAmbientSky"),   p.Uniform("uAmbientGround"), p.Uniform("uFogColor"),
+             p.Uniform("uFog"),          p.Uniform("uShadows"),       p.Uniform("uShadowCount"),
+             p.Uniform("uLocal"),        p.Uniform("uLocalNormal"),   p.Uniform("uPatternColor"),
+             p.Uniform("uPatternScale"), p.Uniform("uPatternDir"),    p.Uniform("uMeshOffset"),
+             p.Uniform("uMeshSize"),     p.Uniform("uEmission"),      p.Uniform("uGlow"),
+             p.Uniform("uPatterns"),     p.Uniform("uLayer"),         p.Uniform("uDirected"),
+             p.Uniform("uGradient")};
+        glUseProgram(p.id());
+        glUniform1i(u.patterns, 1);  // texture unit 1
+        glUseProgram(0);
+        return true;
+    }
+};
+
 struct Renderer::Impl {
-    Program sky, mesh, overlay;
+    Program sky, overlay;
+    mutable std::array<MeshProgram, 2> programs;   // plain, patterned
+    GLuint patterns = 0;                           // the pattern pictures, one layer each
+    mutable const MeshProgram* current = nullptr;  // the mesh program in use
+    long frame = 0;
     GLuint emptyVao = 0;
     GpuMesh box, sphere, cylinder, cone, gem, star;
     std::map<int, GpuMesh> capsules;  // by aspect in tenths
 
     struct {
-        GLint invViewProj, horizon, top, sunDir, hills, clouds, time;
+        GLint invViewProj, horizon, top, sunDir, hills, clouds, time, cameraPos;
     } skyU{};
-    struct {
-        GLint model, normalMatrix, viewProj, mode, color, specular, cameraPos, lightDir, lightColor,
-            ambientSky, ambientGround, fogColor, fog, shadows, shadowCount, local, localNormal,
-            pattern, patternColor, patternScale, patternDir, meshOffset, meshSize, emission, glow;
-    } u{};
     struct {
         GLint tint, lines, time, aspect;
     } overlayU{};
@@ -260,6 +303,7 @@ struct Renderer::Impl {
 
     ~Impl() {
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        if (patterns) glDeleteTextures(1, &patterns);
     }
 
     bool Init(std::string& error);
@@ -276,7 +320,10 @@ struct Renderer::Impl {
     void FadeNearCamera();
     void DrawSky() const;
     void DrawOverlay() const;
-    void SetFrameUniforms() const;
+    void SetFrameUniformsOf(const MeshUniforms& u) const;
+    void Use(int pattern) const;
+    void UploadPatterns();
+    void Cull();
     void DrawItemPass(const DrawItem& item, int mode, float grow) const;
     void DrawOpaque() const;
     void DrawTransparent() const;
@@ -293,22 +340,13 @@ float Renderer::Impl::Pulse(const DrawItem& item) const {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-    if (!sky.Build(WS::kScreenVertex, WS::kSkyFragment, "sky", error)) return false;
-    if (!mesh.Build(WS::kMeshVertex, WS::kMeshFragment, "mesh", error)) return false;
+    if (!sky.Build(WS::kSkyVertex, WS::kSkyFragment, "sky", error)) return false;
+    if (!programs[0].Build(false, error) || !programs[1].Build(true, error)) return false;
+    UploadPatterns();
     if (!overlay.Build(WS::kScreenVertex, WS::kOverlayFragment, "overlay", error)) return false;
-    skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"), sky.Uniform("uTop"),
-            sky.Uniform("uSunDir"),      sky.Uniform("uHills"),   sky.Uniform("uClouds"),
-            sky.Uniform("uTime")};
-    u = {
-        mesh.Uniform("uModel"),        mesh.Uniform("uNormalMatrix"),  mesh.Uniform("uViewProj"),
-        mesh.Uniform("uMode"),         mesh.Uniform("uColor"),         mesh.Uniform("uSpecular"),
-        mesh.Uniform("uCameraPos"),    mesh.Uniform("uLightDir"),      mesh.Uniform("uLightColor"),
-        mesh.Uniform("uAmbientSky"),   mesh.Uniform("uAmbientGround"), mesh.Uniform("uFogColor"),
-        mesh.Uniform("uFog"),          mesh.Uniform("uShadows"),       mesh.Uniform("uShadowCount"),
-        mesh.Uniform("uLocal"),        mesh.Uniform("uLocalNormal"),   mesh.Uniform("uPattern"),
-        mesh.Uniform("uPatternColor"), mesh.Uniform("uPatternScale"),  mesh.Uniform("uPatternDir"),
-        mesh.Uniform("uMeshOffset"),   mesh.Uniform("uMeshSize"),      mesh.Uniform("uEmission"),
-        mesh.Uniform("uGlow")};
+    skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"),  sky.Uniform("uTop"),
+            sky.Uniform("uSunDir"),      sky.Uniform("uHills"),    sky.Uniform("uClouds"),
+            sky.Uniform("uTime"),        sky.Uniform("uCameraPos")};
     overlayU = {overlay.Uniform("uTint"), overlay.Uniform("uLines"), overlay.Uniform("uTime"),
                 overlay.Uniform("uAspect")};
     glGenVertexArrays(1, &emptyVao);
@@ -538,6 +576,29 @@ void Renderer::Impl::SetView(const Camera& c) {
     view.speedLines = c.speedLines;
 }
 
+// Leaves out what lies wholly outside the view or beyond the fog's end (a bounding sphere
+// test against the six planes of the view's frustum).
+void Renderer::Impl::Cull() {
+    const Mat4 m = glm::transpose(view.viewProj);
+    const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                            m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    const bool fog = view.fogEnd > view.fogStart;
+    auto outside = [&](const DrawItem& item) {
+        const Vec3 centre(item.base[3]);
+        const Vec3 extent = glm::abs(item.size) * Vec3(glm::length(Vec3(item.base[0])),
+                                                       glm::length(Vec3(item.base[1])),
+                                                       glm::length(Vec3(item.base[2])));
+        const float radius = 0.5f * glm::length(extent);
+        if (fog && glm::length(centre - view.position) - radius > view.fogEnd) return true;
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius * glm::length(Vec3(p))) return true;
+        return false;
+    };
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), outside), opaque.end());
+    transparent.erase(std::remove_if(transparent.begin(), transparent.end(), outside),
+                      transparent.end());
+}
+
 // Solid things between the camera and the character that reach the camera's height (a
 // wall the character just ran through, the finish banner) turn see-through while the
 // character moves on beyond them, so they never fill the screen and hide it.
@@ -586,6 +647,7 @@ void Renderer::Impl::DrawSky() const {
     glUniform3fv(skyU.sunDir, 1, glm::value_ptr(sun));
     glUniform4fv(skyU.hills, 1, glm::value_ptr(view.hills));
     glUniform1f(skyU.clouds, view.clouds);
+    glUniform3fv(skyU.cameraPos, 1, glm::value_ptr(view.position));
     glUniform1f(skyU.time, static_cast<float>(std::fmod(time, 10000.0)));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -609,8 +671,63 @@ void Renderer::Impl::DrawOverlay() const {
     glDisable(GL_BLEND);
 }
 
-void Renderer::Impl::SetFrameUniforms() const {
-    glUseProgram(mesh.id());
+// Puts the plain program in use for pattern 0, else the patterned one, giving it the
+// frame's shared uniforms once a frame.
+void Renderer::Impl::Use(int pattern) const {
+    MeshProgram* p = &programs[pattern != 0 ? 1 : 0];
+    if (current != p) glUseProgram(p->program.id());
+    current = p;
+    if (p->frame != frame) {
+        p->frame = frame;
+        SetFrameUniformsOf(p->u);
+    }
+}
+
+// The pattern pictures as a texture array with their mipmaps, which average the 2 x 2
+// texels below (the layers repeat, so wrapping round is right).
+void Renderer::Impl::UploadPatterns() {
+    int size = kPatternSize;
+    std::vector<uint8_t> level = PaintPatterns(size);
+    glGenTextures(1, &patterns);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, patterns);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int mip = 0; size >= 1; ++mip) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, mip, GL_RG8, size, size, kPatternLayers, 0, GL_RG,
+                     GL_UNSIGNED_BYTE, level.data());
+        if (size == 1) break;
+        const int half = size / 2;
+        std::vector<uint8_t> next(static_cast<size_t>(half) * half * 2 * kPatternLayers);
+        for (int l = 0; l < kPatternLayers; ++l)
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x)
+                    for (int c = 0; c < 2; ++c) {
+                        auto at = [&](int xx, int yy) {
+                            return level[((static_cast<size_t>(l) * size + yy) * size + xx) * 2 +
+                                         c];
+                        };
+                        const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                        at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                        next[((static_cast<size_t>(l) * half + y) * half + x) * 2 + c] =
+                            static_cast<uint8_t>((sum + 2) / 4);
+                    }
+        level = std::move(next);
+        size = half;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The nearest mipmap level, filtered within it: half the lookups of blending two levels,
+    // and the patterns are soft enough not to show the step.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+static int PatternOf(const DrawItem& item) {
+    return item.material ? static_cast<int>(item.material->pattern) : 0;
+}
+
+void Renderer::Impl::SetFrameUniformsOf(const MeshUniforms& u) const {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(view.position));
     glUniform3fv(u.lightDir, 1, glm::value_ptr(light.direction));
@@ -634,6 +751,7 @@ void Renderer::Impl::SetFrameUniforms() const {
 // Draws one item in `mode`; `grow` widens it by that many world units on every side (the
 // outline pass draws the back faces of a slightly larger copy).
 void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) const {
+    const MeshUniforms& u = current->u;
     Vec3 size = item.size;
     if (grow > 0) {
         // A box is not grown along its thinnest side but a hair thinner: grown that way, its
@@ -661,8 +779,8 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) co
     glUniform1i(u.mode, mode);
     glUniform1f(u.specular, item.specular);
     const Material* mat = item.material;
-    int pattern = mat ? static_cast<int>(mat->pattern) : 0;
-    glUniform1i(u.pattern, pattern);
+    const Pattern kind = mat && current != &programs[0] ? mat->pattern : Pattern::None;
+    const int pattern = static_cast<int>(kind);
     glUniform1f(u.emission, mat ? mat->emission : 0.0f);
     glUniform1f(u.glow, mode == WS::kGhostEdge ? Pulse(item) : 0.0f);
     if (pattern != 0) {
@@ -672,7 +790,10 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) co
         glUniformMatrix3fv(u.localNormal, 1, GL_FALSE, glm::value_ptr(localNormal));
         Vec3 ink = Rgb(mat->patternColor);
         glUniform3fv(u.patternColor, 1, glm::value_ptr(ink));
-        glUniform1f(u.patternScale, std::max(mat->patternScale, 1e-3f));
+        glUniform1f(u.patternScale, std::max(mat->patternScale * TileUnits(kind), 1e-3f));
+        glUniform1f(u.layer, static_cast<float>(std::max(PatternLayer(kind), 0)));
+        glUniform1i(u.directed, Directed(kind) ? 1 : 0);
+        glUniform1i(u.gradient, kind == Pattern::Gradient ? 1 : 0);
         float len = glm::length(mat->patternDirection);
         Vec3 dir = len > 1e-6f ? mat->patternDirection / len : Vec3(0, 1, 0);
         glUniform3fv(u.patternDir, 1, glm::value_ptr(dir));
@@ -689,13 +810,19 @@ void Renderer::Impl::DrawOpaque() const {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+    // Near to far (sorted in Draw), so hidden surfaces fail the depth test before shading;
+    // one pattern's program after the other, then the outlines.
+    glCullFace(GL_BACK);
     for (const DrawItem& item : opaque) {
-        glCullFace(GL_BACK);
+        Use(PatternOf(item));
         DrawItemPass(item, item.mode, 0);
-        if (item.mode != WS::kLit) continue;
-        // The outline: the back faces of a copy grown by about a pixel and a half.
+    }
+    // The outline: the back faces of a copy grown by about a pixel and a half.
+    Use(0);
+    glCullFace(GL_FRONT);
+    for (const DrawItem& item : opaque) {
+        if (item.mode != WS::kLit || (item.material && !item.material->outline)) continue;
         float dist = glm::length(Vec3(item.base[3]) - view.position);
-        glCullFace(GL_FRONT);
         DrawItemPass(item, WS::kOutline, std::max(0.035f, dist * 0.0028f));
     }
     glCullFace(GL_BACK);
@@ -708,6 +835,7 @@ void Renderer::Impl::DrawTransparent() const {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     for (const DrawItem& item : transparent) {
+        Use(PatternOf(item));
         if (item.mode == WS::kGhost) DrawGhostExtras(item);
         glDepthFunc(GL_LEQUAL);
         DrawItemPass(item, item.mode, 0);
@@ -763,11 +891,19 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     r.view.proj = r.camera ? r.camera->ProjectionMatrix(aspect)
                            : glm::perspective(glm::radians(60.0f), aspect, 0.3f, 200.0f);
     r.view.viewProj = r.view.proj * r.view.view;
+    r.Cull();
     r.FadeNearCamera();
     for (DrawItem& item : r.transparent)
         item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
     std::sort(r.transparent.begin(), r.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+    // Solid things by program, and near to far within one.
+    for (DrawItem& item : r.opaque)
+        item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
+    std::sort(r.opaque.begin(), r.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        int pa = PatternOf(a), pb = PatternOf(b);
+        return pa != pb ? pa < pb : a.sortKey < b.sortKey;
+    });
 
     glViewport(0, 0, widthPx, heightPx);
     glDisable(GL_SCISSOR_TEST);
@@ -779,12 +915,19 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     // The view turns the world's left-handed axes (x right of +z) into GL's right-handed
     // ones, a mirror, so front faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    r.SetFrameUniforms();
+    ++r.frame;
+    r.current = nullptr;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, r.patterns);
+    glActiveTexture(GL_TEXTURE0);
     r.DrawOpaque();
     r.DrawSky();
-    r.SetFrameUniforms();
+    r.current = nullptr;  // the sky took the program
     r.DrawTransparent();
     glFrontFace(GL_CCW);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glActiveTexture(GL_TEXTURE0);
     r.DrawOverlay();
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

@@ -40,11 +40,25 @@ void main() {
     "               mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);\n" \
     "}\n"
 
+// The sky's full-screen triangle: each corner's view ray, the camera's position taken from
+// the point where the ray meets the far plane (P / w - C is linear across the screen as
+// P - C w), so the fragments only normalize it.
+inline constexpr const char* kSkyVertex = R"(#version 300 es
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vRay;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vRay = far.xyz - uCameraPos * far.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 inline constexpr const char* kSkyFragment =
     "#version 300 es\n"
     "precision highp float;\n" SQUASH_NOISE R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vRay;
 uniform vec3 uHorizon;
 uniform vec3 uTop;
 uniform vec3 uSunDir;
@@ -57,13 +71,11 @@ out vec4 oColor;
 // function of the direction round the horizon, seamless all the way round.
 float Ridge(vec3 dir, float scale, float seed) {
     vec2 round = normalize(dir.xz + vec2(1e-5)) * scale + seed;
-    return Noise(round) * 0.7 + Noise(round * 2.7) * 0.3;
+    return Noise(round);
 }
 
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(vRay);
     float up = dir.y;
     vec3 c = mix(uHorizon, uTop, pow(smoothstep(-0.02, 0.75, up), 0.7));
     // A soft warm band just above the horizon and a glow towards the sun.
@@ -72,29 +84,22 @@ void main() {
     // Drifting clouds on a high flat layer; nearer the horizon they thin out.
     if (uClouds > 0.0 && up > 0.0) {
         vec2 uv = dir.xz / (up + 0.12) * 0.9 + vec2(uTime * 0.012, uTime * 0.004);
-        float n = Noise(uv * 1.3) * 0.65 + Noise(uv * 3.1) * 0.35;
+        float n = Noise(uv * 1.3);
         float cover = smoothstep(1.0 - uClouds, 1.15 - uClouds * 0.6, n);
         cover *= smoothstep(0.0, 0.12, up);
         vec3 cloud = mix(vec3(0.86, 0.89, 0.96), vec3(1.0), smoothstep(0.45, 0.9, n));
         c = mix(c, cloud, cover * 0.9);
     }
-    // Two ranges of distant hills, the farther one hazier.
+    // A range of distant hills, hazy with distance, darker at their feet.
     if (uHills.a > 0.0) {
-        float far = 0.012 + 0.07 * Ridge(dir, 2.3, 7.0);
-        float near = -0.01 + 0.055 * Ridge(dir, 4.1, 3.0);
+        float ridge = Ridge(dir, 3.1, 7.0);
+        float top = 0.006 + 0.075 * ridge * ridge;
         float w = fwidth(up) * 1.5;
-        vec3 farColor = mix(uHills.rgb, uHorizon, 0.55);
-        c = mix(c, farColor, uHills.a * (1.0 - smoothstep(far - w, far + w, up)));
-        vec3 nearColor = mix(uHills.rgb, uHorizon, 0.2) * (0.92 + 0.08 * smoothstep(near - 0.03, near, up));
-        c = mix(c, nearColor, uHills.a * (1.0 - smoothstep(near - w, near + w, up)));
+        vec3 hill = mix(uHills.rgb, uHorizon, 0.25 + 0.3 * smoothstep(top - 0.06, top, up));
+        c = mix(c, hill, uHills.a * (1.0 - smoothstep(top - w, top + w, up)));
     }
-    // Below the horizon: a sea of cloud far beneath the track.
-    if (up < 0.0) {
-        vec2 uv = dir.xz / (-up + 0.05) * 0.5 + vec2(uTime * 0.006, 0.0);
-        float n = Noise(uv * 2.0) * 0.6 + Noise(uv * 5.0) * 0.4;
-        vec3 sea = mix(uHorizon * 0.92, vec3(1.0), 0.35 + 0.4 * n);
-        c = mix(c, sea, smoothstep(0.0, 0.08, -up));
-    }
+    // Below the horizon: a pale sea of cloud far beneath the track.
+    c = mix(c, mix(uHorizon, vec3(1.0), 0.45), smoothstep(0.0, 0.25, -up));
     oColor = vec4(c, 1.0);
 }
 )";
@@ -140,7 +145,10 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec4 uShadows[2];
 uniform int uShadowCount;
-uniform int uPattern;
+uniform mediump sampler2DArray uPatterns;
+uniform float uLayer;
+uniform int uDirected;
+uniform int uGradient;
 uniform vec3 uPatternColor;
 uniform float uPatternScale;
 uniform vec3 uPatternDir;
@@ -181,80 +189,26 @@ vec2 FaceUv(vec3 p, vec3 n) {
     return p.xy;
 }
 
-// 1 on the lines at whole numbers of x, `width` either side, anti-aliased.
-float Lines(float x, float width) {
-    float d = abs(fract(x + 0.5) - 0.5);
-    float w = fwidth(x);
-    return 1.0 - smoothstep(width - w, width + w, d);
-}
-
-// Even bands 1, odd bands 0, anti-aliased.
-float Bands(float t) {
-    return clamp(sin(6.2831853 * t) / (6.2831853 * max(fwidth(t), 1e-4)) + 0.5, 0.0, 1.0);
-}
-
-// The material's pattern over `base`.
+// The material's pattern over `base`, looked up in its layer of the pattern pictures (a
+// gradient is worked out over the mesh instead). PATTERNED is defined to 0 for the plain
+// program, which draws the colour alone.
 vec3 Pattern(vec3 base) {
-    if (uPattern == 0) return base;
+#if PATTERNED
+    if (uGradient == 1) {
+        vec3 unit = (vLocal - uMeshOffset) / uMeshSize;
+        return mix(base, uPatternColor, smoothstep(-0.35, 0.35, dot(unit, uPatternDir)));
+    }
     vec3 p = vLocal / uPatternScale;
     vec3 n = normalize(vLocalNormal);
-    vec2 uv = FaceUv(p, n);
-    vec3 ink = uPatternColor;
-    if (uPattern == 1) return mix(base, ink, Bands(dot(p, uPatternDir)));  // stripes
-    if (uPattern == 2) {  // spots
-        vec2 cell = floor(uv);
-        vec2 centre = cell + 0.5 + (vec2(Hash(cell), Hash(cell + 17.0)) - 0.5) * 0.4;
-        float d = length(uv - centre) - (0.2 + 0.12 * Hash(cell + 5.0));
-        float w = fwidth(uv.x) + fwidth(uv.y);
-        return mix(base, ink, 1.0 - smoothstep(-w, w, d));
-    }
-    if (uPattern == 3) {  // gradient over the mesh
-        vec3 unit = (vLocal - uMeshOffset) / uMeshSize;
-        return mix(base, ink, smoothstep(-0.35, 0.35, dot(unit, uPatternDir)));
-    }
-    if (uPattern == 4) {  // bricks: courses half a brick long high, every other one offset
-        float row = floor(uv.y * 2.0);
-        float x = uv.x + 0.5 * mod(row, 2.0);
-        float mortar = max(Lines(uv.y * 2.0, 0.07), Lines(x, 0.035));
-        vec3 brick = base * (0.86 + 0.26 * Hash(vec2(floor(x), row)));
-        return mix(brick, ink, mortar);
-    }
-    if (uPattern == 5) {  // glass panes in frames, with a diagonal sheen
-        float frame = max(Lines(uv.x, 0.045), Lines(uv.y, 0.045));
-        float sheen = 1.0 - smoothstep(0.05, 0.12, abs(fract((uv.x + uv.y) * 0.5) - 0.3));
-        vec3 pane = mix(base, vec3(1.0), 0.35 * sheen + 0.1 * (1.0 - fract(uv.y)));
-        return mix(pane, ink, frame);
-    }
-    if (uPattern == 6) {  // hedge: clumps of leaves, dark in the gaps
-        float leaves = Noise(uv * 3.0) * 0.6 + Noise(uv * 7.0) * 0.4;
-        vec3 green = mix(ink, base, smoothstep(0.3, 0.7, leaves));
-        return green * (0.85 + 0.3 * Noise(uv * 13.0));
-    }
-    if (uPattern == 7) {  // steel plates, seams and rivets
-        float seam = max(Lines(uv.x, 0.018), Lines(uv.y, 0.018));
-        vec2 f = abs(fract(uv) - 0.5);
-        float rivet = 1.0 - smoothstep(0.03, 0.045, length(f - vec2(0.42)));
-        vec3 plate = base * (0.93 + 0.07 * Noise(vec2(uv.x * 30.0, uv.y * 2.0)));
-        plate = mix(plate, ink, rivet);
-        return mix(plate, base * 0.45, seam);
-    }
-    if (uPattern == 8) {  // planks: boards along y with seams and grain
-        float seam = Lines(uv.x, 0.03);
-        float grain = Noise(vec2(uv.x * 9.0, uv.y * 1.2 + floor(uv.x) * 3.0));
-        return mix(base * (0.82 + 0.3 * grain), ink, seam);
-    }
-    if (uPattern == 9) {  // checker
-        vec2 c = floor(uv);
-        return mix(base, ink, mod(c.x + c.y, 2.0));
-    }
-    if (uPattern == 10) {  // chevrons pointing along the pattern direction
-        vec3 across = cross(n, uPatternDir);
-        if (dot(across, across) < 0.01) return base;
-        float t = dot(p, uPatternDir) - abs(fract(dot(p, normalize(across))) - 0.5) * 0.8;
-        float f = fract(t), w = fwidth(t);
-        return mix(base, ink, smoothstep(0.0, w, f) * (1.0 - smoothstep(0.35, 0.35 + w, f)));
-    }
+    vec3 across = cross(n, uPatternDir);
+    float l = length(across);
+    vec2 directed = vec2(l > 0.1 ? dot(p, across / l) : 0.0, dot(p, uPatternDir));
+    vec2 uv = uDirected == 1 ? directed : FaceUv(p, n);
+    vec2 t = texture(uPatterns, vec3(uv, uLayer)).rg;
+    return mix(base, uPatternColor, t.r) * (t.g * 2.0);
+#else
     return base;
+#endif
 }
 
 void main() {

@@ -200,8 +200,7 @@ class PageReader {
                 Fault(fault);
         }
         std::optional<Engine::Template> model;
-        if (const Json* value = Field(entry, "body"))
-            model = ReadModel(*value, body);
+        if (const Json* value = Field(entry, "body")) model = ReadModel(*value, body);
         if (const Json* color = Field(entry, "color")) {
             if (std::string fault = ReadColor(*color, body.color); !fault.empty())
                 Fault("\"color\" " + fault);

@@ -17,27 +17,32 @@ Color Shade(Color c, float k) {
     return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
 }
 
-MaterialRef Flat(const char* name, Color color, float specular = 0.3f) {
+MaterialRef Flat(const char* name, Color color, float specular = 0.3f, bool outline = true) {
     MaterialRef m = MakeMaterial(name, color);
     m->specular = specular;
+    m->outline = outline;
     return m;
 }
 
-// Shared materials of the face.
+// Shared materials of the face; the highlight in an eye has no outline.
+const MaterialRef& Glint() {
+    static const MaterialRef m = Flat("glint", Color{1, 1, 1, 1}, 0.5f, false);
+    return m;
+}
 const MaterialRef& EyeWhite() {
     static const MaterialRef m = Flat("eyeWhite", Color{1, 1, 1, 1}, 0.5f);
     return m;
 }
 const MaterialRef& Pupil() {
-    static const MaterialRef m = Flat("pupil", Color{0.07f, 0.06f, 0.12f, 1}, 0.9f);
+    static const MaterialRef m = Flat("pupil", Color{0.07f, 0.06f, 0.12f, 1}, 0.9f, false);
     return m;
 }
 const MaterialRef& Mouth() {
-    static const MaterialRef m = Flat("mouth", Color{0.3f, 0.07f, 0.12f, 1}, 0.2f);
+    static const MaterialRef m = Flat("mouth", Color{0.3f, 0.07f, 0.12f, 1}, 0.2f, false);
     return m;
 }
 const MaterialRef& Cheek() {
-    static const MaterialRef m = Flat("cheek", Color{1, 0.5f, 0.58f, 1}, 0.1f);
+    static const MaterialRef m = Flat("cheek", Color{1, 0.5f, 0.58f, 1}, 0.1f, false);
     return m;
 }
 
@@ -104,10 +109,12 @@ FaceLayout Face(const BodyShape& m) {
     f.height = h;
     f.top = kFloat + h;
     f.eyeR = std::clamp(0.14f * std::min(m.size.y, h) + 0.04f, 0.16f, 0.34f);
-    f.eyeZ = kFloat + h * (m.shape == MeshShape::Sphere ? 0.64f : 0.7f);
+    // High on the head, where they peek over its outline: seen from behind the two eyes
+    // still show as bumps on top.
+    f.eyeZ = f.top - f.eyeR * (m.shape == MeshShape::Sphere ? 1.25f : 0.95f);
     f.eyeY = std::min(0.26f * m.size.y, SectionAt(m, f.eyeZ).hy - f.eyeR * 0.6f);
     f.eyeY = std::max(f.eyeY, f.eyeR * 1.05f);
-    f.mouthZ = f.eyeZ - std::max(0.5f * f.eyeR + 0.28f, h * 0.17f);
+    f.mouthZ = f.eyeZ - std::max(1.25f * f.eyeR + 0.12f, h * 0.16f);
     f.mouthW = std::min(0.34f * m.size.y, 0.55f);
     f.cheekY = std::min(f.eyeY + 0.12f, SectionAt(m, f.mouthZ).hy * 0.75f);
     return f;
@@ -124,7 +131,7 @@ void BuildFace(Node& face, const BodyShape& m, const BodyLook& look) {
              Vec3(0.7f, 1.05f, 1.3f) * f.eyeR, Pupil());
         Part(face, MeshShape::Sphere,
              Vec3(px - 0.3f * f.eyeR, y - side * 0.2f * f.eyeR, f.eyeZ + 0.28f * f.eyeR),
-             Vec3(0.3f) * f.eyeR, EyeWhite());
+             Vec3(0.3f) * f.eyeR, Glint());
         const float cy = side * f.cheekY;
         Part(face, MeshShape::Sphere,
              Vec3(-(FrontAt(m, f.mouthZ, cy) - 0.03f), cy, f.mouthZ + 0.04f),
@@ -136,7 +143,7 @@ void BuildFace(Node& face, const BodyShape& m, const BodyLook& look) {
         const float z = kFloat + f.height * 0.34f;
         const Section s = SectionAt(m, z);
         Part(face, MeshShape::Sphere, Vec3(-(FrontAt(m, z, 0) - 0.16f), 0, z),
-             Vec3(0.4f, s.hy * 1.25f, f.height * 0.44f), Flat("belly", look.belly, 0.15f));
+             Vec3(0.4f, s.hy * 1.25f, f.height * 0.44f), Flat("belly", look.belly, 0.15f, false));
     }
 }
 
@@ -220,12 +227,6 @@ void BuildExtras(Node& extras, const BodyShape& m, const BodyLook& look, Color m
             break;
         case Accessory::None:
             break;
-    }
-    // A round tail at the back, so the body reads as a creature from behind too.
-    if (look.accessory != Accessory::Cape) {
-        const float z = kFloat + m.size.z * 0.28f;
-        Part(extras, MeshShape::Sphere, Vec3(FrontAt(m, z, 0) + 0.05f, 0, z), Vec3(0.34f),
-             Flat("tail", look.belly.a > 0 ? look.belly : Shade(main, 1.2f)));
     }
 }
 

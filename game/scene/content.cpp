@@ -55,28 +55,42 @@ MaterialRef Patterned(const char* name, Color color, Pattern pattern, Color ink,
 // Shared materials of the track; renderers copy one before changing its colour. The floor's
 // bands run across the track, so they stream past and show the speed; on a curve the floor
 // carries chevrons pointing into the turn.
+// The floor needs no outline: its kerbs draw its edges.
+MaterialRef Unoutlined(MaterialRef m) {
+    m->outline = false;
+    return m;
+}
 const MaterialRef& FloorMaterial() {
-    static const MaterialRef m = Patterned("floor", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Stripes,
-                                           Color{0.88f, 0.8f, 0.95f, 1}, 4, Vec3(0, 0, 1));
+    static const MaterialRef m =
+        Unoutlined(Patterned("floor", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Stripes,
+                             Color{0.88f, 0.8f, 0.95f, 1}, 4, Vec3(0, 0, 1)));
     return m;
 }
 const MaterialRef& CurveMaterial(float side) {
     static const MaterialRef right =
-        Patterned("floorCurve", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Chevrons,
-                  Color{1, 0.72f, 0.35f, 1}, 2.2f, Vec3(1, 0, 0));
+        Unoutlined(Patterned("floorCurve", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Chevrons,
+                             Color{1, 0.8f, 0.6f, 1}, 1.6f, Vec3(1, 0, 0)));
     static const MaterialRef left =
-        Patterned("floorCurve", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Chevrons,
-                  Color{1, 0.72f, 0.35f, 1}, 2.2f, Vec3(-1, 0, 0));
+        Unoutlined(Patterned("floorCurve", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Chevrons,
+                             Color{1, 0.8f, 0.6f, 1}, 1.6f, Vec3(-1, 0, 0)));
     return side > 0 ? right : left;
 }
 // Kerbs along both edges, in red and white blocks.
 const MaterialRef& KerbMaterial() {
-    static const MaterialRef m = Patterned("kerb", Color{1, 0.3f, 0.4f, 1}, Pattern::Stripes,
-                                           Color{1, 1, 1, 1}, 2, Vec3(0, 0, 1));
+    static const MaterialRef m = [] {
+        MaterialRef k = Patterned("kerb", Color{1, 0.3f, 0.4f, 1}, Pattern::Stripes,
+                                  Color{1, 1, 1, 1}, 2, Vec3(0, 0, 1));
+        k->outline = false;
+        return k;
+    }();
     return m;
 }
 const MaterialRef& UnderMaterial() {
-    static const MaterialRef m = MakeMaterial("under", Color{0.55f, 0.45f, 0.75f, 1});
+    static const MaterialRef m = [] {
+        MaterialRef u = MakeMaterial("under", Color{0.55f, 0.45f, 0.75f, 1});
+        u->outline = false;
+        return u;
+    }();
     return m;
 }
 const MaterialRef& GemMaterial() {
@@ -98,15 +112,18 @@ constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
 
 // A floor tile whose top lies at height 0, centred at `centre` and turned by `heading`, with
 // kerbs along its two edges and a deeper, darker underside. `material` lays the top.
+// A bend's square (`bend`) fills the wedge between two legs: it lies a hair below them, so
+// where they overlap the legs show, and carries no kerbs of its own.
 void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
-               const MaterialRef& material = FloorMaterial()) {
+               const MaterialRef& material = FloorMaterial(), bool bend = false) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
     tile.setTag("ground");
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
     AddBox(tile, box, size).isGround = true;
-    AddMesh(tile, MeshShape::Box, box, size, material);
+    AddMesh(tile, MeshShape::Box, box - Vec3(0, bend ? 0.006f : 0, 0), size, material);
     AddMesh(tile, MeshShape::Box, Vec3(0, -kFloorThickness - 0.4f, 0),
             Vec3(width - 0.6f, 0.8f, length - 0.2f), UnderMaterial());
+    if (bend) return;
     for (float x : {-(width - kKerbWidth) / 2, (width - kKerbWidth) / 2})
         AddMesh(tile, MeshShape::Box, Vec3(x, kKerbHeight / 2 - 0.02f, 0),
                 Vec3(kKerbWidth, kKerbHeight, length), KerbMaterial());
@@ -164,7 +181,7 @@ Template Curve(std::string name, float side) {
                     Child(l.waypoints, prefix + std::to_string(leg + 1), at);
                     // A square on each bend fills the wedge between two legs.
                     FloorTile(l.floor, at, kTrackWidth, heading + side * 15.0f, kTrackWidth,
-                              CurveMaterial(side));
+                              CurveMaterial(side), true);
                 }
                 l.anchor.setLocalPosition(at);
                 l.anchor.setLocalRotation(AngleAxis(side * 90, kUp));
