@@ -39,9 +39,7 @@ void Vibrate() {
 
 }  // namespace
 
-void PlayerBehavior::Awake() {
-    instance_ = this;
-}
+void PlayerBehavior::Awake() { instance_ = this; }
 
 void PlayerBehavior::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
@@ -226,8 +224,7 @@ void PlayerBehavior::OnBlock(Node& block) {
 
 Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
     if (Node* block = other.get())
-        for (Collider* c : block->GetAll<Collider>())
-            scene().Destroy(*c);
+        for (Collider* c : block->GetAll<Collider>()) scene().Destroy(*c);
     if (blockbreak) {
         Node& fx = scene().Instantiate(*blockbreak, node().position(), node().rotation());
         scene().Destroy(fx, 1);
@@ -239,14 +236,10 @@ Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
 void PlayerBehavior::OnTriggerEnter(Collider& other) {
     Node& volume = other.node();
     const std::string& tag = volume.tag();
-    if (tag == "gem")
-        OnGem(volume);
-    else if (tag == "Finish")
-        OnFinish();
-    else if (tag == "stack")
-        OnStack();
-    else if (tag == "gravity")
-        OnGravity(other);
+    if (tag == "gem") OnGem(volume);
+    else if (tag == "Finish") OnFinish();
+    else if (tag == "stack") OnStack();
+    else if (tag == "gravity") OnGravity(other);
 }
 
 void PlayerBehavior::OnGem(Node& gem) {
@@ -318,9 +311,7 @@ void BodyClone::Show(const MaterialRef& material) {
     if (auto* mesh = node().child(0).GetInChildren<MeshRenderer>()) mesh->SetMaterial(material);
 }
 
-void BodyClone::ResetColorMesh() {
-    Show(triggerEmpty);
-}
+void BodyClone::ResetColorMesh() { Show(triggerEmpty); }
 
 void BodyClone::OnContactBegin(const Contact& contact) {
     if (contact.other.node().tag() == "block") Show(isTrigger);
