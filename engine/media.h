@@ -34,7 +34,7 @@ struct AnimatorEvent {
 /// states and transitions belong to the backend, which reads the parameters and consumes
 /// the triggers it acts on.
 class Animator : public Component {
-  public:
+public:
     /// Sets the bool parameter `name`.
     void SetBool(const std::string& name, bool value);
     /// The bool parameter `name`; false for a name that was never set.
@@ -51,7 +51,7 @@ class Animator : public Component {
     /// Every SetBool, SetTrigger and ResetTrigger call, in order.
     const std::vector<AnimatorEvent>& history() const { return history_; }
 
-  private:
+private:
     std::map<std::string, bool, std::less<>> bools_;
     std::set<std::string, std::less<>> triggers_;
     std::vector<AnimatorEvent> history_;
@@ -122,7 +122,7 @@ inline MaterialRef MakeMaterial(std::string name, Color color = {}) {
 
 /// What mesh renderers and skinned mesh renderers share: their list of materials.
 class Renderer : public Component {
-  public:
+public:
     /// The materials in slot order; a slot may be shared with other renderers.
     const std::vector<MaterialRef>& materials() const { return materials_; }
     /// Replaces the whole list (all slots shared with whoever passed them).
@@ -138,7 +138,7 @@ class Renderer : public Component {
     /// are filled with new white materials of the renderer's own.
     MaterialRef MaterialInstance(int index = 0);
 
-  private:
+private:
     std::vector<MaterialRef> materials_;
     std::vector<char> owned_;  // per slot: the material is this renderer's own copy
 };
@@ -148,7 +148,7 @@ enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Gem, Star, Custom }
 /// A static mesh to draw at the node: a basic shape of `meshSize` (node-local units, before
 /// the node's scale) centred at `meshOffset`, or a named custom mesh.
 class MeshRenderer : public Renderer {
-  public:
+public:
     MeshShape shape = MeshShape::Box;
     Vec3 meshSize{1, 1, 1};
     Vec3 meshOffset{0, 0, 0};
@@ -165,7 +165,7 @@ class MeshRenderer : public Renderer {
 /// moving those nodes) in the material of the bone's slot; one without bones as a pair of
 /// round feet in its bounds.
 class SkinnedMeshRenderer : public Renderer {
-  public:
+public:
     struct Bone {
         NodeRef node;
         MeshShape shape = MeshShape::Sphere;
@@ -187,7 +187,7 @@ class SkinnedMeshRenderer : public Renderer {
 /// They start within `emitBox` (half extents, node-local) round the node, fly out at about
 /// `speed` units a second, up and outwards, and fall with `gravity`.
 class ParticleEffect : public Component {
-  public:
+public:
     /// Cubes tumble; flakes are flat squares that flutter down slowly (confetti).
     enum class Look { Cubes, Flakes };
 
@@ -219,7 +219,7 @@ class ParticleEffect : public Component {
 
     void Awake() override;
 
-  private:
+private:
     bool playing_ = false;
     int plays_ = 0;
     double startedAt_ = 0;
@@ -240,7 +240,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 /// Plays one clip at a time. Time runs in real time (Time::realtime), so a paused game does
 /// not stop a sound.
 class AudioSource : public Component {
-  public:
+public:
     AudioClipRef clip;
     /// Playback speed: 2 plays the clip in half its length. Read when Play is called.
     float pitch = 1;
@@ -265,7 +265,7 @@ class AudioSource : public Component {
     const AudioClipRef& playingClip() const { return playingClip_; }
     float playingPitch() const { return playingPitch_; }
 
-  private:
+private:
     AudioClipRef playingClip_;
     float playingPitch_ = 1;
     bool playing_ = false;
@@ -276,13 +276,13 @@ class AudioSource : public Component {
 
 /// Runtime-wide sound counters (they outlive scene loads).
 class Audio {
-  public:
+public:
     /// Sounds started by any AudioSource::Play.
     int plays = 0;
     /// A new play stamp, larger than every one before.
     uint64_t NextSerial() { return ++serial_; }
 
-  private:
+private:
     uint64_t serial_ = 0;
 };
 
@@ -290,13 +290,13 @@ class Audio {
 
 /// The device's vibrator: the platform's standard short vibration on each request.
 class Haptics {
-  public:
+public:
     /// Asks for one standard short vibration.
     void Vibrate() { ++count_; }
     /// Vibrations requested so far; a backend vibrates once for each new one.
     int count() const { return count_; }
 
-  private:
+private:
     int count_ = 0;
 };
 

@@ -145,10 +145,10 @@ void CharacterPose::PoseBody(float t) {
         }
         case State::Finish: {
             // A hop with a whole turn, then it faces the camera and cheers.
-            const float hop = Clamp01(t / 0.8f);
+            const float hop = Clamp01(t / 0.5f);
             lift = 1.4f * std::sin(3.14159265f * hop);
             yaw = 360 * Smooth(hop);
-            if (t > 0.8f) {
+            if (t > 0.5f) {
                 float goal = 0;
                 if (Node* cam = camera.get()) {
                     const Vec3 to =
@@ -157,9 +157,9 @@ void CharacterPose::PoseBody(float t) {
                         goal = glm::degrees(std::atan2(to.z, -to.x));
                 }
                 turned_ = Towards(turned_, goal);
-                const float ease = Smooth((t - 0.8f) / 0.45f);
+                const float ease = Smooth((t - 0.5f) / 0.3f);
                 yaw = turned_ * ease;
-                const float cheer = t - 0.8f;
+                const float cheer = t - 0.5f;
                 lift = 0.3f * std::abs(std::sin(cheer * 6.5f)) * ease;
                 for (int i = 0; i < 2; ++i) {
                     const float side = i == 0 ? 1.0f : -1.0f;
