@@ -44,7 +44,7 @@ class PoseTest : public testing::Test {
     Vec3 Foot() { return Part(pose->footLeft).localPosition(); }
     Animator& animator() { return *PlayerBehavior::instance()->node().Get<Animator>(); }
 
-    TestSupport::Fixture game{TestSupport::OneLevel(8, 8)};
+    TestSupport::Fixture game{TestSupport::OneLevel(1, 8)};  // the start, then the finish
     CharacterPose* pose = nullptr;
 };
 
@@ -115,7 +115,18 @@ TEST_F(PoseTest, AHitThrowsItBackAndTheLastLifeLaysItDown) {
     EXPECT_LT(up.y, 0.3f);
 }
 
+void RemoveBlocks(Scene& scene, Node& node) {
+    if (node.tag() == "block") {
+        scene.Destroy(node);
+        return;
+    }
+    for (Node* child : node.children())
+        RemoveBlocks(scene, *child);
+}
+
 TEST_F(PoseTest, AtTheFinishItJumpsThenTurnsToTheCameraAndTheConfettiFly) {
+    for (Node* root : game.scene().roots())
+        RemoveBlocks(game.scene(), *root);  // a clear run to the finish
     Play();
     Node& character = PlayerBehavior::instance()->node();
     ASSERT_TRUE(game.FramesUntil(

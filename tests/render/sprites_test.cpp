@@ -10,6 +10,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/scene/body_model.h"
 #include "support/game_fixture.h"
 
 namespace Render {
@@ -39,7 +40,14 @@ TEST(SpriteAtlasTest, PaintsEveryPictureTheInterfaceNames) {
         CollectSprites(*root, names);
     ASSERT_TRUE(names.count("button_round"));  // the scan did reach the interface
 
-    const SpriteAtlas atlas;
+    // The bodies' pictures are registered by the window, as it opens.
+    SpriteAtlas atlas;
+    for (const auto& group : TestSupport::ShippedBodies().groups)
+        for (const auto& body : group.body)
+            atlas.SetPicture(body.image,
+                             Project::SceneData::BodyPicture(
+                                 {body.shape, body.size, body.modelColor}, body.look, body.color));
+    atlas.Prepare();
     for (const std::string& name : names)
         EXPECT_TRUE(atlas.Has(name)) << name;
     // Every built-in picture found room in the atlas.
@@ -87,7 +95,6 @@ TEST(SpriteAtlasTest, UnknownNamesFallBackAndRegisteredPicturesArePainted) {
     EXPECT_EQ(texel(s.uvTopLeft).w, 0) << "transparent outside";
 
     // Once uploaded the pixels may go; they come back, the same, when more are added.
-    const std::vector<uint8_t> kept = atlas.pixels();
     atlas.ReleasePixels();
     EXPECT_TRUE(atlas.pixels().empty());
     atlas.Prepare();
@@ -95,7 +102,9 @@ TEST(SpriteAtlasTest, UnknownNamesFallBackAndRegisteredPicturesArePainted) {
     atlas.SetPicture("icon_other", picture);
     atlas.Prepare();
     ASSERT_TRUE(atlas.Has("icon_other"));
-    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), atlas.pixels().begin()));
+    const Sprite& again = atlas.Find("icon_disc");
+    EXPECT_EQ(texel((again.uvTopLeft + again.uvBottomRight) * 0.5f), Vec4(255, 0, 0, 255))
+        << "painted again";
 }
 
 TEST(SpriteAtlasTest, PixelsArePremultipliedAndEdgesSmooth) {

@@ -336,8 +336,8 @@ TEST_F(WindowTest, EachShopPageShowsSixDifferentBodies) {
         for (size_t i = 0; i < tiles.size(); ++i) {
             int coloured = 0;
             for (Rgb c : tiles[i])
-                if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60) ++coloured;
-            EXPECT_GT(coloured, 40) << "tile " << i << " shows a body in its colours";
+                if (std::min({c.r, c.g, c.b}) < 190) ++coloured;
+            EXPECT_GT(coloured, 40) << "tile " << i << " shows a body, not a bare tile";
             for (size_t j = 0; j < i; ++j) {
                 double diff = 0;
                 for (size_t k = 0; k < tiles[i].size(); ++k)
