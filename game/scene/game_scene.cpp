@@ -35,6 +35,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     Node& track = Make(scene, "Track");
     auto& ground = track.Add<Game::Ground>();
     ground.listground = content.Segments();
+    ground.listrails = {&content.rails};
     ground.finishground = &content.finish;
     for (const Template& t : content.blocks) ground.listblocks.push_back(&t);
     for (const Template& t : content.gems) ground.gems.push_back(&t);
