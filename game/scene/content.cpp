@@ -68,6 +68,10 @@ const MaterialRef& StripeMaterial() {
     static const MaterialRef m = MakeMaterial("railStripe", Color{0.22f, 0.18f, 0.34f, 1});
     return m;
 }
+const MaterialRef& PitMaterial() {
+    static const MaterialRef m = MakeMaterial("pit", Color{0.10f, 0.08f, 0.20f, 1});
+    return m;
+}
 
 // A floor tile whose top lies at height 0, centred at `centre` and turned by `heading`.
 Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
@@ -178,6 +182,11 @@ Template Rails() {
                         FloorMark(rail, Vec3(0, 0, z), Vec3(kRailWidth, 0, 0.7f), 0,
                                   StripeMaterial());
                 }
+                // A dark pit under the gap, so that it reads as a hole (no collider: what
+                // drops in falls on).
+                Node& pit = Child(l.floor, "pit", Vec3(0, 0, railZ));
+                AddMesh(pit, MeshShape::Box, Vec3(0, -2.35f, 0), Vec3(kRailGap, 3.5f, kRailLength),
+                        PitMaterial());
                 const float exitLength = kLength - kEntry - kRailLength;
                 FloorTile(l.floor, Vec3(0, 0, kLength - exitLength / 2), exitLength, 0);
 
