@@ -9,7 +9,9 @@
 #include "game/player/fear.h"
 #include "game/scene/content.h"
 #include "game/scene/interface.h"
+#include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
+#include "game/scene/ui_parts.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/game_setting.h"
 
@@ -118,6 +120,42 @@ void ApplyStoredSettings(Scene& scene) {
     haptic.onValueChanged.push_back([&setting] { setting.OnChangeHapticValue(); });
 }
 
+// The way back to the main game: a "Menu" button beside the window's own button (`beside`),
+// the two sharing the window's bottom row, the window's own on the left. It banks the gems
+// picked up so far, as the end panels' buttons do, and loads the main game, which opens on
+// its start menu.
+void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name,
+                   UI::Gem& gem) {
+    constexpr float kHalfRow = 190, kWidth = 340;
+    Node* own = window.FindChild(beside);
+    RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
+    if (!ownRect) return;
+    const Vec2 at = ownRect->anchoredPosition();
+    ownRect->sizeDelta.x = kWidth;
+    ownRect->setAnchoredPosition(Vec2(-kHalfRow, at.y));
+    Button& menu = MakeButton(scene, name, window,
+                              At(kBottom, Vec2(kHalfRow, at.y), Vec2(kWidth, ownRect->sizeDelta.y)),
+                              kCoral, "Menu", 80);
+    menu.onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
+    menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
+}
+
+// The pause panel, and a way back to the main game from it and from the end panels.
+void BuildPauseAndWayBack(Scene& scene, const Interface& ui) {
+    UI::Gem* gem = ui.gem.get();
+    Node* over = ui.panel_over.get();
+    Node* fail = ui.panel_fail.get();
+    if (!gem || !over || !fail) return;
+    PauseRefs pause = BuildPausePanel(scene, ui);
+    scene.BeginBuild();
+    if (Node* window = pause.window.get())
+        AddMenuButton(scene, *window, "BtnResume", kEndlessMenuFromPause, *gem);
+    AddMenuButton(scene, *over, "BtnRestart", kEndlessMenuFromOver, *gem);
+    if (Node* window = fail->FindChild("FailWindow"))
+        AddMenuButton(scene, *window, "BtnRetry", kEndlessMenuFromFail, *gem);
+    scene.EndBuild();
+}
+
 }  // namespace
 
 void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
@@ -126,6 +164,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     RunnerParts runner = MakeRunner(scene, content);
     runner.move.setEnabled(false);  // the character stands; the plane moves
     Player::PlayerBehavior& player = runner.behavior;
+    player.node().Add<Game::EndlessBump>();
     player.bodyClone = MakeGhost(scene, content).ref();
     player.materialClone = content.materialClone;
     player.listaudio = &MakeAudio(scene);
@@ -148,6 +187,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     player.healIMG = ui.healIMG;
     ui.feverBar->Add<UI::Fear>();
     BuildStartButton(scene, *ui.canvas, run);
+    BuildPauseAndWayBack(scene, ui);
     ApplyStoredSettings(scene);
 }
 

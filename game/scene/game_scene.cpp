@@ -48,8 +48,10 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     player.camTrans = camera.ref();
 
     Interface ui = BuildInterface(scene);
-    BuildMenu(scene, ui);
-    BuildShop(scene, ui, data.bodies);
+    MenuRefs menu = BuildMenu(scene, ui);
+    ShopRefs shop = BuildShop(scene, ui, data.bodies);
+    // The back key closes the panels a player opens from the menu: settings and shop.
+    if (UI::BackForAndroid* back = menu.backKey.get()) back->uipanels.push_back(shop.control);
     manager.levelText = ui.levelText;
     player.btnpause = ui.btnpause;
     player.panel_fail = ui.panel_fail;
