@@ -126,27 +126,41 @@ void ApplyStoredSettings(Scene& scene) {
 // its start menu.
 void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name,
                    UI::Gem& gem) {
-    constexpr float kHalfRow = 190, kWidth = 340;
+    constexpr float kGap = 40;  // between the buttons and at the window's edges
     Node* own = window.FindChild(beside);
     RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
-    if (!ownRect) return;
+    RectNode* windowRect = window.Get<RectNode>();
+    if (!ownRect || !windowRect) return;
+    const float width = (windowRect->sizeDelta.x - 3 * kGap) / 2;
+    const float offset = (kGap + width) / 2;
+    constexpr float kCaption = 72;  // a half-width button's caption
     const Vec2 at = ownRect->anchoredPosition();
-    ownRect->sizeDelta.x = kWidth;
-    ownRect->setAnchoredPosition(Vec2(-kHalfRow, at.y));
+    ownRect->sizeDelta.x = width;
+    ownRect->setAnchoredPosition(Vec2(-offset, at.y));
+    if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
+        caption->fontSize = kCaption;
     Button& menu = MakeButton(scene, name, window,
-                              At(kBottom, Vec2(kHalfRow, at.y), Vec2(kWidth, ownRect->sizeDelta.y)),
-                              kCoral, "Menu", 80);
+                              At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y)),
+                              kCoral, "Menu", kCaption);
     menu.onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
     menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
 }
 
-// The pause panel, and a way back to the main game from it and from the end panels.
+// The pause panel, drawn over everything but the gem counter, and a way back to the main
+// game from it and from the end panels.
 void BuildPauseAndWayBack(Scene& scene, const Interface& ui) {
     UI::Gem* gem = ui.gem.get();
     Node* over = ui.panel_over.get();
     Node* fail = ui.panel_fail.get();
     if (!gem || !over || !fail) return;
     PauseRefs pause = BuildPausePanel(scene, ui);
+    // Over the start button too, which the pause button can be tapped before.
+    Node* canvas = ui.canvas.get();
+    Node* top = canvas ? canvas->FindChild("TopBar") : nullptr;
+    if (UI::ControlUIPanel* panel = pause.panel.get(); panel && top) {
+        panel->node().SetSiblingIndex(canvas->childCount());
+        top->SetSiblingIndex(canvas->childCount());
+    }
     scene.BeginBuild();
     if (Node* window = pause.window.get())
         AddMenuButton(scene, *window, "BtnResume", kEndlessMenuFromPause, *gem);

@@ -11,9 +11,9 @@
 //   Plane         EndlessRun and PlaneScroll; child 0 Blocks (the block container)
 //   Floor         a long static floor tile under the character and the blocks' path
 //   Camera
-//   Canvas        the game's interface, with PanelPause right after the HUD (PauseWindow:
-//                 BtnResume and BtnMenuPause), BtnMenuOver beside BtnRestart, BtnMenuFail
-//                 beside BtnRetry, and BtnEndlessPlay placed before TopBar
+//   Canvas        the game's interface, with BtnMenuOver beside BtnRestart, BtnMenuFail
+//                 beside BtnRetry, then BtnEndlessPlay and PanelPause (PauseWindow:
+//                 BtnResume and BtnMenuPause) placed before TopBar
 #pragma once
 
 #include "engine/scene.h"

@@ -384,7 +384,9 @@ TEST_F(EndlessSceneTest, TheStartButtonStartsTheCharacterAndTheScroller) {
     EXPECT_EQ(Project::GameManager::instance(), nullptr);
     EXPECT_EQ(Project::Game::Ground::instance(), nullptr);
     Node& button = find("BtnEndlessPlay");
-    EXPECT_EQ(button.siblingIndex() + 1, find("TopBar").siblingIndex());
+    // Drawn under the gem counter and under the pause panel, which may open before the start.
+    EXPECT_EQ(button.siblingIndex() + 1, find("PanelPause").siblingIndex());
+    EXPECT_EQ(button.siblingIndex() + 2, find("TopBar").siblingIndex());
     Start(false);
 
     PlaneScroll& scroll = *PlaneScroll::instance();
