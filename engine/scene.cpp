@@ -33,8 +33,11 @@ const Scene* Scene::Standing(uint64_t serial) {
 }
 
 Scene::Scene(Runtime& runtime, int buildIndex, std::string name)
-    : runtime_(runtime), serial_(nextSceneSerial++), buildIndex_(buildIndex),
-      name_(std::move(name)), physics_(std::make_unique<Physics>(*this)) {
+    : runtime_(runtime),
+      serial_(nextSceneSerial++),
+      buildIndex_(buildIndex),
+      name_(std::move(name)),
+      physics_(std::make_unique<Physics>(*this)) {
     StandingScenes().push_back({serial_, this});
 }
 

@@ -124,8 +124,7 @@ void ApplyStoredSettings(Scene& scene) {
 // the two sharing the window's bottom row, the window's own on the left. It banks the gems
 // picked up so far, as the end panels' buttons do, and loads the main game, which opens on
 // its start menu.
-void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name,
-                   UI::Gem& gem) {
+void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name, UI::Gem& gem) {
     constexpr float kGap = 40;  // between the buttons and at the window's edges
     Node* own = window.FindChild(beside);
     RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
-#include "engine/physics.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scoring/score.h"

@@ -267,8 +267,8 @@ TEST(CliTest, AutoplayFinishesTheFirstFiveLevelsOnEverySeed) {
 // (a level it fails it plays again).
 TEST(CliTest, AutoplayFinishesEveryLevelOfTheCatalogue) {
     TempDir d;
-    auto r = RunGame(With({"--headless", "--seed", "2", "--autoplay", "--runs", "24", "--summary"}, d),
-                     d);
+    auto r = RunGame(
+        With({"--headless", "--seed", "2", "--autoplay", "--runs", "24", "--summary"}, d), d);
     ASSERT_EQ(r.code, 0) << r.err;
     Json s = Json::parse(r.out);
     std::vector<bool> finished(20, false);
@@ -334,11 +334,15 @@ namespace {
 // The back key (escape) closes the open settings panel, or the open shop, on android only.
 TEST(CliTest, TheBackKeyClosesPanelsOnAndroidOnly) {
     TempDir d;
-    for (auto [button, panel] : {std::pair{"BtnSettings", "PanelSettings"}, std::pair{"BtnShop", "Shop"}}) {
-        TestSupport::WriteFile(d / "back.jsonl", R"({"frame": 5, "tap": ")" + std::string(button) +
-                                                     "\"}\n"
-                                                     R"({"frame": 90, "key": "back", "down": true})" "\n"
-                                                     R"({"frame": 92, "key": "back", "down": false})" "\n");
+    for (auto [button, panel] :
+         {std::pair{"BtnSettings", "PanelSettings"}, std::pair{"BtnShop", "Shop"}}) {
+        TestSupport::WriteFile(d / "back.jsonl",
+                               R"({"frame": 5, "tap": ")" + std::string(button) +
+                                   "\"}\n"
+                                   R"({"frame": 90, "key": "back", "down": true})"
+                                   "\n"
+                                   R"({"frame": 92, "key": "back", "down": false})"
+                                   "\n");
         for (auto [platform, open] : {std::pair{"android", false}, std::pair{"desktop", true}}) {
             auto r = RunGame(With({"--headless", "--platform", platform, "--frames", "150",
                                    "--summary", "--input", d / "back.jsonl"},

@@ -478,21 +478,24 @@ TEST(PhysicsGravity, AWideBodyRestsOnTwoRailsWhereANarrowOneDropsThrough) {
         MemorySettingsStore store;
         EmbeddedAssets assets{nullptr};
         Runtime runtime{store, assets};
-        Runner runner{runtime, {SceneDefinition{"rails", [c](Scene& scene) {
-                                     for (float x : {-2.0f, 2.0f}) {
-                                         Collider& rail = AddBox(scene, "rail", {x, -0.5f, 0});
-                                         rail.size = {2, 1, 10};
-                                         rail.isGround = true;
-                                     }
-                                     Node& body = scene.CreateNode("body");
-                                     body.setPosition({0, 1, 0});
-                                     body.Add<Rigidbody>().useGravity = true;
-                                     Collider& shape = AddBox(scene, "shape", {0, 1.3f, 0}, &body);
-                                     shape.size = {c.width, 1, 1};
-                                     shape.isTrigger = c.trigger;
-                                 }}}};
+        Runner runner{
+            runtime,
+            {SceneDefinition{"rails", [c](Scene& scene) {
+                                 for (float x : {-2.0f, 2.0f}) {
+                                     Collider& rail = AddBox(scene, "rail", {x, -0.5f, 0});
+                                     rail.size = {2, 1, 10};
+                                     rail.isGround = true;
+                                 }
+                                 Node& body = scene.CreateNode("body");
+                                 body.setPosition({0, 1, 0});
+                                 body.Add<Rigidbody>().useGravity = true;
+                                 Collider& shape = AddBox(scene, "shape", {0, 1.3f, 0}, &body);
+                                 shape.size = {c.width, 1, 1};
+                                 shape.isTrigger = c.trigger;
+                             }}}};
         runner.Load(0);
-        for (int i = 0; i < 100; ++i) runner.Frame(0.02f);
+        for (int i = 0; i < 100; ++i)
+            runner.Frame(0.02f);
         Node& body = *runner.scene().Find("body");
         if (c.rests)
             EXPECT_FLOAT_EQ(body.position().y, 0);

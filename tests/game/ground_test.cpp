@@ -52,7 +52,8 @@ void BuildMini(Scene& s, const MiniTrack& t) {
     s.CreateNode("Character", &runner).Add<PlayerBehavior>();
     auto& g = s.CreateNode("Track").Add<Ground>();
     for (const Template& seg : t.segments) g.listground.push_back(&seg);
-    for (const Template& seg : t.rails) g.listrails.push_back(&seg);
+    for (const Template& seg : t.rails)
+        g.listrails.push_back(&seg);
     g.railGround = t.railGround;
     g.finishground = &t.finish;
     g.listblocks = {&kBlock};

@@ -104,7 +104,8 @@ TEST(LevelCatalogueFile, ShippedCatalogueLoadsWithARisingCurve) {
     EXPECT_EQ(result.levels->GetLevel(0).levelIndex, 1);
 
     // The rails come in from some level on and stay from there.
-    auto first = std::find_if(levels.begin(), levels.end(), [](const Level& l) { return l.railGround; });
+    auto first =
+        std::find_if(levels.begin(), levels.end(), [](const Level& l) { return l.railGround; });
     ASSERT_NE(first, levels.end()) << "some level has rails";
     EXPECT_GT(first - levels.begin(), 4) << "the first five levels teach the blocks alone";
     EXPECT_TRUE(std::all_of(first, levels.end(), [](const Level& l) { return l.railGround; }));

@@ -519,13 +519,15 @@ class EndlessRoundTripTest : public ::testing::Test {
     void SetUp() override {
         f.Load(Project::SceneData::kGameScene);
         headless.AddProducer([this](long frame, std::vector<Platform::InputEvent>& out) {
-            if (tapNext) out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, tapNext, false});
+            if (tapNext)
+                out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, tapNext, false});
             tapNext = nullptr;
         });
         Seconds(0.2f);
     }
     void Seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s / kDt + 0.5f); ++i) headless.Step();
+        for (int i = 0; i < static_cast<int>(s / kDt + 0.5f); ++i)
+            headless.Step();
     }
     // Taps `name` and gives the interface a second to answer.
     void Tap(const char* name) {

@@ -272,7 +272,8 @@ struct PlayedScene {
             headless.AddProducer([this](long frame, auto& out) { pilot.Produce(frame, out); });
         } else {
             headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
-                if (frame == 2) out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, "BtnPlay", false});
+                if (frame == 2)
+                    out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, "BtnPlay", false});
             });
         }
     }
@@ -283,7 +284,8 @@ struct PlayedScene {
             headless.Step();
             if (PlayerBehavior::instance()->ending() != PlayerBehavior::Ending::None) break;
         }
-        for (int i = 0; i < 120; ++i) headless.Step();
+        for (int i = 0; i < 120; ++i)
+            headless.Step();
         return PlayerBehavior::instance()->ending();
     }
     Node& node(const char* name) {
@@ -295,8 +297,8 @@ struct PlayedScene {
 };
 
 bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
-    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y &&
-           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y;
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
 }
 bool Apart(const ScreenRect& a, const ScreenRect& b) {
     return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
@@ -322,7 +324,8 @@ TEST(ScoreHeadline, BothEndPanelsShowItInTheirWindow) {
         EXPECT_EQ(headline.text, "Score: " + std::to_string(Score::instance()->Stack()));
         EXPECT_TRUE(p.node("PanelFinish").activeInHierarchy());
         EXPECT_TRUE(Inside(p.rect("OverText"), p.rect("FinishWindow")));
-        for (const char* other : {"FinishTitle", "LevelFinishText", "Stars", "BonusFinish", "BtnNext"})
+        for (const char* other :
+             {"FinishTitle", "LevelFinishText", "Stars", "BonusFinish", "BtnNext"})
             EXPECT_TRUE(Apart(p.rect("OverText"), p.rect(other))) << other;
         EXPECT_EQ(p.tapErrors.str(), "");
     }

@@ -60,7 +60,10 @@ TEST(TrackContentTest, CurvesTurnTheAnchorByTheSumOfTheirMarkers) {
     struct Case {
         const Template* t;
         float heading;
-    } cases[] = {{&c.curveRight, 90}, {&c.curveLeft, -90}, {&c.straightLong, 0}, {&c.start, 0},
+    } cases[] = {{&c.curveRight, 90},
+                 {&c.curveLeft, -90},
+                 {&c.straightLong, 0},
+                 {&c.start, 0},
                  {&c.rails, 0}};
     for (auto k : cases) {
         Node& n = scene.Instantiate(*k.t);
