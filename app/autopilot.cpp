@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/player/player_behavior.h"
 #include "engine/ui.h"
+#include "game/player/player_behavior.h"
+#include "game/player/player_move.h"
 #include "game/track/block_opening.h"
+#include "game/track/ground.h"
+#include "game/track/rail_gap.h"
 
 namespace Project::App {
 
@@ -23,6 +26,15 @@ constexpr float kTolerance = 0.04f;
 constexpr double kPanelWait = 2.0;
 // A monkey run taps at random for this many frames before it plays.
 constexpr int kMonkeyFrames = 360;
+// Rails this close ahead (units along the track) get the shape once no block comes first;
+// the shape is held until the runner's middle is this far past their end, where its front
+// half already stands on the floor beyond.
+constexpr float kRailsLead = 20;
+constexpr float kRailsHold = 0.5f;
+// On the rails: the middle of the shapes that ride (the squashed end of the range is 0.5).
+float RailsAim(const Game::RailGap& gap) {
+    return (0.5f + gap.maxSizeY) / 2;
+}
 
 // The shape inside the band [a, b] with the most room on both sides. The character is
 // 2 / s wide and 2 s tall above its 0.3 clearance, so at the band's ends the width room
@@ -32,6 +44,29 @@ float Aim(float a, float b) {
     float p = 1 / a - b;
     float s = (-p + std::sqrt(p * p + 4)) / 2;
     return std::clamp(s, a, b);
+}
+
+// How far `p` lies along the rails of `gap`, from the start of the split.
+float AlongRails(const Game::RailGap& gap, Vec3 p) {
+    const Node& n = gap.node();
+    return (glm::inverse(n.rotation()) * (p - n.position())).z;
+}
+
+// The rails that decide the shape now: the runner is on them or near before them, and the
+// block the ghost shows (if any) lies beyond their start, so it comes after them.
+const Game::RailGap* RailsAhead(const Node& runner, const Node* block) {
+    const Game::Ground* ground = Game::Ground::instance();
+    if (!ground) return nullptr;
+    for (const Node* segment : ground->node().children()) {
+        for (const Node* child : segment->children()) {
+            const auto* gap = child->Get<Game::RailGap>();
+            if (!gap) continue;
+            float along = AlongRails(*gap, runner.position());
+            bool near = along >= -kRailsLead && along <= gap->length + kRailsHold;
+            if (near && (!block || AlongRails(*gap, block->position()) > 0)) return gap;
+        }
+    }
+    return nullptr;
 }
 
 bool Clickable(const Scene& scene, const char* name) {
@@ -115,17 +150,20 @@ void Autopilot::Release(long frame, std::vector<InputEvent>& out) {
     held_ = false;
 }
 
-// Aims at the middle of the current block's band; the drag adds
-// (pixels moved up) x real delta x sensitivity x 0.07 to the height factor.
+// Aims at the middle of the current block's band, or at a shape wide enough for the rails
+// when they come first; the drag adds (pixels moved up) x real delta x sensitivity x 0.07
+// to the height factor.
 void Autopilot::Steer(long frame, std::vector<InputEvent>& out) {
     PlayerBehavior& player = *PlayerBehavior::instance();
     Node* target = player.currentTarget().get();
     auto* opening = target ? target->Get<Game::BlockOpening>() : nullptr;
-    if (!opening) {
+    const Player::PlayerMove* move = Player::PlayerMove::instance();
+    const Game::RailGap* rails = move ? RailsAhead(move->node(), target) : nullptr;
+    if (!opening && !rails) {
         Release(frame, out);
         return;
     }
-    float aim = Aim(opening->minSizeY, opening->maxSizeY);
+    float aim = rails ? RailsAim(*rails) : Aim(opening->minSizeY, opening->maxSizeY);
     float error = aim - player.sizeY();
     if (std::abs(error) < kTolerance) {
         Release(frame, out);

@@ -1,8 +1,9 @@
 // Autopilot: plays the game through the input layer alone, as a finger would. It looks at
-// what a player sees (the block the ghost stands at, and the character's shape), drags the
-// pointer up or down until the shape fits that block's opening, and lets go between
-// blocks. It starts each run by tapping the play button, and at the end of a run it taps
-// the end panel's button to go on.
+// what a player sees (the block the ghost stands at, the rails ahead, and the character's
+// shape), drags the pointer up or down until the shape fits that block's opening, or is
+// wide enough to ride the rails when they come first, and lets go in between. It starts
+// each run by tapping the play button, and at the end of a run it taps the end panel's
+// button to go on.
 #pragma once
 
 #include <string>
@@ -26,8 +27,8 @@ public:
 
     /// Every `monkeyEvery`-th run (0: never) begins with random taps on every button and
     /// toggle of the interface for a few seconds before the play button is pressed; a
-    /// pause that the taps leave behind is resumed. The endless button is left alone (the
-    /// endless scene has no way back to the levels).
+    /// pause that the taps leave behind is resumed. The endless button is left alone: the
+    /// finger never loses an endless run, so one would never end.
     void Monkey(int every, uint64_t seed) {
         monkeyEvery_ = every;
         monkeyRandom_.Seed(seed);

@@ -13,12 +13,31 @@ namespace Engine {
 
 NodeRef::NodeRef(const Node* node) {
     if (!node) return;
-    scene_ = node->scene_;
+    sceneSerial_ = node->scene_->serial_;
     index_ = node->slot_;
     generation_ = node->scene_->slots_[node->slot_].generation;
 }
 
-Node* NodeRef::get() const { return scene_ ? scene_->Resolve(index_, generation_) : nullptr; }
+// The scene is looked up by its serial, never kept as a pointer: a handle that outlives its
+// scene finds nothing instead of reaching freed memory or the next scene's nodes.
+Node* NodeRef::get() const {
+    const Scene* scene = Scene::Standing(sceneSerial_);
+    return scene ? scene->Resolve(index_, generation_) : nullptr;
+}
+
+Node& NodeRef::Checked() const {
+    Node* n = get();
+    if (!n) DereferencedEmptyHandle("NodeRef (a node handle)");
+    return *n;
+}
+
+void DereferencedEmptyHandle(const char* what) {
+    std::fprintf(stderr,
+                 "%s dereferenced while empty: its target was destroyed, its scene was "
+                 "unloaded, or it was never set; test the handle (or use get()) first\n",
+                 what);
+    std::abort();
+}
 
 // --- Component ---------------------------------------------------------------
 

@@ -12,8 +12,11 @@
 //   Update      every frame while active
 //   OnDestroy   when its destruction takes effect at the end of the frame
 //
-// Nodes are owned by their Scene. A NodeRef is a handle (slot index and generation) that
-// answers "is it still there?": it turns empty when the node's destruction takes effect.
+// Nodes are owned by their Scene. A NodeRef is a handle (the scene's load serial, a slot index
+// and a generation) that answers "is it still there?": it turns empty when the node's
+// destruction takes effect, and when its scene is unloaded (a reload makes a new scene with a
+// new serial, so a handle from the old one never reaches the new one's nodes). Dereferencing
+// an empty handle is a programmer error: it stops the program with a message.
 #pragma once
 
 #include <cstdint>
@@ -35,23 +38,27 @@ class Time;
 class Input;
 struct Contact;
 
-/// Handle to a node. Empty when default-constructed or once the node is destroyed.
+/// Handle to a node. Empty when default-constructed, once the node is destroyed, and once
+/// the node's scene is unloaded.
 class NodeRef {
 public:
     NodeRef() = default;
     NodeRef(const Node* node);  // NOLINT: a node converts to its handle
 
-    /// The node, or null when the handle is empty or the node is gone.
+    /// The node, or null when the handle is empty, the node is gone or its scene is gone.
     Node* get() const;
     explicit operator bool() const { return get() != nullptr; }
-    Node* operator->() const { return get(); }
-    Node& operator*() const { return *get(); }
+    /// The node; stops the program with a message when the handle is empty (test it first).
+    Node* operator->() const { return &Checked(); }
+    Node& operator*() const { return Checked(); }
     bool operator==(const NodeRef& o) const {
-        return scene_ == o.scene_ && index_ == o.index_ && generation_ == o.generation_;
+        return sceneSerial_ == o.sceneSerial_ && index_ == o.index_ && generation_ == o.generation_;
     }
 
 private:
-    Scene* scene_ = nullptr;
+    Node& Checked() const;
+
+    uint64_t sceneSerial_ = 0;  // 0: no scene; scene serials start at 1 and are never reused
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
 };
@@ -104,7 +111,10 @@ private:
     uint64_t serial_ = 0;  // unique within the scene, so a handle never mistakes a newcomer
 };
 
-/// Handle to a component: empty once its node or the component itself is gone.
+/// Stops the program with a message naming the misuse: `what` was dereferenced while empty.
+[[noreturn]] void DereferencedEmptyHandle(const char* what);
+
+/// Handle to a component: empty once its node, its scene or the component itself is gone.
 template <class T>
 class Ref {
 public:
@@ -112,10 +122,17 @@ public:
     Ref(T* c);  // NOLINT: a component converts to its handle
     T* get() const;
     explicit operator bool() const { return get() != nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// The component; stops the program with a message when the handle is empty.
+    T* operator->() const { return &Checked(); }
+    T& operator*() const { return Checked(); }
 
 private:
+    T& Checked() const {
+        T* c = get();
+        if (!c) DereferencedEmptyHandle("Ref (a component handle)");
+        return *c;
+    }
+
     NodeRef node_;
     T* component_ = nullptr;
     uint64_t serial_ = 0;

@@ -98,7 +98,7 @@ void Rigidbody::Awake() { scene().physics().Add(*this); }
 void Physics::Step(float dt) {
     Classify();
     for (size_t i = 0; i < bodies_.size(); ++i)
-        if (bodyTakesPart_[i] && bodies_[i]->useGravity) Integrate(*bodies_[i], dt);
+        if (bodyTakesPart_[i] && bodies_[i]->useGravity) Integrate(i, dt);
     TestOverlaps();
     EndUnseenPairs();
     Deliver();
@@ -143,11 +143,30 @@ void Physics::Classify() {
     }
 }
 
-void Physics::Integrate(Rigidbody& body, float dt) const {
+void Physics::Footprint(size_t body, Vec3 origin, Vec3& min, Vec3& max) const {
+    min = max = origin;
+    bool first = true;
+    for (const BodyEntry& entry : bodyColliders_) {
+        if (entry.body != body || entry.collider->isTrigger) continue;
+        Vec3 lo, hi;
+        entry.collider->worldBounds(lo, hi);
+        min = first ? lo : glm::min(min, lo);
+        max = first ? hi : glm::max(max, hi);
+        first = false;
+    }
+}
+
+void Physics::Integrate(size_t index, float dt) const {
+    Rigidbody& body = *bodies_[index];
     Node& node = body.node();
     const Vec3 start = node.position();
     body.velocity.y -= gravity * dt;
     Vec3 end = start + body.velocity * dt;
+    // The footprint moves with the body.
+    Vec3 footMin, footMax;
+    Footprint(index, start, footMin, footMax);
+    footMin += end - start;
+    footMax += end - start;
 
     bool lands = false;
     float top = -std::numeric_limits<float>::infinity();
@@ -155,7 +174,8 @@ void Physics::Integrate(Rigidbody& body, float dt) const {
         const Collider& c = *s.collider;
         if (!c.isGround || c.isTrigger) continue;
         float groundTop = s.max.y;
-        bool over = end.x >= s.min.x && end.x <= s.max.x && end.z >= s.min.z && end.z <= s.max.z;
+        bool over = footMin.x <= s.max.x && footMax.x >= s.min.x && footMin.z <= s.max.z &&
+                    footMax.z >= s.min.z;
         bool crossed = start.y + kLandingSlack >= groundTop && end.y < groundTop;
         if (over && crossed && groundTop > top && c.node().activeInHierarchy()) {
             top = groundTop;

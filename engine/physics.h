@@ -21,9 +21,12 @@
 //      the static world. A body takes part when it is enabled and active in the hierarchy.
 //   2. Each body with gravity: velocity.y -= gravity * dt, then it moves by velocity * dt.
 //      If its node's origin went below the top of a static ground collider (isGround, not a
-//      trigger) while its x and z are inside that collider's world bounds, and it was at or
-//      above that top before the move, it lands: the origin is put on the top and the
-//      vertical velocity is cleared. Past the edge of the ground a body keeps falling.
+//      trigger) while the body's footprint overlaps that collider's world bounds in x and z,
+//      and it was at or above that top before the move, it lands: the origin is put on the
+//      top and the vertical velocity is cleared. The footprint is the x-z extent of the
+//      body's solid colliders (its origin when it has none), so a wide body rests on two
+//      rails with a gap between them where a narrow one drops through. Past the edge of the
+//      ground a body keeps falling.
 //   3. Each body's colliders are tested against the static world (bounds first, then the
 //      exact oriented-box test). Faces that only touch do not overlap.
 //   4. Reports are delivered after all tests: first the ends, then the begins and trigger
@@ -163,7 +166,10 @@ private:
 
     void Classify();
     void RefreshOwner(const Collider& c, uint64_t worldVersion) const;
-    void Integrate(Rigidbody& body, float dt) const;
+    void Integrate(size_t body, float dt) const;
+    /// The x-z extent of body `body`'s solid colliders as they stand now (`origin` when it has
+    /// none), in `min` and `max`.
+    void Footprint(size_t body, Vec3 origin, Vec3& min, Vec3& max) const;
     void TestOverlaps();
     void TestAgainstStatics(Rigidbody& body, Collider& self);
     void Touch(Rigidbody& body, Collider& self, Collider& other);

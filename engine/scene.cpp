@@ -11,11 +11,35 @@ namespace {
 // Waits compare clocks that sum float deltas; the slack keeps 15 x 0.02 s from falling
 // short of 0.3 s by rounding.
 constexpr double kClockSlack = 1e-6;
+
+// The scenes that stand now (one, outside of tests) with their load serials. Handles find
+// their scene here by serial, so a handle never holds a pointer that a scene load frees.
+// Function-local, so that it is made before, and outlives, any scene. One thread.
+struct StandingScene {
+    uint64_t serial;
+    const Scene* scene;
+};
+std::vector<StandingScene>& StandingScenes() {
+    static std::vector<StandingScene> scenes;
+    return scenes;
+}
+uint64_t nextSceneSerial = 1;
 }  // namespace
 
+const Scene* Scene::Standing(uint64_t serial) {
+    for (const StandingScene& s : StandingScenes())
+        if (s.serial == serial) return s.scene;
+    return nullptr;
+}
+
 Scene::Scene(Runtime& runtime, int buildIndex, std::string name)
-    : runtime_(runtime), buildIndex_(buildIndex), name_(std::move(name)),
-      physics_(std::make_unique<Physics>(*this)) {}
+    : runtime_(runtime),
+      serial_(nextSceneSerial++),
+      buildIndex_(buildIndex),
+      name_(std::move(name)),
+      physics_(std::make_unique<Physics>(*this)) {
+    StandingScenes().push_back({serial_, this});
+}
 
 Scene::~Scene() {
     tearingDown_ = true;
@@ -28,6 +52,9 @@ Scene::~Scene() {
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnDestroy();
     physics_.reset();
     slots_.clear();
+    auto& standing = StandingScenes();
+    standing.erase(std::find_if(standing.begin(), standing.end(),
+                                [this](const StandingScene& s) { return s.scene == this; }));
 }
 
 Node* Scene::Resolve(uint32_t index, uint32_t generation) const {

@@ -46,6 +46,9 @@ public:
     Physics& physics() const { return *physics_; }
     int buildIndex() const { return buildIndex_; }
     const std::string& name() const { return name_; }
+    /// This scene's load serial: unique in the process and never reused (a reload makes a new
+    /// scene with a new serial).
+    uint64_t serial() const { return serial_; }
 
     /// A new empty node at the local origin of `parent` (null: a root of the scene).
     Node& CreateNode(std::string name, Node* parent = nullptr);
@@ -109,6 +112,8 @@ private:
         double until;
     };
 
+    /// The scene with load serial `serial` while it stands, else null.
+    static const Scene* Standing(uint64_t serial);
     Node* Resolve(uint32_t index, uint32_t generation) const;
     void Register(Component& c);
     void StopSequencesOf(const std::function<bool(const Component&)>& owned);
@@ -120,6 +125,7 @@ private:
     bool ReadyToResume(const SequenceEntry& e) const;
 
     Runtime& runtime_;
+    uint64_t serial_;
     int buildIndex_;
     std::string name_;
     std::unique_ptr<Physics> physics_;

@@ -49,11 +49,12 @@ constexpr IntField kCheckedIntFields[] = {
     {"gemPercent", &Level::gemPercent, 0, 100},
 };
 constexpr const char* kPlayerSpeed = "playerSpeed";
+constexpr const char* kRailGround = "railGround";
 constexpr const char* kKnownFields =
-    "levelIndex, lengthGround, playerSpeed, minBlocks, maxBlocks, gemPercent";
+    "levelIndex, lengthGround, playerSpeed, minBlocks, maxBlocks, gemPercent, railGround";
 
 bool IsKnownField(const std::string& name) {
-    if (name == kLevelIndex || name == kPlayerSpeed) return true;
+    if (name == kLevelIndex || name == kPlayerSpeed || name == kRailGround) return true;
     return std::any_of(std::begin(kCheckedIntFields), std::end(kCheckedIntFields),
                        [&name](const IntField& field) { return name == field.name; });
 }
@@ -125,6 +126,7 @@ public:
             ReadChecked(entry, field, level);
         }
         ReadSpeedField(entry, level);
+        ReadRailGround(entry, level);
         levels_.Levels.push_back(level);
     }
 
@@ -176,6 +178,16 @@ private:
             return;
         }
         level.playerSpeed = *speed;
+    }
+
+    void ReadRailGround(const Json& entry, Level& level) {
+        const auto it = entry.find(kRailGround);
+        if (it == entry.end()) return;
+        if (!it->is_boolean()) {
+            Fault(Quoted(kRailGround) + " must be true or false, got " + it->dump());
+            return;
+        }
+        level.railGround = it->get<bool>();
     }
 
     std::string EntryPrefix(bool withKey) const {

@@ -18,6 +18,7 @@ struct Level {
     int32_t minBlocks = 0;     ///< lower bound of the blocks-per-segment draw
     int32_t maxBlocks = 1;     ///< upper bound (excluded) of the blocks-per-segment draw
     int32_t gemPercent = 0;    ///< chance, in whole percent, that a segment carries gems
+    bool railGround = false;   ///< the track may split into rails that only a wide shape rides
 };
 
 /// The level catalogue: an ordered list of levels, searched front to back, never sorted.
@@ -48,9 +49,11 @@ struct LevelLoadResult {
 
 /// Parses and validates a level catalogue. `fileName` only names the file in messages.
 /// Format: {"Levels": [{"levelIndex": 1, "lengthGround": 5, "playerSpeed": 7.5,
-/// "minBlocks": 0, "maxBlocks": 1, "gemPercent": 20}, ...]}, kept in file order.
+/// "minBlocks": 0, "maxBlocks": 1, "gemPercent": 20, "railGround": true}, ...]}, kept in file
+/// order.
 /// A field missing from an entry keeps its initial value; an unknown field is refused.
-/// Integer fields take JSON integers within 32 bits (2.5 or 2.0 is refused). Refused too:
+/// Integer fields take JSON integers within 32 bits (2.5 or 2.0 is refused), railGround a
+/// JSON boolean. Refused too:
 /// lengthGround below 1, negative minBlocks or maxBlocks, gemPercent outside 0..100,
 /// playerSpeed not above 0 or beyond a 32-bit float, an empty list and a repeated
 /// levelIndex. minBlocks above maxBlocks is accepted (the draw then gives minBlocks).

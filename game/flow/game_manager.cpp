@@ -36,6 +36,7 @@ void GameManager::LoadLevel(const Scriptable::Level& level) {
     ground.minblocks = level.minBlocks;
     ground.maxblocks = level.maxBlocks;
     ground.gemPercent = static_cast<float>(level.gemPercent);
+    ground.railGround = level.railGround;
     PlayerMove::instance()->Speed(level.playerSpeed + 0.5f);
     ground.Instantiate();
 }

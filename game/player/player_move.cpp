@@ -12,9 +12,10 @@ void PointTarget::hadMove(bool value) {
     hadmove = value;
     PlayerMove* move = PlayerMove::instance();
     move->targetRotation = move->targetRotation * AngleAxis(rot, kUp);
-    auto& list = move->listpos;
-    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
-    if (it != list.end()) list.erase(it);  // last statement: this record is gone now
+}
+
+void PlayerMove::DropReached() {
+    std::erase_if(listpos, [](const std::unique_ptr<PointTarget>& p) { return p->hadMove(); });
 }
 
 void PlayerMove::Awake() { instance_ = this; }
@@ -47,8 +48,10 @@ void PlayerMove::Update() {
     // Landing on a waypoint takes this frame; marking it reached takes the next.
     if (Distance(self.position(), target->pos) > 0)
         self.setPosition(MoveTowards(self.position(), target->pos, dt * Speed()));
-    else
+    else {
         target->hadMove(true);
+        DropReached();
+    }
 }
 
 Sequence PlayerMove::PlayerMoveBack() {

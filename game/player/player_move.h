@@ -2,8 +2,9 @@
 //
 // The runner's root node is what moves. Each frame while `isRun` is set it turns towards
 // `targetRotation` and moves in a straight line towards the first waypoint; standing on a
-// waypoint marks it reached, which turns the target heading by the waypoint's angle and
-// drops it from the list. With no waypoint left the runner keeps running straight ahead.
+// waypoint marks it reached, which turns the target heading by the waypoint's angle, and the
+// follower then drops it from the list. With no waypoint left the runner keeps running
+// straight ahead.
 #pragma once
 
 #include <memory>
@@ -24,8 +25,9 @@ public:
     float rot;
 
     bool hadMove() const { return hadmove; }
-    /// Stores the flag, turns the runner's target heading by `rot` and removes this record
-    /// from the runner's list, which destroys it: nothing may touch the record afterwards.
+    /// Stores the flag and turns the runner's target heading by `rot`. The record stays in
+    /// the runner's list until the runner drops the reached waypoints (PlayerMove::
+    /// DropReached), so the caller may still use it.
     void hadMove(bool value);
 
 protected:
@@ -36,7 +38,8 @@ class PlayerMove : public Engine::Component {
 public:
     static PlayerMove* instance() { return instance_; }
 
-    /// Waypoints not yet reached, in running order.
+    /// Waypoints not yet reached, in running order. A waypoint marked reached leaves it in
+    /// the movement step that marks it.
     std::vector<std::unique_ptr<PointTarget>> listpos;
     /// The runner moves only while this is set.
     bool isRun = false;
@@ -51,6 +54,9 @@ public:
     /// The knock-back after a hit, returned unstarted: slides back 3 units per second of game
     /// time for 1 s, resumes the run, then holds the time scale at 0.1 for 1.5 s of real time.
     Engine::Sequence PlayerMoveBack();
+
+    /// Removes the waypoints marked reached from the list.
+    void DropReached();
 
     void Awake() override;
     void Start() override;

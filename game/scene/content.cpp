@@ -7,6 +7,7 @@
 #include "engine/physics.h"
 #include "game/scene/body_model.h"
 #include "game/track/block_opening.h"
+#include "game/track/rail_gap.h"
 
 namespace Project::SceneData {
 
@@ -107,6 +108,19 @@ const MaterialRef& CheckerMaterial() {
                                            Color{0.12f, 0.11f, 0.2f, 1}, 0.5f);
     return m;
 }
+// The rails and the marks that warn of them: amber, striped dark.
+const MaterialRef& RailMaterial() {
+    static const MaterialRef m = MakeMaterial("rail", Color{1, 0.62f, 0.16f, 1});
+    return m;
+}
+const MaterialRef& StripeMaterial() {
+    static const MaterialRef m = MakeMaterial("railStripe", Color{0.22f, 0.18f, 0.34f, 1});
+    return m;
+}
+const MaterialRef& PitMaterial() {
+    static const MaterialRef m = MakeMaterial("pit", Color{0.10f, 0.08f, 0.20f, 1});
+    return m;
+}
 
 constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
 
@@ -114,8 +128,8 @@ constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
 // kerbs along its two edges and a deeper, darker underside. `material` lays the top.
 // A bend's square (`bend`) fills the wedge between two legs: it lies a hair below them, so
 // where they overlap the legs show, and carries no kerbs of its own.
-void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
-               const MaterialRef& material = FloorMaterial(), bool bend = false) {
+Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
+                const MaterialRef& material = FloorMaterial(), bool bend = false) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
     tile.setTag("ground");
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
@@ -123,10 +137,25 @@ void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float w
     AddMesh(tile, MeshShape::Box, box - Vec3(0, bend ? 0.006f : 0, 0), size, material);
     AddMesh(tile, MeshShape::Box, Vec3(0, -kFloorThickness - 0.4f, 0),
             Vec3(width - 0.6f, 0.8f, length - 0.2f), UnderMaterial());
-    if (bend) return;
+    if (bend) return tile;
     for (float x : {-(width - kKerbWidth) / 2, (width - kKerbWidth) / 2})
         AddMesh(tile, MeshShape::Box, Vec3(x, kKerbHeight / 2 - 0.02f, 0),
                 Vec3(kKerbWidth, kKerbHeight, length), KerbMaterial());
+    return tile;
+}
+
+// A flat mark painted on the floor (a mesh a hair above it, no collider).
+void FloorMark(Node& parent, Vec3 centre, Vec3 size, float headingDeg, const MaterialRef& m) {
+    Node& mark = Child(parent, "mark", centre, AngleAxis(headingDeg, kUp));
+    AddMesh(mark, MeshShape::Box, Vec3(0, 0.01f, 0), Vec3(size.x, 0.02f, size.z), m);
+}
+
+// A "gravity" volume across the whole track at `z`: the character switches gravity each
+// time it enters one (each volume works once).
+void GravityVolume(Node& root, float z) {
+    Node& volume = Child(root, "gravity", Vec3(0, 0, z));
+    volume.setTag("gravity");
+    AddBox(volume, Vec3(0, kWallHeight / 2, 0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
 }
 
 // The four children every segment has, in order: anchor, waypoints, slots, gems.
@@ -185,6 +214,56 @@ Template Curve(std::string name, float side) {
                 }
                 l.anchor.setLocalPosition(at);
                 l.anchor.setLocalRotation(AngleAxis(side * 90, kUp));
+            }};
+}
+
+// The rails stretch, along +z: floor up to kEntry, the two rails with the gap between them
+// up to kEntry + kRailLength, floor again up to kLength. A "gravity" volume before the split
+// lets the character fall and one after it holds it to the track again, so over the gap
+// the physics alone carries it: squashed wide it rides on both rails, stretched thin it
+// drops through. Arrows on the floor before the split point outwards (get wide) and the
+// rails are striped amber, readable from well before the runner gets there. The one block
+// slot comes after the rails, with room to reshape in between and before.
+Template Rails() {
+    constexpr float kEntry = 8, kRailLength = 20, kLength = 44;
+    constexpr float kRailWidth = (kTrackWidth - kRailGap) / 2;
+    constexpr float kRailCentre = kRailGap / 2 + kRailWidth / 2;
+    return {"rails", {}, [](Node& root) {
+                Layout l = MakeLayout(root);
+                l.anchor.setLocalPosition(Vec3(0, 0, kLength));
+                for (int i = 1; i <= 3; ++i)
+                    Child(l.waypoints, "P" + std::to_string(i), Vec3(0, 0, kLength * i / 3.0f));
+                Child(l.slots, "slot0", Vec3(0, 0, kEntry + kRailLength + 10));
+
+                FloorTile(l.floor, Vec3(0, 0, kEntry / 2), kEntry, 0);
+                const float railZ = kEntry + kRailLength / 2;
+                for (float side : {-1.0f, 1.0f}) {
+                    Node& rail = FloorTile(l.floor, Vec3(side * kRailCentre, 0, railZ), kRailLength,
+                                           0, kRailWidth, RailMaterial());
+                    for (float z = -kRailLength / 2 + 1; z < kRailLength / 2; z += 2.5f)
+                        FloorMark(rail, Vec3(0, 0, z), Vec3(kRailWidth, 0, 0.7f), 0,
+                                  StripeMaterial());
+                }
+                // A dark pit under the gap, so that it reads as a hole (no collider: what
+                // drops in falls on).
+                Node& pit = Child(l.floor, "pit", Vec3(0, 0, railZ));
+                AddMesh(pit, MeshShape::Box, Vec3(0, -2.35f, 0), Vec3(kRailGap, 3.5f, kRailLength),
+                        PitMaterial());
+                const float exitLength = kLength - kEntry - kRailLength;
+                FloorTile(l.floor, Vec3(0, 0, kLength - exitLength / 2), exitLength, 0);
+
+                // Two chevrons pointing outwards, one on each side, on the floor before the split.
+                for (float side : {-1.0f, 1.0f})
+                    for (float arm : {-1.0f, 1.0f})
+                        FloorMark(l.floor, Vec3(side * 1.6f, 0, 3.5f + arm * 0.55f),
+                                  Vec3(0.35f, 0, 1.6f), side * arm * -45.0f, RailMaterial());
+
+                GravityVolume(root, kEntry - 3);
+                GravityVolume(root, kEntry + kRailLength + 2);
+                Node& gap = Child(root, "railgap", Vec3(0, 0, kEntry));
+                auto& declared = gap.Add<Game::RailGap>();
+                declared.maxSizeY = 2 / kRailGap;
+                declared.length = kRailLength;
             }};
 }
 
@@ -325,6 +404,7 @@ Content Build() {
     c.curveLeft = Curve("curveL", -1);
     c.straightLong = Straight("straight24", 24, {4, 12, 20});
     c.straightShort = Straight("straight18", 18, {3, 9.5f, 16});
+    c.rails = Rails();
     c.finish = Finish();
     // Each family of wall has a face of its own, so the kind of opening reads at a glance.
     const MaterialRef bricks = Patterned("wallBricks", Color{0.78f, 0.33f, 0.3f, 1},

@@ -2,7 +2,8 @@
 // finish, blocks, gems) with its geometry, colliders and tags. This is what an editor
 // would hold; the components only read it.
 //
-// Track geometry: the floor is kTrackWidth wide with its top at height 0. A segment runs
+// Track geometry: the floor is kTrackWidth wide with its top at height 0 (on the rails
+// stretch it splits into two rails kRailGap apart). A segment runs
 // along its local +z from its origin to its anchor. The curves turn by 90 degrees over
 // three markers of 30 degrees each, and their anchors turn by the same 90 degrees, so the
 // runner's heading always matches the segment it is on. Block slots face along the track,
@@ -19,6 +20,8 @@ namespace Project::SceneData {
 inline constexpr float kTrackWidth = 6.0f;
 /// Length of each of the three legs of a curve.
 inline constexpr float kCurveLeg = 9.0f;
+/// Width of the gap between the two rails of the rails stretch.
+inline constexpr float kRailGap = 2.5f;
 
 /// What a block's opening lets through: the band of the character's height factor (sizeY)
 /// for which the character fits.
@@ -33,6 +36,9 @@ struct Content {
     Engine::Template curveLeft;     // listground[2]
     Engine::Template straightLong;  // listground[3]
     Engine::Template straightShort; // listground[4]
+    /// The floor splits into two rails: only a wide (squashed) character rides across.
+    /// Drawn with the regular segments on levels that have rails.
+    Engine::Template rails;
     Engine::Template finish;
     std::vector<Engine::Template> blocks;
     std::vector<BlockBand> blockBands;  // one per block template, same index

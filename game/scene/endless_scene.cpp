@@ -10,7 +10,9 @@
 #include "game/player/fear.h"
 #include "game/scene/content.h"
 #include "game/scene/interface.h"
+#include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
+#include "game/scene/ui_parts.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/game_setting.h"
 
@@ -119,6 +121,55 @@ void ApplyStoredSettings(Scene& scene) {
     haptic.onValueChanged.push_back([&setting] { setting.OnChangeHapticValue(); });
 }
 
+// The way back to the main game: a "Menu" button beside the window's own button (`beside`),
+// the two sharing the window's bottom row, the window's own on the left. It banks the gems
+// picked up so far, as the end panels' buttons do, and loads the main game, which opens on
+// its start menu.
+void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name, UI::Gem& gem) {
+    constexpr float kGap = 40;  // between the buttons and at the window's edges
+    Node* own = window.FindChild(beside);
+    RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
+    RectNode* windowRect = window.Get<RectNode>();
+    if (!ownRect || !windowRect) return;
+    const float width = (windowRect->sizeDelta.x - 3 * kGap) / 2;
+    const float offset = (kGap + width) / 2;
+    constexpr float kCaption = 72;  // a half-width button's caption
+    const Vec2 at = ownRect->anchoredPosition();
+    ownRect->sizeDelta.x = width;
+    ownRect->setAnchoredPosition(Vec2(-offset, at.y));
+    if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
+        caption->fontSize = kCaption;
+    Button& menu = MakeButton(scene, name, window,
+                              At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y)),
+                              kCoral, "Menu", kCaption);
+    menu.onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
+    menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
+}
+
+// The pause panel, drawn over everything but the gem counter, and a way back to the main
+// game from it and from the end panels.
+void BuildPauseAndWayBack(Scene& scene, const Interface& ui) {
+    UI::Gem* gem = ui.gem.get();
+    Node* over = ui.panel_over.get();
+    Node* fail = ui.panel_fail.get();
+    if (!gem || !over || !fail) return;
+    PauseRefs pause = BuildPausePanel(scene, ui);
+    // Over the start button too, which the pause button can be tapped before.
+    Node* canvas = ui.canvas.get();
+    Node* top = canvas ? canvas->FindChild("TopBar") : nullptr;
+    if (UI::ControlUIPanel* panel = pause.panel.get(); panel && top) {
+        panel->node().SetSiblingIndex(canvas->childCount());
+        top->SetSiblingIndex(canvas->childCount());
+    }
+    scene.BeginBuild();
+    if (Node* window = pause.window.get())
+        AddMenuButton(scene, *window, "BtnResume", kEndlessMenuFromPause, *gem);
+    AddMenuButton(scene, *over, "BtnRestart", kEndlessMenuFromOver, *gem);
+    if (Node* window = fail->FindChild("FailWindow"))
+        AddMenuButton(scene, *window, "BtnRetry", kEndlessMenuFromFail, *gem);
+    scene.EndBuild();
+}
+
 }  // namespace
 
 void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
@@ -127,6 +178,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     RunnerParts runner = MakeRunner(scene, content);
     runner.move.setEnabled(false);  // the character stands; the plane moves
     Player::PlayerBehavior& player = runner.behavior;
+    player.node().Add<Game::EndlessBump>();
     player.bodyClone = MakeGhost(scene, content).ref();
     player.materialClone = content.materialClone;
     player.listaudio = &MakeAudio(scene);
@@ -150,6 +202,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     player.healIMG = ui.healIMG;
     ui.feverBar->Add<UI::Fear>();
     BuildStartButton(scene, *ui.canvas, run);
+    BuildPauseAndWayBack(scene, ui);
     ApplyStoredSettings(scene);
 }
 

@@ -37,6 +37,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     Node& track = Make(scene, "Track");
     auto& ground = track.Add<Game::Ground>();
     ground.listground = content.Segments();
+    ground.listrails = {&content.rails};
     ground.finishground = &content.finish;
     for (const Template& t : content.blocks)
         ground.listblocks.push_back(&t);
@@ -57,8 +58,10 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     player.camTrans = pivot.ref();
 
     Interface ui = BuildInterface(scene);
-    BuildMenu(scene, ui);
-    BuildShop(scene, ui, data.bodies);
+    MenuRefs menu = BuildMenu(scene, ui);
+    ShopRefs shop = BuildShop(scene, ui, data.bodies);
+    // The back key closes the panels a player opens from the menu: settings and shop.
+    if (UI::BackForAndroid* back = menu.backKey.get()) back->uipanels.push_back(shop.control);
     manager.levelText = ui.levelText;
     player.btnpause = ui.btnpause;
     player.panel_fail = ui.panel_fail;

@@ -83,21 +83,25 @@ Hud BuildHud(Scene& scene, Node& canvas) {
     return out;
 }
 
+// The end panels' headline ("Game Over!!!" or "Score: N") is one label that both end panels
+// show: it lies on the canvas above them, where each window keeps a row free for it, 320
+// units above the screen's centre. It starts with no text, so it shows nothing until an
+// ending writes it.
+constexpr Vec2 kHeadlineAt{0, 320};
+
 struct OverPanel {
     Node* shade;
     Node* window;
-    Label* headline;
     Label* bonus;
     Button* restart;
     Label* restartText;
 };
 
+// The window's top row (470 above the centre) is left to the headline.
 OverPanel BuildOverPanel(Scene& scene, Node& canvas) {
     OverPanel out{};
     out.shade = &MakeShade(scene, "OverShade", canvas);
     out.window = &MakeWindow(scene, "PanelOver", canvas, Vec2(0, 60), Vec2(860, 820));
-    out.headline = &MakeLabel(scene, "OverText", *out.window,
-                              At(kTop, Vec2(0, -150), Vec2(760, 160)), "Game Over!!!", 110, kCoral);
     out.bonus =
         &MakeLabel(scene, "BonusOver", *out.window, At(kCentre, Vec2(0, 40), Vec2(600, 110)),
                    std::string("+0") + kGemPicture, 80, kInk);
@@ -107,7 +111,6 @@ OverPanel BuildOverPanel(Scene& scene, Node& canvas) {
     out.restartText = out.restart->node().child(0).Get<Label>();
     out.shade->SetActive(false);
     out.window->SetActive(false);
-    out.headline->node().SetActive(false);
     out.bonus->node().SetActive(false);
     return out;
 }
@@ -149,20 +152,22 @@ void BuildStar(Scene& scene, Node& row, int index, Vec2 position, float size) {
     panel.sizeX = panel.sizeY = panel.sizeZ = PanelPop();
 }
 
+// From the top: the title, the level, the headline's row (the score), the stars, the gems
+// of the run and the next button.
 FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
     FinishPanel out{};
     Node& panel = MakeShade(scene, "PanelFinish", canvas);
-    Node& window = MakeWindow(scene, "FinishWindow", panel, Vec2(0, 40), Vec2(900, 1180));
-    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -120), Vec2(800, 140)),
+    Node& window = MakeWindow(scene, "FinishWindow", panel, Vec2(0, 20), Vec2(900, 1300));
+    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -110), Vec2(800, 140)),
               "Level Complete!", 96, kInk);
     out.level = &MakeLabel(scene, "LevelFinishText", window,
-                           At(kTop, Vec2(0, -240), Vec2(700, 100)), "Level 0", 70, kInk);
-    Node& row = MakeRect(scene, "Stars", window, At(kTop, Vec2(0, -470), Vec2(760, 280)));
+                           At(kTop, Vec2(0, -215), Vec2(700, 100)), "Level 0", 70, kInk);
+    Node& row = MakeRect(scene, "Stars", window, At(kCentre, Vec2(0, 80), Vec2(760, 280)));
     out.stars = &row.Add<UI::StartCollect>();
     BuildStar(scene, row, 0, Vec2(-240, -20), 210);
     BuildStar(scene, row, 1, Vec2(0, 20), 250);
     BuildStar(scene, row, 2, Vec2(240, -20), 210);
-    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -110), Vec2(600, 130)),
+    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -170), Vec2(600, 130)),
                            std::string("+0") + kGemPicture, 90, kInk);
     out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
                            kMint, "Next", 80)
@@ -213,17 +218,20 @@ Interface BuildInterface(Scene& scene) {
     OverPanel over = BuildOverPanel(scene, canvas);
     FailPanel fail = BuildFailPanel(scene, canvas);
     FinishPanel finish = BuildFinishPanel(scene, canvas);
+    Label& headline = MakeLabel(scene, "OverText", canvas, At(kCentre, kHeadlineAt, Vec2(760, 160)),
+                                "", 110, kCoral);
     Wallet wallet = BuildWallet(scene, canvas);
 
     UI::Score& score = *hud.score;
     score.sizeY = ScoreBounce();
     score.scoretext = hud.scoreText;
-    score.overtext = over.headline;
+    score.overtext = &headline;
     score.btntext = over.restartText;
     score.btnNext = finish.next;
 
     auto& overPanel = *score.node().Get<UI::ControlUIPanel>();
     SetUpPopup(overPanel, *over.window, *over.shade);
+    overPanel.panels.push_back(headline.node().Get<RectNode>());  // pops in with the window
 
     UI::Gem& gem = *wallet.gem;
     gem.gemtext = wallet.text;

@@ -14,10 +14,13 @@
 //       HighScore               the best-score line
 //       HealthBar               empty: the character copies one healIMG per life into it
 //     OverShade                 game-over backdrop (inactive)
-//     PanelOver                 game-over window (inactive): OverText, BonusOver, BtnRestart
+//     PanelOver                 game-over window (inactive): BonusOver, BtnRestart
 //     PanelFail                 fall-off panel (inactive): FailWindow > FailText, BtnRetry
 //     PanelFinish               finish panel (inactive): FinishWindow > FinishTitle,
 //                               LevelFinishText, Stars > Star0..2, BonusFinish, BtnNext
+//     OverText                  the end panels' headline, over both windows: empty until the
+//                               game over ("Game Over!!!", it pops in with that window) or the
+//                               finish ("Score: N") writes it
 //     TopBar
 //       GemCounter              Gem; child 0 GemText, child 1 GemIcon (where the icons land)
 //

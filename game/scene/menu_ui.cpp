@@ -128,6 +128,7 @@ struct Pause {
     UI::PauseMenu* pause;
     UI::ControlUIPanel* panel;
     Button* resume;
+    Node* window;
 };
 
 // The HUD's pause button is the panel's open button: it takes no clicks from the start of a
@@ -149,7 +150,12 @@ Pause BuildPause(Scene& scene, Node& canvas, Button* pauseButton) {
     auto& pause = host.Add<UI::PauseMenu>();
     resume.onClick.push_back(Bind(pause, &UI::PauseMenu::OnButtonResume));
     if (pauseButton) pauseButton->onClick.push_back(Bind(pause, &UI::PauseMenu::OnButtonPause));
-    return {&pause, &panel, &resume};
+    return {&pause, &panel, &resume, &window};
+}
+
+Button* PauseButton(const Interface& ui) {
+    Node* node = ui.btnpause.get();
+    return node ? node->Get<Button>() : nullptr;
 }
 
 // The menu layer goes right after the HUD; without a HUD, before the last child (TopBar).
@@ -171,13 +177,11 @@ MenuRefs BuildMenu(Scene& scene, const Interface& ui) {
     if (!canvasNode) return {};
     Node& canvas = *canvasNode;
     int layer = MenuLayer(ui, canvas);
-    Node* pauseNode = ui.btnpause.get();
-    Button* pauseButton = pauseNode ? pauseNode->Get<Button>() : nullptr;
 
     scene.BeginBuild();
     Menu menu = BuildStartMenu(scene, canvas);
     Settings settings = BuildSettings(scene, canvas, *menu.settings);
-    Pause pause = BuildPause(scene, canvas, pauseButton);
+    Pause pause = BuildPause(scene, canvas, PauseButton(ui));
     Node& back = scene.CreateNode("BackKey", &canvas);
     auto& backKey = back.Add<UI::BackForAndroid>();
     // The pause panel is left to its resume button: closed by the back key it would leave
@@ -206,6 +210,17 @@ MenuRefs BuildMenu(Scene& scene, const Interface& ui) {
     out.btnResume = pause.resume;
     out.backKey = &backKey;
     return out;
+}
+
+PauseRefs BuildPausePanel(Scene& scene, const Interface& ui) {
+    Node* canvas = ui.canvas.get();
+    if (!canvas) return {};
+    int layer = MenuLayer(ui, *canvas);
+    scene.BeginBuild();
+    Pause pause = BuildPause(scene, *canvas, PauseButton(ui));
+    pause.panel->node().SetSiblingIndex(layer);
+    scene.EndBuild();
+    return {pause.pause, pause.panel, pause.resume, pause.window};
 }
 
 }  // namespace Project::SceneData

@@ -20,7 +20,8 @@
 //   PanelPause                  PauseMenu, ControlUIPanel (active, draws nothing itself)
 //     PauseShade                backdrop (inactive)
 //     PauseWindow               (inactive) PauseTitle, BtnResume
-//   BackKey                     BackForAndroid over the pause and settings panels
+//   BackKey                     BackForAndroid over the settings panel (the game scene adds
+//                               the shop to its list)
 //
 // A toggle's child 0 is its knob, shown while the toggle is on.
 //
@@ -56,6 +57,19 @@ struct MenuRefs {
 /// Builds the menu, settings and pause panels under `ui.canvas` and binds the HUD's pause
 /// button to the pause panel.
 MenuRefs BuildMenu(Engine::Scene& scene, const Interface& ui);
+
+/// The pause panel alone, for a scene without the start menu.
+struct PauseRefs {
+    Engine::Ref<UI::PauseMenu> pause;
+    Engine::Ref<UI::ControlUIPanel> panel;
+    Engine::Ref<Engine::Button> btnResume;
+    /// PauseWindow, which holds PauseTitle and BtnResume.
+    Engine::NodeRef window;
+};
+
+/// Builds "PanelPause" (as in the menu's tree) under `ui.canvas`, right after the HUD, and
+/// binds the HUD's pause button to it.
+PauseRefs BuildPausePanel(Engine::Scene& scene, const Interface& ui);
 
 /// The play button's idle height factor: 1 -> 1.12 -> 0.9 -> 1 over curve time 0..1, flat at
 /// every key, so it stays within [0.9, 1.12] and never reaches 0.

@@ -1,5 +1,6 @@
 #include "game/track/ground.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/log.h"
@@ -37,6 +38,9 @@ bool Ground::CheckSettings() {
                 "; the track needs at least 1 segment before the finish";
     else if (!finishground)
         fault = "finishground is not set";
+    else if (railGround &&
+             std::find(listrails.begin(), listrails.end(), nullptr) != listrails.end())
+        fault = "listrails holds an empty entry";
     else if (listblocks.empty() || gems.empty())
         fault = "listblocks and gems each need at least one template";
     else if (node().childCount() != 0)
@@ -59,9 +63,18 @@ void Ground::Instantiate() {
     FurnishFinish();
 }
 
+int Ground::DrawCount() const {
+    return static_cast<int>(listground.size() + (railGround ? listrails.size() : 0));
+}
+
+const Template& Ground::DrawTemplate(int index) const {
+    const size_t i = static_cast<size_t>(index);
+    return i < listground.size() ? *listground[i] : *listrails[i - listground.size()];
+}
+
 void Ground::InstantiateGround() {
     Random& random = runtime().random;
-    int count = static_cast<int>(listground.size());
+    int count = DrawCount();
     int k;
     do {
         k = random.Range(0, count);
@@ -78,7 +91,7 @@ void Ground::SpawnGround(int index) {
         scene().Instantiate(start, Vec3(0, 0, -10), start.pose.rotation, &node());
         return;
     }
-    PlaceAfterNewest(*listground[static_cast<size_t>(index)]);
+    PlaceAfterNewest(DrawTemplate(index));
 }
 
 void Ground::SpawnFinishGround() { PlaceAfterNewest(*finishground); }

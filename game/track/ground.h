@@ -7,6 +7,9 @@
 // oldest segment once the runner has left it well behind, and drives the speed pulse: every
 // few seconds of running the runner is 3 units per second faster for three seconds.
 //
+// On levels with rails, the rail segments (where the floor splits and gravity matters) are
+// drawn together with the regular segments, as if they followed them in `listground`.
+//
 // Every segment template has this child layout: 0 anchor (the pose the next segment takes),
 // 1 waypoint markers, 2 block slots, 3 gem container; further children (floor, props) are
 // free. A marker's name decides its turn: "R..." +30 degrees, "L..." -30, anything else
@@ -32,6 +35,8 @@ public:
     const Engine::Template* finishground = nullptr;
     /// 0: the start segment (may also be drawn later); 1 and 2: the two curves; then others.
     std::vector<const Engine::Template*> listground;
+    /// Segments where the floor splits into rails; drawn only while railGround is set.
+    std::vector<const Engine::Template*> listrails;
     std::vector<const Engine::Template*> listblocks;
     Engine::Ref<Player::PlayerMove> player;
     std::vector<const Engine::Template*> gems;
@@ -45,6 +50,8 @@ public:
     int minblocks = 0;
     int maxblocks = 0;
     float gemPercent = 0;
+    /// The draw takes the rail segments too.
+    bool railGround = false;
 
     /// Builds the whole track: the start segment, lengthGround - 1 regular segments with their
     /// blocks and gems, and the finish with its gem and possible block. Takes the runner's
@@ -64,6 +71,10 @@ public:
 
 private:
     bool CheckSettings();
+    /// The segment templates the draw picks from: listground, then (with railGround) the
+    /// rail segments.
+    int DrawCount() const;
+    const Engine::Template& DrawTemplate(int index) const;
     void SpawnGround(int index);
     void SpawnFinishGround();
     void PlaceAfterNewest(const Engine::Template& t);

@@ -2,15 +2,18 @@
 
 #include <string>
 
+#include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "game/player/player_behavior.h"
+#include "game/player/player_move.h"
 #include "game/scoring/score.h"
 
 namespace Project::Game {
 
 using namespace Engine;
 using Player::PlayerBehavior;
+using Player::PlayerMove;
 using UI::Score;
 
 namespace {
@@ -63,6 +66,13 @@ void PlaneScroll::SetNextBlock() {
     if (!player) return;
     bool any = node().childCount() > 0 && container().childCount() > 0;
     player->currentTarget(any ? container().child(0).ref() : NodeRef());
+}
+
+void PlaneScroll::DropBlock(Node& block) {
+    if (node().childCount() == 0 || block.parent() != &container()) return;
+    block.SetParent(&node(), true);
+    scene().Destroy(block, 1);
+    SetNextBlock();
 }
 
 void PlaneScroll::Update() {
@@ -146,12 +156,40 @@ void EndlessRun::OnButtonPlay() {
     if (Node* button = startButton.get()) button->SetActive(false);
 }
 
+void EndlessRun::Start() {
+    if (PlayerMove* move = PlayerMove::instance()) home_ = move->node().position();
+}
+
+void EndlessRun::Hold() {
+    HoldRunner();
+    StopAfterRun();
+}
+
+void EndlessRun::HoldRunner() {
+    PlayerMove* move = PlayerMove::instance();
+    PlaneScroll* scroll = PlaneScroll::instance();
+    if (!move || !scroll) return;
+    Node& runner = move->node();
+    const Vec3 drift = runner.position() - home_;
+    if (drift == Vec3(0)) return;
+    runner.setPosition(home_);
+    scroll->node().Translate(-drift);
+}
+
 void EndlessRun::StopAfterRun() {
     if (!started_) return;
     PlaneScroll* scroll = PlaneScroll::instance();
     PlayerBehavior* player = PlayerBehavior::instance();
     if (scroll && scroll->isRun() && player && player->ending() != PlayerBehavior::Ending::None)
         scroll->isRun(false);
+}
+
+void EndlessBump::OnContactBegin(const Contact& contact) {
+    Node& block = contact.other.node();
+    if (block.tag() != "block") return;
+    PlayerBehavior* player = node().Get<PlayerBehavior>();
+    PlaneScroll* scroll = PlaneScroll::instance();
+    if (player && !player->fear && scroll) scroll->DropBlock(block);
 }
 
 bool StartEndless() {

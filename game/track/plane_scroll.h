@@ -9,7 +9,9 @@
 // in bursts of 0 to 12, one per 0.2 s. The ghost's target is kept on the oldest block in the
 // container. Everything waits until isRun is written true.
 //
-// EndlessRun: the endless scene's run control beside it (start button, stop at the end).
+// EndlessRun: the endless scene's run control beside it (start button, the standing
+// character, stop at the end). EndlessBump: on the character, takes a block that hit it out
+// of the scoring.
 #pragma once
 
 #include <vector>
@@ -58,6 +60,10 @@ class PlaneScroll : public Engine::Component {
 
     /// Moves the ghost's target to the oldest block in the container, or to nothing.
     void SetNextBlock();
+    /// A block that cost the character a life: it leaves the container for the plane at
+    /// once, as a passed block does, and is destroyed a second later, but it scores nothing;
+    /// the ghost moves on to the next block. Nothing happens to a node outside the container.
+    void DropBlock(Engine::Node& block);
 
     /// Blocks that have slid past the character so far.
     int blocksPassed() const { return blocksPassed_; }
@@ -87,6 +93,11 @@ class PlaneScroll : public Engine::Component {
 /// the scroller together and hides the start button; once the character's run has ended
 /// (the last life) it stops the scroller, so that no more blocks come and score behind the
 /// game-over panel.
+///
+/// The character stands where it started: a hit's knock-back slides the runner back, and
+/// here that slide is handed to the plane instead, which moves away from the character by
+/// the same amount. The player sees the same bump, blocks are still scored as they pass the
+/// standing character, and the character never drifts back from one hit to the next.
 class EndlessRun : public Engine::Component {
   public:
     /// The start button, hidden when the run starts.
@@ -97,12 +108,24 @@ class EndlessRun : public Engine::Component {
     void OnButtonPlay();
     bool started() const { return started_; }
 
-    void FixedUpdate() override { StopAfterRun(); }
-    void Update() override { StopAfterRun(); }
+    void Start() override;
+    void FixedUpdate() override { Hold(); }
+    void Update() override { Hold(); }
 
   private:
+    void Hold();
+    void HoldRunner();
     void StopAfterRun();
     bool started_ = false;
+    Engine::Vec3 home_{0, 0, 0};  // where the runner stands, taken at start
+};
+
+/// On the character in the endless scene, after PlayerBehavior, so that it hears a block
+/// contact once the character has taken it: a block that cost a life (not one smashed in
+/// fever) is dropped from the scroller's scoring (PlaneScroll::DropBlock).
+class EndlessBump : public Engine::Component {
+  public:
+    void OnContactBegin(const Engine::Contact& contact) override;
 };
 
 /// Starts the endless run of the current scene exactly as its start button does. False when

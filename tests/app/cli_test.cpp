@@ -262,6 +262,24 @@ TEST(CliTest, AutoplayFinishesTheFirstFiveLevelsOnEverySeed) {
     }
 }
 
+// From level 6 on the track may split into rails; the autopilot plays the whole catalogue
+// in one process, each level after the one before, and finishes every level on the way
+// (a level it fails it plays again).
+TEST(CliTest, AutoplayFinishesEveryLevelOfTheCatalogue) {
+    TempDir d;
+    auto r = RunGame(
+        With({"--headless", "--seed", "2", "--autoplay", "--runs", "24", "--summary"}, d), d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Json s = Json::parse(r.out);
+    std::vector<bool> finished(20, false);
+    for (const Json& run : s["runs"]) {
+        int level = run["level"].get<int>();
+        if (level < 20 && run["outcome"] == "finish") finished[static_cast<size_t>(level)] = true;
+    }
+    for (int level = 0; level < 20; ++level)
+        EXPECT_TRUE(finished[static_cast<size_t>(level)]) << "stored level " << level;
+}
+
 }  // namespace
 
 namespace {
@@ -313,19 +331,27 @@ TEST(CliTest, ANewPlayerBuysEquipsAndSilencesAcrossRestarts) {
 
 namespace {
 
-// The back key (escape) closes the open settings panel on android only.
+// The back key (escape) closes the open settings panel, or the open shop, on android only.
 TEST(CliTest, TheBackKeyClosesPanelsOnAndroidOnly) {
     TempDir d;
-    TestSupport::WriteFile(d / "back.jsonl", R"({"frame": 5, "tap": "BtnSettings"})" "\n"
-                                             R"({"frame": 90, "key": "back", "down": true})" "\n"
-                                             R"({"frame": 92, "key": "back", "down": false})" "\n");
-    for (auto [platform, open] : {std::pair{"android", false}, std::pair{"desktop", true}}) {
-        auto r = RunGame(With({"--headless", "--platform", platform, "--frames", "150", "--summary",
-                               "--input", d / "back.jsonl"},
-                              d),
-                         d);
-        ASSERT_EQ(r.code, 0) << r.err;
-        EXPECT_EQ(Json::parse(r.out)["panels"]["PanelSettings"], open) << platform;
+    for (auto [button, panel] :
+         {std::pair{"BtnSettings", "PanelSettings"}, std::pair{"BtnShop", "Shop"}}) {
+        TestSupport::WriteFile(d / "back.jsonl",
+                               R"({"frame": 5, "tap": ")" + std::string(button) +
+                                   "\"}\n"
+                                   R"({"frame": 90, "key": "back", "down": true})"
+                                   "\n"
+                                   R"({"frame": 92, "key": "back", "down": false})"
+                                   "\n");
+        for (auto [platform, open] : {std::pair{"android", false}, std::pair{"desktop", true}}) {
+            auto r = RunGame(With({"--headless", "--platform", platform, "--frames", "150",
+                                   "--summary", "--input", d / "back.jsonl"},
+                                  d),
+                             d);
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_TRUE(r.err.empty()) << r.err;
+            EXPECT_EQ(Json::parse(r.out)["panels"][panel], open) << platform << " " << panel;
+        }
     }
     auto bad = RunGame(With({"--headless", "--platform", "ios"}, d), d);
     EXPECT_EQ(bad.code, 2);

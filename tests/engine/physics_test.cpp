@@ -461,5 +461,48 @@ TEST_P(PhysicsGravity, MatchesTheCase) {
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsGravity, ::testing::ValuesIn(kFallCases),
                          [](const auto& info) { return CaseName(info.param.name); });
 
+// A body lands where its footprint (the x-z extent of its solid colliders) is over the
+// ground, not only its origin: with two rails 2 apart and the origin over the gap between
+// them, a body 3 wide rests on both rails, a body 1.5 wide drops through, and a wide trigger
+// on the body does not count.
+TEST(PhysicsGravity, AWideBodyRestsOnTwoRailsWhereANarrowOneDropsThrough) {
+    struct Case {
+        const char* name;
+        float width;
+        bool trigger;
+        bool rests;
+    };
+    for (Case c : {Case{"wide", 3, false, true}, Case{"narrow", 1.5f, false, false},
+                   Case{"wide trigger", 3, true, false}}) {
+        SCOPED_TRACE(c.name);
+        MemorySettingsStore store;
+        EmbeddedAssets assets{nullptr};
+        Runtime runtime{store, assets};
+        Runner runner{
+            runtime,
+            {SceneDefinition{"rails", [c](Scene& scene) {
+                                 for (float x : {-2.0f, 2.0f}) {
+                                     Collider& rail = AddBox(scene, "rail", {x, -0.5f, 0});
+                                     rail.size = {2, 1, 10};
+                                     rail.isGround = true;
+                                 }
+                                 Node& body = scene.CreateNode("body");
+                                 body.setPosition({0, 1, 0});
+                                 body.Add<Rigidbody>().useGravity = true;
+                                 Collider& shape = AddBox(scene, "shape", {0, 1.3f, 0}, &body);
+                                 shape.size = {c.width, 1, 1};
+                                 shape.isTrigger = c.trigger;
+                             }}}};
+        runner.Load(0);
+        for (int i = 0; i < 100; ++i)
+            runner.Frame(0.02f);
+        Node& body = *runner.scene().Find("body");
+        if (c.rests)
+            EXPECT_FLOAT_EQ(body.position().y, 0);
+        else
+            EXPECT_LT(body.position().y, -1);
+    }
+}
+
 }  // namespace
 }  // namespace Engine

@@ -359,6 +359,47 @@ TEST(SceneHandles, NodeRefDoesNotReviveInAReusedSlot) {
     EXPECT_FALSE(NodeRef());
 }
 
+// A reload frees the old scene; the new one may sit at the same address with nodes in the
+// same slots. A handle from the old load must find nothing there, not a newcomer.
+TEST(SceneHandles, HandlesFromAnEarlierLoadAreEmptyAfterAReload) {
+    Strings log;
+    World w([&](Scene& s) {
+        s.CreateNode("a");
+        AddRecorder(s.CreateNode("b"), log, "b");
+    });
+    const NodeRef a = w.scene().Find("a");
+    const Ref<Recorder> b = w.scene().Find("b")->Get<Recorder>();
+    const uint64_t first = w.scene().serial();
+    ASSERT_TRUE(a && b);
+
+    w.runtime.LoadScene(0);  // carried out at the end of the frame, as a button would
+    w.Frames(1);
+    ASSERT_EQ(w.runner.loads(), 2);
+    EXPECT_NE(w.scene().serial(), first);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(a.get(), nullptr);
+    EXPECT_FALSE(b);
+    const NodeRef again = w.scene().Find("a");
+    EXPECT_TRUE(again);
+    EXPECT_FALSE(a == again);
+
+    w.runner.Load(0);  // and a load between frames
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(NodeRef(w.scene().Find("a")));
+}
+
+TEST(SceneHandlesDeathTest, DereferencingAnEmptyHandleStopsWithAMessage) {
+    Strings log;
+    World w([&](Scene& s) { AddRecorder(s.CreateNode("a"), log, "a"); });
+    const NodeRef a = w.scene().Find("a");
+    const Ref<Recorder> recorder = w.scene().Find("a")->Get<Recorder>();
+    w.scene().Destroy(*a);
+    w.Frames(1);
+    EXPECT_DEATH((void)a->name(), "NodeRef \\(a node handle\\) dereferenced while empty");
+    EXPECT_DEATH((void)recorder->name, "Ref \\(a component handle\\) dereferenced while empty");
+    EXPECT_DEATH((void)*NodeRef(), "NodeRef \\(a node handle\\) dereferenced while empty");
+}
+
 // --- Transforms ---------------------------------------------------------------------
 
 struct ParentCase {

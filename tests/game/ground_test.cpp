@@ -37,6 +37,8 @@ const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) { n
 
 struct MiniTrack {
     std::vector<Template> segments;
+    std::vector<Template> rails;
+    bool railGround = false;
     Template finish = Segment("finish", {"F1", "F2", "F3"});
     int length = 3;
     float speed = 8;
@@ -50,6 +52,9 @@ void BuildMini(Scene& s, const MiniTrack& t) {
     s.CreateNode("Character", &runner).Add<PlayerBehavior>();
     auto& g = s.CreateNode("Track").Add<Ground>();
     for (const Template& seg : t.segments) g.listground.push_back(&seg);
+    for (const Template& seg : t.rails)
+        g.listrails.push_back(&seg);
+    g.railGround = t.railGround;
     g.finishground = &t.finish;
     g.listblocks = {&kBlock};
     g.gems = {&kGem};
@@ -133,6 +138,34 @@ TEST_F(GroundTest, DrawNeverRepeatsATemplateAndAlternatesTheCurves) {
                 lastCurve = names[i];
             }
         }
+    }
+}
+
+// The rail segments join the draw on levels with rails only, and follow its rules there:
+// never twice in a row.
+TEST_F(GroundTest, RailSegmentsAreDrawnOnlyOnLevelsWithRails) {
+    track.segments.push_back(Segment("t3", {"P1", "P2", "P3"}));
+    track.rails = {Segment("rails", {"P1", "P2", "P3"})};
+    track.length = 12;
+    for (bool rails : {false, true}) {
+        track.railGround = rails;
+        int drawn = 0;
+        for (uint64_t seed = 1; seed <= 30; ++seed) {
+            Ground& g = Build(seed);
+            std::string previous;
+            for (int i = 1; i < g.node().childCount() - 1; ++i) {
+                const std::string& name = g.node().child(i).name();
+                drawn += name == "rails";
+                if (name == "rails") {
+                    EXPECT_NE(previous, "rails") << "seed " << seed;
+                }
+                previous = name;
+            }
+        }
+        if (rails)
+            EXPECT_GT(drawn, 30 * 11 / 8) << "about one segment in four is the rails";
+        else
+            EXPECT_EQ(drawn, 0);
     }
 }
 

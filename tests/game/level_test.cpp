@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -101,18 +102,27 @@ TEST(LevelCatalogueFile, ShippedCatalogueLoadsWithARisingCurve) {
     EXPECT_EQ(levels.front().lengthGround, 5);
     EXPECT_GE(levels[19].lengthGround, 30);
     EXPECT_EQ(result.levels->GetLevel(0).levelIndex, 1);
+
+    // The rails come in from some level on and stay from there.
+    auto first =
+        std::find_if(levels.begin(), levels.end(), [](const Level& l) { return l.railGround; });
+    ASSERT_NE(first, levels.end()) << "some level has rails";
+    EXPECT_GT(first - levels.begin(), 4) << "the first five levels teach the blocks alone";
+    EXPECT_TRUE(std::all_of(first, levels.end(), [](const Level& l) { return l.railGround; }));
 }
 
 TEST(LevelLoader, ReadsEveryFieldInFileOrder) {
     const LevelLoadResult result = LoadLevelAble(R"({"Levels": [
         {"levelIndex": 5, "lengthGround": 9, "playerSpeed": 7.5, "minBlocks": 1,
          "maxBlocks": 3, "gemPercent": 20},
-        {"levelIndex": 2, "playerSpeed": 8}]})",
+        {"levelIndex": 2, "playerSpeed": 8, "railGround": true}]})",
                                                  "levels.json");
     ASSERT_TRUE(result.levels) << result.error;
     EXPECT_TRUE(result.error.empty());
     const std::vector<Level>& levels = result.levels->Levels;
     ASSERT_EQ(levels.size(), 2u);
+    EXPECT_FALSE(levels[0].railGround) << "no rails unless an entry asks for them";
+    EXPECT_TRUE(levels[1].railGround);
     EXPECT_EQ(levels[0].levelIndex, 5);
     EXPECT_EQ(levels[0].lengthGround, 9);
     EXPECT_FLOAT_EQ(levels[0].playerSpeed, 7.5f);
@@ -229,6 +239,9 @@ TEST(LevelLoader, RefusesBadDataNamingFileEntryAndFault) {
         {"unknown field",
          R"({"Levels": [{"levelIndex": 6, "lenghtGround": 9}]})",
          {"entry 1 (levelIndex 6): unknown field \"lenghtGround\""}},
+        {"rails not a boolean",
+         R"({"Levels": [{"levelIndex": 6, "railGround": 1}]})",
+         {"entry 1 (levelIndex 6): \"railGround\" must be true or false, got 1"}},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);

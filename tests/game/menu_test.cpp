@@ -104,21 +104,32 @@ TEST(PauseMenu, PauseStopsTheClockOnceAndResumeSetsExactlyOne) {
 
 // --- Back key ------------------------------------------------------------------------
 
+// Both panels that a player opens from the menu: the settings and the shop.
 TEST(BackForAndroid, ClosesEachOpenPanelOncePerLongPressOnAndroidOnly) {
-    for (Platform platform : {Platform::Desktop, Platform::Web, Platform::Android}) {
-        GameScene g;
-        g.f.runtime().input.SetPlatform(platform);
-        g.Tap("BtnSettings");
-        ControlUIPanel& panel = g.settingsPanel();
-        ASSERT_TRUE(g.OpenUntilDone(panel));
-        g.Back(true);
-        int running = g.f.scene().runningSequenceCount();
-        g.Back(true, 3);
-        bool android = platform == Platform::Android;
-        EXPECT_EQ(panel.isOpen(), !android) << static_cast<int>(platform);
-        EXPECT_EQ(g.node("SettingsShade").activeSelf(), !android) << static_cast<int>(platform);
-        EXPECT_EQ(g.f.scene().runningSequenceCount(), running)
-            << "one close per press, never started again while the key stays down";
+    struct MenuPanel {
+        const char* button;
+        const char* panel;
+        const char* shade;
+    };
+    for (MenuPanel m : {MenuPanel{"BtnSettings", "PanelSettings", "SettingsShade"},
+                        MenuPanel{"BtnShop", "Shop", "ShopShade"}}) {
+        for (Platform platform : {Platform::Desktop, Platform::Web, Platform::Android}) {
+            SCOPED_TRACE(std::string(m.panel) + " on platform " +
+                         std::to_string(static_cast<int>(platform)));
+            GameScene g;
+            g.f.runtime().input.SetPlatform(platform);
+            g.Tap(m.button);
+            ControlUIPanel& panel = *g.node(m.panel).Get<ControlUIPanel>();
+            ASSERT_TRUE(g.OpenUntilDone(panel));
+            g.Back(true);
+            int running = g.f.scene().runningSequenceCount();
+            g.Back(true, 3);
+            bool android = platform == Platform::Android;
+            EXPECT_EQ(panel.isOpen(), !android);
+            EXPECT_EQ(g.node(m.shade).activeSelf(), !android);
+            EXPECT_EQ(g.f.scene().runningSequenceCount(), running)
+                << "one close per press, never started again while the key stays down";
+        }
     }
 }
 

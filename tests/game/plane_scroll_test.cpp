@@ -15,6 +15,7 @@
 #include "game/player/player_behavior.h"
 #include "game/scene/endless_scene.h"
 #include "game/scene/game_scene.h"
+#include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
 #include "game/ui/control_ui_panel.h"
@@ -353,6 +354,7 @@ class EndlessSceneTest : public ::testing::Test {
     std::ostringstream tapErrors;
     Platform::Headless headless{f.runner(), kDt, tapErrors};
     Project::App::Autopilot pilot{f.runner(), kDt};
+    const char* tapNext = nullptr;  // a producer added by a test taps it in the next frame
 
     void SetUp() override { f.Load(Project::SceneData::kEndlessScene); }
     // Taps the start button in the second frame and runs for a second.
@@ -382,7 +384,9 @@ TEST_F(EndlessSceneTest, TheStartButtonStartsTheCharacterAndTheScroller) {
     EXPECT_EQ(Project::GameManager::instance(), nullptr);
     EXPECT_EQ(Project::Game::Ground::instance(), nullptr);
     Node& button = find("BtnEndlessPlay");
-    EXPECT_EQ(button.siblingIndex() + 1, find("TopBar").siblingIndex());
+    // Drawn under the gem counter and under the pause panel, which may open before the start.
+    EXPECT_EQ(button.siblingIndex() + 1, find("PanelPause").siblingIndex());
+    EXPECT_EQ(button.siblingIndex() + 2, find("TopBar").siblingIndex());
     Start(false);
 
     PlaneScroll& scroll = *PlaneScroll::instance();
@@ -431,9 +435,140 @@ TEST_F(EndlessSceneTest, TheLastLifeStopsTheScroller) {
     EXPECT_EQ(scroll.blocksPassed(), passed);
     EXPECT_EQ(Score::instance()->Stack(), score);
     EXPECT_TRUE(find("ScoreBoard").Get<Project::UI::ControlUIPanel>()->isOpen());
-    Vec3 runner = find("Player").position();
-    EXPECT_EQ(runner.x, 0);
-    EXPECT_LT(runner.z, 0) << "knocked back, never forward";
+    EXPECT_LT(Distance(find("Player").position(), Vec3(0)), 0.5f) << "the character stands";
+}
+
+// Only the low crawl block comes, which the neutral shape never fits: every block hits. The
+// knock-back pushes the plane away instead of the character, so the character stays where
+// it stands, and a block that hit is taken out of the scoring: it never scores, and the
+// ghost moves on from it at once.
+TEST_F(EndlessSceneTest, HitsLeaveTheCharacterInPlaceAndNeverScore) {
+    PlaneScroll& scroll = *PlaneScroll::instance();
+    const auto& blocks = Project::SceneData::EndlessBlocks();
+    auto crawl = std::find_if(blocks.begin(), blocks.end(),
+                              [](const Template& t) { return t.name == "blockCrawl"; });
+    ASSERT_NE(crawl, blocks.end());
+    scroll.listblocks = {&*crawl};
+    Start(false);
+    PlayerBehavior& player = *PlayerBehavior::instance();
+    Node& runner = find("Player");
+    const Vec3 start = runner.position();
+    int hp = player.HP(), hits = 0;
+    float farthest = 0;
+    for (int i = 0; i < 60 * 60 && player.ending() == PlayerBehavior::Ending::None; ++i) {
+        NodeRef target = player.currentTarget();
+        Seconds(kDt);
+        farthest = std::max(farthest, Distance(runner.position(), start));
+        if (player.HP() < hp) {
+            ++hits;
+            hp = player.HP();
+            EXPECT_FALSE(target.get() && target->parent() == &scroll.node().child(0))
+                << "the block that hit has left the container";
+            EXPECT_FALSE(player.currentTarget() == target) << "the ghost moved on";
+        }
+        if (hits == 2) {
+            EXPECT_LT(Distance(runner.position(), start), 0.5f) << "after two hits";
+            EXPECT_EQ(Score::instance()->Stack(), 0);
+        }
+    }
+    EXPECT_EQ(hits, 3);
+    EXPECT_EQ(player.ending(), PlayerBehavior::Ending::GameOver);
+    EXPECT_LT(farthest, 0.5f) << "the character never left its place";
+    EXPECT_EQ(scroll.blocksPassed(), 0) << "no block that hit was scored";
+    EXPECT_EQ(Score::instance()->Stack(), 0);
+}
+
+// The pause button pauses the endless run and its panel resumes it.
+TEST_F(EndlessSceneTest, ThePauseButtonPausesAndResumes) {
+    Start(false);
+    PlaneScroll& scroll = *PlaneScroll::instance();
+    auto& panel = *find("PanelPause").Get<Project::UI::ControlUIPanel>();
+    headless.AddProducer([this](long frame, std::vector<Platform::InputEvent>& out) {
+        if (tapNext) out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, tapNext, false});
+        tapNext = nullptr;
+    });
+    tapNext = "BtnPause";
+    Seconds(2 * kDt);
+    EXPECT_EQ(f.time().timeScale(), 0);
+    Seconds(1);
+    EXPECT_TRUE(panel.isOpen());
+    const Vec3 plane = scroll.node().position();
+    Seconds(1);
+    EXPECT_EQ(scroll.node().position(), plane) << "the plane stands still while paused";
+    tapNext = "BtnResume";
+    Seconds(2 * kDt);
+    EXPECT_EQ(f.time().timeScale(), 1);
+    EXPECT_FALSE(panel.isOpen());
+    Seconds(0.5f);
+    EXPECT_NE(scroll.node().position(), plane);
+    EXPECT_EQ(tapErrors.str(), "");
+}
+
+// --- Into the endless mode and back ------------------------------------------------------
+
+// From the main game's menu into the endless mode and back, twice, through taps alone: once
+// from the pause panel and once from the game-over panel. Gems picked up are banked.
+class EndlessRoundTripTest : public ::testing::Test {
+  protected:
+    static constexpr float kDt = 1.0f / 60;
+    TestSupport::Fixture f;
+    std::ostringstream tapErrors;
+    Platform::Headless headless{f.runner(), kDt, tapErrors};
+    const char* tapNext = nullptr;
+
+    void SetUp() override {
+        f.Load(Project::SceneData::kGameScene);
+        headless.AddProducer([this](long frame, std::vector<Platform::InputEvent>& out) {
+            if (tapNext)
+                out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, tapNext, false});
+            tapNext = nullptr;
+        });
+        Seconds(0.2f);
+    }
+    void Seconds(float s) {
+        for (int i = 0; i < static_cast<int>(s / kDt + 0.5f); ++i)
+            headless.Step();
+    }
+    // Taps `name` and gives the interface a second to answer.
+    void Tap(const char* name) {
+        tapNext = name;
+        Seconds(1);
+        EXPECT_EQ(tapErrors.str(), "") << name;
+    }
+    bool Shown(const char* name) {
+        Node* n = f.scene().Find(name);
+        return n && n->activeInHierarchy();
+    }
+};
+
+TEST_F(EndlessRoundTripTest, TheMenuLeadsInAndThePanelsLeadBack) {
+    ASSERT_EQ(f.scene().name(), "game");
+    Tap("BtnEndless");
+    ASSERT_EQ(f.scene().name(), "endless");
+    Tap("BtnEndlessPlay");
+    Tap("BtnPause");
+    EXPECT_EQ(f.time().timeScale(), 0);
+    Tap("BtnMenuPause");
+    ASSERT_EQ(f.scene().name(), "game");
+    EXPECT_TRUE(Shown("PanelMenu")) << "back on the main game's menu";
+    EXPECT_EQ(f.time().timeScale(), 1) << "the main game runs again";
+
+    Tap("BtnEndless");
+    ASSERT_EQ(f.scene().name(), "endless");
+    Tap("BtnEndlessPlay");
+    PlayerBehavior& player = *PlayerBehavior::instance();
+    for (int i = 0; i < 120 && player.ending() == PlayerBehavior::Ending::None; ++i)
+        Seconds(0.5f);  // no finger: the neutral shape runs into blocks until the last life
+    ASSERT_EQ(player.ending(), PlayerBehavior::Ending::GameOver);
+    Seconds(1);
+    EXPECT_TRUE(Shown("BtnRestart"));
+    EXPECT_TRUE(Shown("BtnMenuOver"));
+    const int wallet = Project::UI::Gem::instance()->Length();
+    Tap("BtnMenuOver");
+    ASSERT_EQ(f.scene().name(), "game");
+    EXPECT_TRUE(Shown("PanelMenu"));
+    EXPECT_EQ(f.store().GetInt("gem", 0), wallet) << "the run's gems were banked";
+    EXPECT_EQ(f.store().GetInt("level", 0), 0) << "the endless mode leaves the level alone";
 }
 
 }  // namespace

@@ -63,6 +63,24 @@ TEST_F(PlayerMoveTest, WaypointUnderTheRunnerAtStartIsMarkedInTheFirstFrame) {
     EXPECT_NEAR(HeadingDegrees(m.targetRotation), 30, 1e-4);
 }
 
+// Marking a waypoint reached turns the heading and leaves the record whole: the runner, not
+// the record, takes it off the list.
+TEST_F(PlayerMoveTest, MarkingAWaypointLeavesTheRecordToTheRunnerToDrop) {
+    PlayerMove& m = Load(10, {{Vec3(0, 0, 5), 30}, {Vec3(0, 0, 9), 0}});
+    m.isRun = false;
+    f.Frames(1, 0.02f);  // Start resets the heading
+    PointTarget& first = *m.listpos.front();
+    first.hadMove(true);
+    EXPECT_TRUE(first.hadMove());
+    EXPECT_EQ(first.pos, Vec3(0, 0, 5));
+    EXPECT_EQ(m.listpos.size(), 2u);
+    EXPECT_NEAR(HeadingDegrees(m.targetRotation), 30, 1e-4);
+
+    m.DropReached();
+    ASSERT_EQ(m.listpos.size(), 1u);
+    EXPECT_EQ(m.listpos.front()->pos, Vec3(0, 0, 9));
+}
+
 TEST_F(PlayerMoveTest, TurnsTowardsTheTargetHeadingBySpeedTimesDelta) {
     PlayerMove& m = Load(10, {{Vec3(0, 0, 100), 0}});
     m.isRun = false;

@@ -8,14 +8,18 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/autopilot.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/flow/game_manager.h"
+#include "game/player/player_behavior.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
+#include "platform/headless/headless.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -250,6 +254,93 @@ TEST(ScorePanels, FinishShowsTheScoreAndItsNextButtonStartsTheCountUp) {
     double tapped = s.f.time().realtime();
     ASSERT_TRUE(s.f.FramesUntil([&] { return s.f.runner().loads() == 2; }, 40, kFrame));
     EXPECT_NEAR(s.f.time().realtime() - tapped, 0.5, kFrame + 1e-6);
+}
+
+// --- The headline in the shipped scene -----------------------------------------------
+
+// The shipped game scene, played by the autopilot's finger or by none.
+struct PlayedScene {
+    static constexpr float kDt = 1.0f / 60;
+    TestSupport::Fixture f;
+    std::ostringstream tapErrors;
+    Platform::Headless headless{f.runner(), kDt, tapErrors};
+    Project::App::Autopilot pilot{f.runner(), kDt};
+
+    explicit PlayedScene(bool finger) {
+        f.Load();
+        if (finger) {
+            headless.AddProducer([this](long frame, auto& out) { pilot.Produce(frame, out); });
+        } else {
+            headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
+                if (frame == 2)
+                    out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, "BtnPlay", false});
+            });
+        }
+    }
+    // Plays until the run ends, then two more seconds for the end panel.
+    Project::Player::PlayerBehavior::Ending Play() {
+        using Project::Player::PlayerBehavior;
+        for (int i = 0; i < 60 * 120; ++i) {
+            headless.Step();
+            if (PlayerBehavior::instance()->ending() != PlayerBehavior::Ending::None) break;
+        }
+        for (int i = 0; i < 120; ++i)
+            headless.Step();
+        return PlayerBehavior::instance()->ending();
+    }
+    Node& node(const char* name) {
+        Node* n = f.scene().Find(name);
+        EXPECT_NE(n, nullptr) << name;
+        return *n;
+    }
+    ScreenRect rect(const char* name) { return node(name).Get<RectNode>()->screenRect(); }
+};
+
+bool Inside(const ScreenRect& inner, const ScreenRect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+bool Apart(const ScreenRect& a, const ScreenRect& b) {
+    return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+}
+
+// Shown: the label and every node above it are on, it has text and its whole size.
+void ExpectShown(PlayedScene& p, const Label& headline) {
+    EXPECT_TRUE(headline.node().activeInHierarchy());
+    EXPECT_FALSE(headline.text.empty());
+    EXPECT_EQ(headline.node().lossyScale(), Vec3(1));
+    EXPECT_GT(p.rect("OverText").size().x, 0);
+}
+
+// At the finish the headline shows the run's score, and at a game over "Game Over!!!", each
+// time on its end panel's open window, clear of the window's other lines.
+TEST(ScoreHeadline, BothEndPanelsShowItInTheirWindow) {
+    {
+        SCOPED_TRACE("finish");
+        PlayedScene p(true);
+        ASSERT_EQ(p.Play(), Project::Player::PlayerBehavior::Ending::Finish);
+        const Label& headline = *Score::instance()->overtext;
+        ExpectShown(p, headline);
+        EXPECT_EQ(headline.text, "Score: " + std::to_string(Score::instance()->Stack()));
+        EXPECT_TRUE(p.node("PanelFinish").activeInHierarchy());
+        EXPECT_TRUE(Inside(p.rect("OverText"), p.rect("FinishWindow")));
+        for (const char* other :
+             {"FinishTitle", "LevelFinishText", "Stars", "BonusFinish", "BtnNext"})
+            EXPECT_TRUE(Apart(p.rect("OverText"), p.rect(other))) << other;
+        EXPECT_EQ(p.tapErrors.str(), "");
+    }
+    {
+        SCOPED_TRACE("game over");
+        PlayedScene p(false);
+        ASSERT_EQ(p.Play(), Project::Player::PlayerBehavior::Ending::GameOver);
+        const Label& headline = *Score::instance()->overtext;
+        ExpectShown(p, headline);
+        EXPECT_EQ(headline.text, "Game Over!!!");
+        EXPECT_TRUE(p.node("PanelOver").activeInHierarchy());
+        EXPECT_TRUE(Inside(p.rect("OverText"), p.rect("PanelOver")));
+        EXPECT_TRUE(Apart(p.rect("OverText"), p.rect("BtnRestart")));
+        EXPECT_EQ(p.tapErrors.str(), "");
+    }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ bool OnFloor(const Node& track, Vec3 p) {
 TEST(TrackContentTest, EverySegmentHasTheLayoutThreeMarkersAndSlots) {
     const auto& c = Project::SceneData::GetContent();
     auto templates = c.Segments();
+    templates.push_back(&c.rails);
     templates.push_back(&c.finish);
     MemorySettingsStore store;
     EmbeddedAssets assets(nullptr);
@@ -59,7 +60,11 @@ TEST(TrackContentTest, CurvesTurnTheAnchorByTheSumOfTheirMarkers) {
     struct Case {
         const Template* t;
         float heading;
-    } cases[] = {{&c.curveRight, 90}, {&c.curveLeft, -90}, {&c.straightLong, 0}, {&c.start, 0}};
+    } cases[] = {{&c.curveRight, 90},
+                 {&c.curveLeft, -90},
+                 {&c.straightLong, 0},
+                 {&c.start, 0},
+                 {&c.rails, 0}};
     for (auto k : cases) {
         Node& n = scene.Instantiate(*k.t);
         float sum = 0, angle = 0;
