@@ -97,6 +97,8 @@ struct BodyLoadResult {
 /// model units above 0 (x along the track, y across, z up) and the model's own colour;
 /// "color" is the colour given to the ghost and the figure. Colours are 4 numbers from 0
 /// to 1. The pages are kept in file order and at least one page must hold kStartingBody.
+/// Text nested more than 32 deep is refused unparsed; every message quotes at most a short,
+/// escaped excerpt of a value.
 BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName);
 
 }  // namespace Project::Scriptable

@@ -2,10 +2,17 @@
 
 #include <cstddef>
 
+#include "engine/data_text.h"
+#include "engine/message.h"
+
 namespace Project::Scriptable {
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+std::string Quoted(std::string_view text) {
+    return "\"" + Engine::Excerpt(text) + "\"";
+}
+
+std::string Shown(const Json& value) {
+    return Engine::Excerpt(value.dump());
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -18,13 +25,27 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 std::string ParserMessage(const Json::exception& error) {
-    const std::string what = error.what();
+    std::string_view what = error.what();
     const std::size_t tagEnd = what.find("] ");
-    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+    if (tagEnd != std::string_view::npos) what.remove_prefix(tagEnd + 2);
+    // "...; last read: '<token>'" or "...; last read: '<token>'; expected ...": the token is
+    // the file's own text and may be as long as the file.
+    static constexpr std::string_view kLastRead = "; last read: '";
+    const std::size_t tokenStart = what.find(kLastRead);
+    if (tokenStart == std::string_view::npos) return Engine::Escaped(what);
+    const std::size_t from = tokenStart + kLastRead.size();
+    std::size_t tokenEnd = what.rfind("'; expected ");
+    if (tokenEnd == std::string_view::npos || tokenEnd < from) tokenEnd = what.rfind('\'');
+    if (tokenEnd == std::string_view::npos || tokenEnd < from) return Engine::Excerpt(what, 200);
+    return Engine::Escaped(what.substr(0, from)) +
+           Engine::Excerpt(what.substr(from, tokenEnd - from)) +
+           Engine::Escaped(what.substr(tokenEnd));
 }
 
 std::string ReadTopList(const std::string& text, const std::string& listName,
                         const std::string& emptyReason, Json& list) {
+    if (const auto deep = Engine::FindDeepNesting(text, kMaxNesting))
+        return Engine::DescribeNesting(*deep, kMaxNesting);
     Json root;
     try {
         root = Json::parse(text);
