@@ -7,6 +7,12 @@
 
 namespace Project::Scriptable {
 
+namespace {
+// The parser's message before the text it quotes: "parse error at line 2, column 19: syntax
+// error while parsing object separator - unexpected number literal".
+constexpr std::size_t kParserMessageBytes = 200;
+}  // namespace
+
 std::string Quoted(std::string_view text) {
     return "\"" + Engine::Excerpt(text) + "\"";
 }
@@ -28,18 +34,15 @@ std::string ParserMessage(const Json::exception& error) {
     std::string_view what = error.what();
     const std::size_t tagEnd = what.find("] ");
     if (tagEnd != std::string_view::npos) what.remove_prefix(tagEnd + 2);
-    // "...; last read: '<token>'" or "...; last read: '<token>'; expected ...": the token is
-    // the file's own text and may be as long as the file.
+    // "...; last read: '<token>'..." quotes the file's own text, which may be as long as the
+    // file (and may itself hold "'; expected"): everything from the token on is cut to an
+    // excerpt. The parser's own words before it name the line and the fault.
     static constexpr std::string_view kLastRead = "; last read: '";
     const std::size_t tokenStart = what.find(kLastRead);
-    if (tokenStart == std::string_view::npos) return Engine::Escaped(what);
+    if (tokenStart == std::string_view::npos) return Engine::Excerpt(what, kParserMessageBytes);
     const std::size_t from = tokenStart + kLastRead.size();
-    std::size_t tokenEnd = what.rfind("'; expected ");
-    if (tokenEnd == std::string_view::npos || tokenEnd < from) tokenEnd = what.rfind('\'');
-    if (tokenEnd == std::string_view::npos || tokenEnd < from) return Engine::Excerpt(what, 200);
-    return Engine::Escaped(what.substr(0, from)) +
-           Engine::Excerpt(what.substr(from, tokenEnd - from)) +
-           Engine::Escaped(what.substr(tokenEnd));
+    return Engine::Excerpt(what.substr(0, from), kParserMessageBytes) +
+           Engine::Excerpt(what.substr(from), Engine::kExcerptBytes);
 }
 
 std::string ReadTopList(const std::string& text, const std::string& listName,

@@ -31,8 +31,8 @@ std::string Shown(const Json& value);
 /// The lines joined with '\n', in order.
 std::string JoinLines(const std::vector<std::string>& lines);
 
-/// The parser's own message without its "[json.exception...] " tag, escaped, with the text
-/// it last read cut to a short excerpt.
+/// The parser's own message without its "[json.exception...] " tag, escaped and cut, with
+/// the text of the file that it quotes cut to a short excerpt.
 std::string ParserMessage(const Json::exception& error);
 
 /// Parses `text`, whose top level must be an object holding only the array `listName`, and
