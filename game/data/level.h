@@ -11,11 +11,12 @@
 namespace Project::Scriptable {
 
 /// The longest track a level may ask for, in regular segments. The whole track is built in
-/// the first frame and every segment stays in the scene until the runner has passed it: a
-/// thousand segments take about 50 ms to build and 12 MB, and a frame of the run about 3 ms
-/// on the development machine, within a 60 Hz frame's budget, where 3000 already take 19 ms.
-/// At the top running speed (50 units a second) ten minutes of running cover some 1250
-/// segments, so a longer track could not be run to its finish anyway.
+/// the first frame and every segment stays in the scene until the runner has passed it: on
+/// the development machine a thousand segments take 20 ms to build and 12 MB, and a frame of
+/// the run on them 2.6 ms (bench/limits_bench.cpp), within a 60 Hz frame with room for a
+/// slower phone, where 3000 segments already take 19 ms a frame. At the top running speed
+/// (50 units a second) ten minutes of running cover some 1250 segments, so a longer track
+/// could not be run to its finish anyway.
 inline constexpr int32_t kMaxLengthGround = 1000;
 /// The most blocks a level may draw for one segment (both bounds of the draw). A segment
 /// holds one block per slot (3 slots on each of today's segments; a run of blocks that is
