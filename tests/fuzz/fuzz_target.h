@@ -20,8 +20,9 @@ namespace Fuzz {
 /// is false.
 inline void Check(bool holds, std::string_view property, std::string_view detail = {}) {
     if (holds) return;
-    std::fprintf(stderr, "fuzz: property failed: %.*s\n  %.*s\n", static_cast<int>(property.size()),
-                 property.data(), static_cast<int>(detail.size()), detail.data());
+    const std::string report =
+        "fuzz: property failed: " + std::string(property) + "\n  " + std::string(detail) + "\n";
+    std::fputs(report.c_str(), stderr);
     std::abort();
 }
 
