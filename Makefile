@@ -7,7 +7,7 @@ CHECKED := build/checked
 # The window (540x960, resizable). `make run RUN_ARGS=--headless` plays without one.
 RUN_ARGS ?=
 
-.PHONY: run test soak bench bootstrap release checked format clean
+.PHONY: run test soak bench fuzz bootstrap release checked format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -33,6 +33,23 @@ soak: checked
 
 bench: release
 	$(RELEASE)/bench/squashdash_bench
+
+# Long fuzzing by hand with libFuzzer (clang, installed by `scripts/bootstrap fuzz`), one
+# target at a time: levels, bodies, input_script or store_values. New inputs that find new
+# paths go to build/fuzz/corpus/TARGET; copy the useful ones into tests/fuzz/corpus/TARGET.
+#   make fuzz FUZZ_TARGET=bodies FUZZ_SECONDS=600
+FUZZ := build/fuzz
+FUZZ_TARGET ?= levels
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/bootstrap fuzz
+	@cmake -S . -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DSQUASH_SANITIZE=ON -DSQUASH_LIBFUZZER=ON -DSQUASH_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS) --target fuzz_$(FUZZ_TARGET)
+	@mkdir -p $(FUZZ)/corpus/$(FUZZ_TARGET)
+	$(FUZZ)/tests/fuzz/fuzz_$(FUZZ_TARGET) -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+		-artifact_prefix=$(FUZZ)/ \
+		$(FUZZ)/corpus/$(FUZZ_TARGET) tests/fuzz/corpus/$(FUZZ_TARGET)
 
 format:
 	@find engine game app platform tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i

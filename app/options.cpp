@@ -4,9 +4,23 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/message.h"
+
 namespace Project::App {
 
 namespace {
+
+// The shortest and longest frame delta, in seconds. A delta below a millisecond (a display of
+// more than 1000 Hz) would make the 10 minutes of a run take more than 600,000 frames, and one
+// small enough (1e-45) never adds up to them at all; above a second, a frame would jump the
+// runner past whole segments.
+constexpr float kMinDelta = 0.001f;
+constexpr float kMaxDelta = 1.0f;
+
+// A value from the command line as a message quotes it.
+std::string Shown(const std::string& value) {
+    return "'" + Engine::Excerpt(value) + "'";
+}
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -20,13 +34,16 @@ bool ParseNumber(const std::string& text, T& out) {
 std::string Usage() {
     return "usage: squashdash [--headless] [--data-dir DIR] [--assets DIR] [--seed N] [--dt S]\n"
            "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
-           "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--platform P] [--mode game|endless]\n"
+           "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--platform P] "
+           "[--mode game|endless]\n"
            "                  [--screenshot FILE]\n"
            "  --headless      run without a window (default: a window of 540x960 points)\n"
-           "  --data-dir DIR  where the settings store lives (default: " + DefaultDataDir() + ")\n"
+           "  --data-dir DIR  where the settings store lives (default: " +
+           Engine::Excerpt(DefaultDataDir(), Engine::kPathExcerptBytes) +
+           ")\n"
            "  --assets DIR    read levels.json from DIR instead of the built-in copy\n"
            "  --seed N        seed of every random draw (default 1)\n"
-           "  --dt S          frame delta in seconds (default 1/60)\n"
+           "  --dt S          frame delta in seconds, from 0.001 to 1 (default 1/60)\n"
            "  --frames N      frames to run (default: until the run ends, at most 10 minutes)\n"
            "  --play          start the run in the first frame, as the play button does\n"
            "  --summary       print a JSON summary of the run on stdout at the end\n"
@@ -78,35 +95,40 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--data-dir") {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a directory");
         } else if (a == "--assets") {
-            if (!value(o.assetsDir) || o.assetsDir.empty()) return fail("--assets needs a directory");
+            if (!value(o.assetsDir) || o.assetsDir.empty())
+                return fail("--assets needs a directory");
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed))
-                return fail("--seed needs a whole number from 0 to 2^64-1, got '" + v + "'");
+                return fail("--seed needs a whole number from 0 to 2^64-1, got " + Shown(v));
         } else if (a == "--dt") {
-            if (!value(v) || !ParseNumber(v, o.dt) || !std::isfinite(o.dt) || o.dt <= 0 || o.dt > 1)
-                return fail("--dt needs a number of seconds above 0 and at most 1, got '" + v + "'");
+            if (!value(v) || !ParseNumber(v, o.dt) || !(o.dt >= kMinDelta && o.dt <= kMaxDelta))
+                return fail("--dt needs a number of seconds from 0.001 to 1, got " + Shown(v));
             o.dtGiven = true;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0)
-                return fail("--frames needs a whole number of 0 or more, got '" + v + "'");
+                return fail("--frames needs a whole number of 0 or more, got " + Shown(v));
             o.frames = n;
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--platform") {
             if (!value(v)) return fail("--platform needs android, desktop or web");
-            if (v == "android") o.platform = Engine::Platform::Android;
-            else if (v == "desktop") o.platform = Engine::Platform::Desktop;
-            else if (v == "web") o.platform = Engine::Platform::Web;
-            else return fail("--platform needs android, desktop or web, got '" + v + "'");
+            if (v == "android")
+                o.platform = Engine::Platform::Android;
+            else if (v == "desktop")
+                o.platform = Engine::Platform::Desktop;
+            else if (v == "web")
+                o.platform = Engine::Platform::Web;
+            else
+                return fail("--platform needs android, desktop or web, got " + Shown(v));
         } else if (a == "--soak") {
             o.autoplay = o.soak = true;
         } else if (a == "--runs") {
             if (!value(v) || !ParseNumber(v, o.runs) || o.runs < 1)
-                return fail("--runs needs a whole number of 1 or more, got '" + v + "'");
+                return fail("--runs needs a whole number of 1 or more, got " + Shown(v));
         } else if (a == "--mode") {
             if (!value(v) || (v != "game" && v != "endless"))
-                return fail("--mode needs game or endless, got '" + v + "'");
+                return fail("--mode needs game or endless, got " + Shown(v));
             o.mode = v == "game" ? Mode::Game : Mode::Endless;
         } else if (a == "--input") {
             if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
@@ -118,13 +140,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 !ParseNumber(v.substr(0, x), o.screenWidth) ||
                 !ParseNumber(v.substr(x + 1), o.screenHeight) || o.screenWidth < 1 ||
                 o.screenHeight < 1 || o.screenWidth > 16384 || o.screenHeight > 16384)
-                return fail("--screen needs WIDTHxHEIGHT in pixels, e.g. 1080x1920, got '" + v + "'");
+                return fail("--screen needs WIDTHxHEIGHT in pixels, e.g. 1080x1920, got " +
+                            Shown(v));
             o.screenGiven = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile) || o.screenshotFile.empty())
                 return fail("--screenshot needs a file");
         } else {
-            return fail("unknown argument '" + a + "' (see --help)");
+            return fail("unknown argument " + Shown(a) + " (see --help)");
         }
     }
     if (o.headless && !o.screenshotFile.empty())

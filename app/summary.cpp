@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "engine/media.h"
 #include "engine/ui.h"
+#include "game/customize/player_customize.h"
 #include "game/player/fear.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
@@ -13,7 +17,6 @@
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
 #include "game/track/plane_scroll.h"
-#include "game/customize/player_customize.h"
 #include "game/ui/control_ui_panel.h"
 
 namespace Project::App {
@@ -25,23 +28,59 @@ using Player::PlayerBehavior;
 namespace {
 
 // Four decimals keep the summary readable and stable across runs.
-double Round(double v) { return std::round(v * 1e4) / 1e4; }
+double Round(double v) {
+    return std::round(v * 1e4) / 1e4;
+}
 
-Json Vector(Vec3 v) { return {Round(v.x), Round(v.y), Round(v.z)}; }
+Json Vector(Vec3 v) {
+    return {Round(v.x), Round(v.y), Round(v.z)};
+}
 
 void ForEachNode(const Scene& scene, const std::function<void(const Node&)>& visit) {
     std::function<void(const Node&)> walk = [&](const Node& n) {
         visit(n);
-        for (const Node* c : n.children()) walk(*c);
+        for (const Node* c : n.children())
+            walk(*c);
     };
-    for (const Node* r : scene.roots()) walk(*r);
+    for (const Node* r : scene.roots())
+        walk(*r);
 }
 
+// Keys in the order they were first put, each once: what `object[key] = value` gives an
+// ordered JSON object, without the search through every key that each such write makes (a
+// store of 100,000 keys took minutes).
+class ObjectBuilder {
+  public:
+    void Put(const std::string& key, Json value) {
+        const auto [it, added] = index_.emplace(key, entries_.size());
+        if (added)
+            entries_.emplace_back(key, std::move(value));
+        else
+            entries_[it->second].second = std::move(value);
+    }
+    Json Take() {
+        Json object = Json::object();
+        // An ordered object is a vector of pairs: appending keeps the order and, with every
+        // key once, is all that building it needs.
+        Json::object_t::Container& pairs = object.get_ref<Json::object_t&>();
+        pairs.reserve(entries_.size());
+        for (auto& [key, value] : entries_)
+            pairs.emplace_back(std::move(key), std::move(value));
+        entries_.clear();
+        index_.clear();
+        return object;
+    }
+
+  private:
+    std::vector<std::pair<std::string, Json>> entries_;
+    std::map<std::string, std::size_t> index_;
+};
+
 Json StoreJson(const SettingsStore& store) {
-    Json j = Json::object();
+    ObjectBuilder j;
     for (auto& [key, value] : store.All())
-        std::visit([&j, &k = key](auto& v) { j[k] = v; }, value);
-    return j;
+        std::visit([&j, &k = key](auto& v) { j.Put(k, v); }, value);
+    return j.Take();
 }
 
 bool NodeActive(const Scene& scene, std::string_view name) {
@@ -79,16 +118,24 @@ std::string Outcome() {
     using Ending = PlayerBehavior::Ending;
     auto* player = PlayerBehavior::instance();
     switch (player ? player->ending() : Ending::None) {
-        case Ending::Finish: return "finish";
-        case Ending::GameOver: return "gameover";
-        case Ending::Fall: return "fall";
-        default: return "running";
+        case Ending::Finish:
+            return "finish";
+        case Ending::GameOver:
+            return "gameover";
+        case Ending::Fall:
+            return "fall";
+        default:
+            return "running";
     }
 }
 
-bool RunEnded() { return Outcome() != "running"; }
+bool RunEnded() {
+    return Outcome() != "running";
+}
 
-void RunLog::Begin(int level) { runs_.push_back({level}); }
+void RunLog::Begin(int level) {
+    runs_.push_back({level});
+}
 
 void RunLog::End(const SettingsStore& store) {
     if (runs_.empty()) return;
@@ -134,7 +181,8 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
     j["paused"] = rt.time.timeScale() == 0;
     j["sound"] = ToggleOn(scene, "ToggleSound");
     j["haptic"] = ToggleOn(scene, "ToggleHaptic");
-    if (auto* shop = UI::PlayerCustomize::instance()) j["shop"] = ShopJson(scene, *shop, rt.store());
+    if (auto* shop = UI::PlayerCustomize::instance())
+        j["shop"] = ShopJson(scene, *shop, rt.store());
     j["sounds"] = rt.audio.plays;
     j["vibrations"] = rt.haptics.count();
     j["score"] = score ? score->Stack() : 0;
@@ -142,27 +190,37 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
     j["wallet"] = gem ? gem->Length() : 0;
     j["lives"] = player ? player->HP() : 0;
 
-    Json panels = Json::object(), labels = Json::object(), buttons = Json::object();
+    ObjectBuilder panels, labels, buttons;
     ForEachNode(scene, [&](const Node& n) {
-        if (auto* panel = n.Get<UI::ControlUIPanel>()) panels[n.name()] = panel->isOpen();
-        if (auto* label = n.Get<Label>()) labels[n.name()] = label->text;
+        if (auto* panel = n.Get<UI::ControlUIPanel>()) panels.Put(n.name(), panel->isOpen());
+        if (auto* label = n.Get<Label>()) labels.Put(n.name(), label->text);
         if (auto* button = n.Get<Button>(); button && n.activeInHierarchy())
-            buttons[n.name()] = button->interactable;
+            buttons.Put(n.name(), button->interactable);
     });
-    j["panels"] = panels;
-    j["labels"] = labels;
-    j["buttons"] = buttons;
+    j["panels"] = panels.Take();
+    j["labels"] = labels.Take();
+    j["buttons"] = buttons.Take();
     j["store"] = StoreJson(rt.store());
     if (withRuns) {
         Json list = Json::array();
         for (const RunLog::Run& r : runs.runs())
-            list.push_back({{"level", r.level}, {"outcome", r.outcome}, {"score", r.score},
-                            {"bonus", r.bonus}, {"lives", r.lives}, {"wallet", r.wallet},
+            list.push_back({{"level", r.level},
+                            {"outcome", r.outcome},
+                            {"score", r.score},
+                            {"bonus", r.bonus},
+                            {"lives", r.lives},
+                            {"wallet", r.wallet},
                             {"owned", r.owned}});
         j["runs"] = list;
     }
     j["log"] = rt.log.Lines();
     return j;
+}
+
+std::string DumpSummary(const nlohmann::ordered_json& summary) {
+    // Stored keys and strings are the player's bytes and need not be UTF-8: such bytes are
+    // printed as U+FFFD rather than stopping the summary.
+    return summary.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace Project::App

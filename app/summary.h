@@ -17,7 +17,7 @@ bool RunEnded();
 
 /// The runs of one process, each with its level, how it ended, score, gem bonus and lives.
 class RunLog {
-public:
+  public:
     struct Run {
         int level = 0;
         std::string outcome = "running";
@@ -33,12 +33,16 @@ public:
     int ended() const { return ended_; }
     const std::vector<Run>& runs() const { return runs_; }
 
-private:
+  private:
     std::vector<Run> runs_;
     int ended_ = 0;
 };
 
 nlohmann::ordered_json Summarize(const Session& session, long frames, const RunLog& runs,
                                  bool withRuns);
+
+/// The summary as one line of JSON text. Text that is not UTF-8 (a stored key or string is
+/// whatever bytes the store holds) is written as U+FFFD.
+std::string DumpSummary(const nlohmann::ordered_json& summary);
 
 }  // namespace Project::App

@@ -1,5 +1,6 @@
 #include "app/window_main.h"
 #include "engine/media.h"
+#include "engine/message.h"
 #include "game/scene/body_model.h"
 #include "render/renderer.h"
 
@@ -83,7 +84,8 @@ std::unique_ptr<Window> Window::Open(const Options& o, Session& s, Platform::Hea
     std::string error;
     w->backend_ = Platform::SdlBackend::Open(o.screenWidth, o.screenHeight, error, err);
     if (!w->backend_) {
-        err << "squashdash: " << error << " (pass --headless to run without a window)\n";
+        err << "squashdash: " << Engine::Escaped(error)
+            << " (pass --headless to run without a window)\n";
         return nullptr;
     }
     RegisterBodyPictures(s, w->backend_->renderer());
@@ -124,7 +126,7 @@ bool Window::Finish(std::ostream& err) {
     if (options_.screenshotFile.empty()) return true;
     std::string error;
     if (backend_->Screenshot(session_.runner->scene(), options_.screenshotFile, error)) return true;
-    err << "squashdash: " << error << "\n";
+    err << "squashdash: " << Engine::Escaped(error) << "\n";
     return false;
 }
 

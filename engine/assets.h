@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/data_text.h"
+
 namespace Engine {
 
 struct EmbeddedAsset {
@@ -23,8 +25,9 @@ const EmbeddedAsset* EmbeddedAssetTable();
 class AssetSource {
 public:
     virtual ~AssetSource() = default;
-    /// The whole file named `name`, or nothing when there is none.
-    virtual std::optional<std::string> Read(const std::string& name) const = 0;
+    /// The whole file named `name`, or why it cannot be had ("file not found", "holds more
+    /// than 4 MiB ...", see FileText).
+    virtual FileText Read(const std::string& name) const = 0;
     /// Where a file comes from, for messages ("assets/levels.json", "/tmp/x/levels.json").
     virtual std::string Describe(const std::string& name) const = 0;
 };
@@ -32,17 +35,21 @@ public:
 class EmbeddedAssets final : public AssetSource {
 public:
     explicit EmbeddedAssets(const EmbeddedAsset* table) : table_(table) {}
-    std::optional<std::string> Read(const std::string& name) const override;
+    FileText Read(const std::string& name) const override;
     std::string Describe(const std::string& name) const override { return name; }
 
 private:
     const EmbeddedAsset* table_;
 };
 
+/// The files of a directory. A data file is authored text of some kilobytes; one that holds
+/// more than kMaxFileBytes (a link to a device, a file gone wrong) is refused unread.
 class DirectoryAssets final : public AssetSource {
 public:
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
     explicit DirectoryAssets(std::string dir) : dir_(std::move(dir)) {}
-    std::optional<std::string> Read(const std::string& name) const override;
+    FileText Read(const std::string& name) const override;
     std::string Describe(const std::string& name) const override;
 
 private:

@@ -1,13 +1,23 @@
 #include "engine/store_sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <limits>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "engine/message.h"
+#include "engine/store_rules.h"
 
 namespace Engine {
 
@@ -17,8 +27,11 @@ namespace fs = std::filesystem;
 using Value = SettingsStore::Value;
 
 // The "kind" column says which of ivalue and svalue holds the setting.
-constexpr int kKindInt = 0;
-constexpr int kKindString = 1;
+constexpr int kKindInt = static_cast<int>(SavedKind::Int);
+constexpr int kKindString = static_cast<int>(SavedKind::String);
+
+// The lock file beside the store: "<path>.lock".
+constexpr const char* kLockSuffix = ".lock";
 
 // Another process holding a write lock (a second copy of the game) is waited for this long.
 constexpr int kBusyTimeoutMs = 2000;
@@ -54,7 +67,14 @@ struct Connection {
     SqliteSettingsStore::StatementPtr set;
     SqliteSettingsStore::StatementPtr remove;
     std::map<std::string, Value> values;
+    std::optional<std::string> notice;    // unreadable settings were set aside
+    std::optional<std::string> copiedTo;  // where the original file is kept then
 };
+
+// A path as a message shows it.
+std::string Shown(const std::string& path) {
+    return Excerpt(path, kPathExcerptBytes);
+}
 
 bool IsUnusableCode(int code) {
     const int primary = code & 0xff;
@@ -145,37 +165,27 @@ std::optional<Problem> CheckLayout(sqlite3* db, bool& empty) {
     return std::nullopt;
 }
 
-std::optional<std::pair<std::string, Value>> ReadRow(sqlite3_stmt* s) {
-    if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
-        return std::nullopt;
-    }
-    std::string key = ColumnText(s, 0);
-    const sqlite3_int64 kind = sqlite3_column_int64(s, 1);
-    if (kind == kKindInt && sqlite3_column_type(s, 2) == SQLITE_INTEGER) {
-        const sqlite3_int64 number = sqlite3_column_int64(s, 2);
-        if (number < std::numeric_limits<int32_t>::min() ||
-            number > std::numeric_limits<int32_t>::max()) {
-            return std::nullopt;
-        }
-        return std::pair{std::move(key), Value(static_cast<int32_t>(number))};
-    }
-    if (kind == kKindString && sqlite3_column_type(s, 3) == SQLITE_TEXT) {
-        return std::pair{std::move(key), Value(ColumnText(s, 3))};
-    }
-    return std::nullopt;
+// One row of the settings table as a saved entry: each column counts only when it holds its
+// own type.
+SavedEntry ReadEntry(sqlite3_stmt* s) {
+    SavedEntry entry;
+    if (sqlite3_column_type(s, 1) == SQLITE_TEXT) entry.key = ColumnText(s, 1);
+    if (sqlite3_column_type(s, 2) == SQLITE_INTEGER) entry.kind = sqlite3_column_int64(s, 2);
+    if (sqlite3_column_type(s, 3) == SQLITE_INTEGER) entry.integer = sqlite3_column_int64(s, 3);
+    if (sqlite3_column_type(s, 4) == SQLITE_TEXT) entry.text = ColumnText(s, 4);
+    return entry;
 }
 
-std::optional<Problem> LoadValues(sqlite3* db, std::map<std::string, Value>& values) {
-    bool valid = true;
-    const int code =
-        ForEachRow(db, "SELECT key, kind, ivalue, svalue FROM settings", [&](sqlite3_stmt* s) {
-            auto row = ReadRow(s);
-            if (!row) return valid = false;
-            values.insert_or_assign(std::move(row->first), std::move(row->second));
-            return true;
-        });
+// Reads every row; the rows that hold no readable setting are listed in `unreadable`.
+std::optional<Problem> LoadValues(sqlite3* db, SavedSettings& saved,
+                                  std::vector<sqlite3_int64>& unreadable) {
+    const int code = ForEachRow(db, "SELECT rowid, key, kind, ivalue, svalue FROM settings",
+                                [&](sqlite3_stmt* s) {
+                                    if (!saved.Read(ReadEntry(s)))
+                                        unreadable.push_back(sqlite3_column_int64(s, 0));
+                                    return true;
+                                });
     if (code != SQLITE_OK) return FromCode(db, code);
-    if (!valid) return Problem{true, "a setting holds an invalid value"};
     return std::nullopt;
 }
 
@@ -196,8 +206,30 @@ int ConfigureJournal(sqlite3* db) {
     return Execute(db, mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL");
 }
 
+// Removes the rows that hold no readable setting, in one transaction.
+int DeleteRows(sqlite3* db, const std::vector<sqlite3_int64>& rows) {
+    int code = Execute(db, "BEGIN IMMEDIATE");
+    if (code != SQLITE_OK) return code;
+    const SqliteSettingsStore::StatementPtr remove =
+        Prepare(db, "DELETE FROM settings WHERE rowid = ?1", code);
+    for (std::size_t i = 0; code == SQLITE_OK && i < rows.size(); ++i) {
+        code = sqlite3_bind_int64(remove.get(), 1, rows[i]);
+        if (code == SQLITE_OK) code = sqlite3_step(remove.get());
+        if (code == SQLITE_DONE) code = SQLITE_OK;
+        sqlite3_reset(remove.get());
+    }
+    if (code != SQLITE_OK) {
+        Execute(db, "ROLLBACK");
+        return code;
+    }
+    return Execute(db, "COMMIT");
+}
+
+std::string KeepCopy(const std::string& path, std::string& error);
+
 // Opens the database at `path` and checks it is a usable store. Nothing is written to the
-// file until every check has passed.
+// file until every check has passed and, when some settings are unreadable, a copy of the
+// original is kept.
 std::variant<Connection, Problem> Connect(const std::string& path, int flags) {
     sqlite3* raw = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -210,17 +242,33 @@ std::variant<Connection, Problem> Connect(const std::string& path, int flags) {
     if (sqlite3_db_readonly(db, "main") == 1) return Problem{false, "the file is read-only"};
 
     bool empty = false;
+    SavedSettings saved;
+    std::vector<sqlite3_int64> unreadable;
     std::optional<Problem> problem = CheckIntegrity(db);
     if (!problem) problem = CheckLayout(db, empty);
-    if (!problem && !empty) problem = LoadValues(db, c.values);
+    if (!problem && !empty) problem = LoadValues(db, saved, unreadable);
     if (problem) {
         // Leave a write-ahead log as it is instead of folding it into a file that is not ours.
         if (problem->unusable) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         return *problem;
     }
+    if (!unreadable.empty()) {
+        std::string error;
+        const std::string copy = KeepCopy(path, error);
+        if (copy.empty()) {
+            return Problem{false, "it holds " + std::to_string(unreadable.size()) +
+                                      " unreadable settings, and no copy of it could be kept "
+                                      "before setting them aside: " +
+                                      error};
+        }
+        c.copiedTo = copy;
+        c.notice = saved.Notice("settings store " + Shown(path), Shown(copy));
+    }
+    c.values = std::move(saved.values());
 
     code = ConfigureJournal(db);
     if (code == SQLITE_OK && empty) code = Execute(db, kCreateTable);
+    if (code == SQLITE_OK && !unreadable.empty()) code = DeleteRows(db, unreadable);
     if (code == SQLITE_OK) {
         c.set = Prepare(db,
                         "INSERT OR REPLACE INTO settings(key, kind, ivalue, svalue) "
@@ -271,20 +319,83 @@ MoveResult MoveAside(const std::string& path) {
     return result;
 }
 
+// Copies the store file and its logs, as they are, to the first free aside name (the shared
+// memory index is no data: SQLite builds it again). Returns that name, or nothing after
+// saying why in `error`.
+std::string KeepCopy(const std::string& path, std::string& error) {
+    const std::string target = FreeAsideName(path);
+    for (const char* suffix : kCompanionSuffixes) {
+        const std::string from = path + suffix;
+        if (std::string_view(suffix) == "-shm") continue;
+        if (*suffix != '\0' && !Exists(from)) continue;
+        std::error_code ec;
+        fs::copy_file(from, target + suffix, ec);
+        if (ec) {
+            error = ec.message();
+            return {};
+        }
+    }
+    return target;
+}
+
 // Moves an unusable store file aside and fills in the notice, or the error when it could
 // not be moved; returns whether a fresh store may be started.
 bool MoveAsideAndTell(const std::string& path, const std::string& reason,
                       SqliteSettingsStore::OpenResult& result) {
     const MoveResult moved = MoveAside(path);
     if (!moved.error.empty()) {
-        result.error = "settings store " + path + " is corrupt (" + reason +
+        result.error = "settings store " + Shown(path) + " is corrupt (" + reason +
                        ") and could not be moved aside: " + moved.error;
         return false;
     }
     result.movedAsideTo = moved.movedTo;
-    result.notice = "settings store " + path + " is corrupt (" + reason + "); moved it to " +
-                    moved.movedTo + " and started a fresh one";
+    result.notice = "settings store " + Shown(path) + " is corrupt (" + reason + "); moved it to " +
+                    Shown(moved.movedTo) + " and started a fresh one";
     return true;
+}
+
+// SQLite takes a file too short to hold one page for an empty database and would start a
+// fresh store over it; such a file, and any other that does not begin as a database does, is
+// no store of ours to write. An empty file is a store that was created and never written.
+std::optional<Problem> CheckHeader(const std::string& path) {
+    static constexpr char kMagic[] = "SQLite format 3";  // 16 bytes with its terminating zero
+    static constexpr std::size_t kHeaderBytes = 100;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec || size == 0) return std::nullopt;  // opening it will say what is wrong
+    std::array<unsigned char, kHeaderBytes> header{};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    if (!in && in.gcount() != static_cast<std::streamsize>(size)) return std::nullopt;
+    const Problem notADatabase{true, "file is not a database"};
+    if (size < kHeaderBytes || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0)
+        return notADatabase;
+    // The page size: big-endian at offset 16, where 1 stands for 65536.
+    std::uintmax_t pageSize = (std::uintmax_t{header[16]} << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    const bool powerOfTwo = (pageSize & (pageSize - 1)) == 0;
+    if (pageSize < 512 || pageSize > 65536 || !powerOfTwo) return notADatabase;
+    if (size < pageSize) return Problem{true, "file is shorter than one page of its database"};
+    return std::nullopt;
+}
+
+// Takes the store's lock into `lock`, or returns false when another process holds it. A
+// file system that keeps no locks, or a folder where the lock file cannot be made, leaves
+// the store unlocked: opening the store says what is wrong with such a folder.
+bool TakeLock(const std::string& path, SqliteSettingsStore::Lock& lock) {
+    const int fd = ::open((path + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return true;
+    int taken = 0;
+    do
+        taken = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    if (taken == 0) {
+        lock = SqliteSettingsStore::Lock(fd);
+        return true;
+    }
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return !held;
 }
 
 }  // namespace
@@ -297,29 +408,59 @@ void SqliteSettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement)
     sqlite3_finalize(statement);
 }
 
+SqliteSettingsStore::Lock::~Lock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+SqliteSettingsStore::Lock& SqliteSettingsStore::Lock::operator=(Lock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool SqliteSettingsStore::IsOwnFile(const std::string& path, const std::string& name) {
+    const std::string own = fs::path(path).filename().string();
+    return !own.empty() && name.compare(0, own.size(), own) == 0;
+}
+
 SqliteSettingsStore::OpenResult SqliteSettingsStore::Open(const std::string& path) {
     OpenResult result;
+    Lock lock;
+    if (!TakeLock(path, lock)) {
+        result.error = "settings store " + Shown(path) +
+                       " is in use by another copy of the game (one at a time may use a data "
+                       "dir)";
+        return result;
+    }
     auto wrap = [&](Connection&& c) {
-        result.store = std::make_unique<SqliteSettingsStore>(PassKey{}, path, std::move(c.db),
-                                                             std::move(c.set), std::move(c.remove),
-                                                             std::move(c.values));
+        if (c.notice) result.notice = std::move(c.notice);
+        result.copiedTo = std::move(c.copiedTo);
+        result.store = std::make_unique<SqliteSettingsStore>(
+            PassKey{}, path, std::move(lock), std::move(c.db), std::move(c.set),
+            std::move(c.remove), std::move(c.values));
     };
 
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (ec && status.type() != fs::file_type::not_found) {
-        result.error = "cannot open settings store " + path + ": " + ec.message();
+        result.error = "cannot open settings store " + Shown(path) + ": " + ec.message();
         return result;
     }
     if (status.type() != fs::file_type::not_found) {
-        auto existing = Connect(path, SQLITE_OPEN_READWRITE);
+        const std::optional<Problem> header =
+            status.type() == fs::file_type::regular ? CheckHeader(path) : std::nullopt;
+        std::variant<Connection, Problem> existing =
+            header ? std::variant<Connection, Problem>(*header)
+                   : Connect(path, SQLITE_OPEN_READWRITE);
         if (auto* c = std::get_if<Connection>(&existing)) {
             wrap(std::move(*c));
             return result;
         }
         const Problem& problem = std::get<Problem>(existing);
         if (!problem.unusable) {
-            result.error = "cannot open settings store " + path + ": " + problem.reason;
+            result.error = "cannot open settings store " + Shown(path) + ": " + problem.reason;
             return result;
         }
         // Connect() has closed the database again, so the files can be renamed.
@@ -331,14 +472,16 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::Open(const std::string& pat
         wrap(std::move(*c));
     } else {
         result.error =
-            "cannot create settings store " + path + ": " + std::get<Problem>(fresh).reason;
+            "cannot create settings store " + Shown(path) + ": " + std::get<Problem>(fresh).reason;
     }
     return result;
 }
 
-SqliteSettingsStore::SqliteSettingsStore(PassKey, std::string path, DbPtr db, StatementPtr set,
-                                         StatementPtr remove, std::map<std::string, Value> values)
+SqliteSettingsStore::SqliteSettingsStore(PassKey, std::string path, Lock lock, DbPtr db,
+                                         StatementPtr set, StatementPtr remove,
+                                         std::map<std::string, Value> values)
     : path_(std::move(path)),
+      lock_(std::move(lock)),
       db_(std::move(db)),
       set_(std::move(set)),
       remove_(std::move(remove)),
@@ -382,7 +525,8 @@ void SqliteSettingsStore::DeleteKey(const std::string& key) {
 void SqliteSettingsStore::Run(sqlite3_stmt* statement, int bindResult) {
     const int code = bindResult == SQLITE_OK ? sqlite3_step(statement) : bindResult;
     if (code != SQLITE_DONE && !writeError_) {
-        writeError_ = "cannot write settings store " + path_ + ": " + Describe(db_.get(), code);
+        writeError_ =
+            "cannot write settings store " + Shown(path_) + ": " + Describe(db_.get(), code);
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);

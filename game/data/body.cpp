@@ -48,13 +48,6 @@ std::string Join(const char* const (&names)[N]) {
     return joined;
 }
 
-// A short picture of a refused value for a message: its JSON text, cut when long.
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
 // Fault texts are "must be ..." phrases; an empty fault means the value was taken.
 std::string ReadString(const Json& value, std::string& out) {
     if (!value.is_string()) return std::string("must be a string, got ") + value.type_name();

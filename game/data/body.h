@@ -105,7 +105,8 @@ struct BodyLoadResult {
 /// "color" is the colour given to the ghost and the figure. Colours are 4 numbers from 0
 /// to 1. An optional "look" (ReadBodyLook) adds a belly, an accent, a pattern, an accessory
 /// and shine. The pages are kept in file order and at least one page must hold
-/// kStartingBody.
+/// kStartingBody. Text nested more than 32 deep is refused unparsed; every message quotes at
+/// most a short, escaped excerpt of a value.
 BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName);
 
 }  // namespace Project::Scriptable

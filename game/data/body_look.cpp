@@ -3,11 +3,11 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/data/json_fields.h"
+
 namespace Project::Scriptable {
 
 namespace {
-
-using Json = nlohmann::json;
 
 struct PatternName {
     const char* name;
@@ -28,11 +28,6 @@ constexpr AccessoryName kAccessories[] = {
     {"hat", BodyLook::Accessory::Hat},         {"crown", BodyLook::Accessory::Crown},
     {"antenna", BodyLook::Accessory::Antenna}, {"cape", BodyLook::Accessory::Cape},
     {"bow", BodyLook::Accessory::Bow},         {"cherry", BodyLook::Accessory::Cherry}};
-
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
-}
 
 std::string Field(const char* name) {
     return std::string("\"look\".\"") + name + "\" ";

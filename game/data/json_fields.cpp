@@ -2,10 +2,23 @@
 
 #include <cstddef>
 
+#include "engine/data_text.h"
+#include "engine/message.h"
+
 namespace Project::Scriptable {
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+namespace {
+// The parser's message before the text it quotes: "parse error at line 2, column 19: syntax
+// error while parsing object separator - unexpected number literal".
+constexpr std::size_t kParserMessageBytes = 200;
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+    return "\"" + Engine::Excerpt(text) + "\"";
+}
+
+std::string Shown(const Json& value) {
+    return Engine::Excerpt(value.dump());
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -18,13 +31,24 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 std::string ParserMessage(const Json::exception& error) {
-    const std::string what = error.what();
+    std::string_view what = error.what();
     const std::size_t tagEnd = what.find("] ");
-    return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+    if (tagEnd != std::string_view::npos) what.remove_prefix(tagEnd + 2);
+    // "...; last read: '<token>'..." quotes the file's own text, which may be as long as the
+    // file (and may itself hold "'; expected"): everything from the token on is cut to an
+    // excerpt. The parser's own words before it name the line and the fault.
+    static constexpr std::string_view kLastRead = "; last read: '";
+    const std::size_t tokenStart = what.find(kLastRead);
+    if (tokenStart == std::string_view::npos) return Engine::Excerpt(what, kParserMessageBytes);
+    const std::size_t from = tokenStart + kLastRead.size();
+    return Engine::Excerpt(what.substr(0, from), kParserMessageBytes) +
+           Engine::Excerpt(what.substr(from), Engine::kExcerptBytes);
 }
 
 std::string ReadTopList(const std::string& text, const std::string& listName,
                         const std::string& emptyReason, Json& list) {
+    if (const auto deep = Engine::FindDeepNesting(text, kMaxNesting))
+        return Engine::DescribeNesting(*deep, kMaxNesting);
     Json root;
     try {
         root = Json::parse(text);

@@ -43,9 +43,9 @@ struct IntField {
 
 constexpr const char* kLevelIndex = "levelIndex";
 constexpr IntField kCheckedIntFields[] = {
-    {"lengthGround", &Level::lengthGround, 1, kInt32Max},
-    {"minBlocks", &Level::minBlocks, 0, kInt32Max},
-    {"maxBlocks", &Level::maxBlocks, 0, kInt32Max},
+    {"lengthGround", &Level::lengthGround, 1, kMaxLengthGround},
+    {"minBlocks", &Level::minBlocks, 0, kMaxBlocksPerSegment},
+    {"maxBlocks", &Level::maxBlocks, 0, kMaxBlocksPerSegment},
     {"gemPercent", &Level::gemPercent, 0, 100},
 };
 constexpr const char* kPlayerSpeed = "playerSpeed";
@@ -62,7 +62,7 @@ bool IsKnownField(const std::string& name) {
 // The value as a JSON integer within 32 bits, or the fault ("must be ...") in `fault`.
 std::optional<int32_t> ReadInt32(const Json& value, std::string& fault) {
     if (!value.is_number_integer()) {
-        const std::string got = value.is_number() ? value.dump() : value.type_name();
+        const std::string got = value.is_number() ? Shown(value) : value.type_name();
         fault = "must be an integer, got " + got;
         return std::nullopt;
     }
@@ -70,7 +70,7 @@ std::optional<int32_t> ReadInt32(const Json& value, std::string& fault) {
                           ? value.get<uint64_t>() <= static_cast<uint64_t>(kInt32Max)
                           : value.get<int64_t>() >= kInt32Min && value.get<int64_t>() <= kInt32Max;
     if (!fits) {
-        fault = "must be a 32-bit integer, got " + value.dump();
+        fault = "must be a 32-bit integer, got " + Shown(value);
         return std::nullopt;
     }
     return static_cast<int32_t>(value.get<int64_t>());
@@ -92,12 +92,12 @@ std::optional<float> ReadSpeed(const Json& value, std::string& fault) {
     }
     const double speed = value.get<double>();
     if (speed > static_cast<double>(FLT_MAX)) {
-        fault = "is too large for a 32-bit float, got " + value.dump();
+        fault = "is too large for a 32-bit float, got " + Shown(value);
         return std::nullopt;
     }
     const float narrowed = speed > 0 ? static_cast<float>(speed) : 0.0f;
     if (!(narrowed > 0.0f)) {
-        fault = "must be greater than 0, got " + value.dump();
+        fault = "must be greater than 0, got " + Shown(value);
         return std::nullopt;
     }
     return narrowed;
@@ -105,7 +105,7 @@ std::optional<float> ReadSpeed(const Json& value, std::string& fault) {
 
 // Reads the entries of "Levels" one by one and collects every fault as one line.
 class EntryReader {
-public:
+  public:
     explicit EntryReader(const std::string& fileName) : fileName_(fileName) {}
 
     void Read(const Json& entry) {
@@ -122,18 +122,22 @@ public:
                 Fault("unknown field " + Quoted(name) + " (fields are " + kKnownFields + ")");
             }
         }
+        bool boundsRead = true;
         for (const IntField& field : kCheckedIntFields) {
-            ReadChecked(entry, field, level);
+            const bool read = ReadChecked(entry, field, level);
+            if (field.member == &Level::minBlocks || field.member == &Level::maxBlocks)
+                boundsRead = boundsRead && read;
         }
         ReadSpeedField(entry, level);
         ReadRailGround(entry, level);
+        if (boundsRead) CheckBlockBounds(level);
         levels_.Levels.push_back(level);
     }
 
     const std::vector<std::string>& Faults() const { return faults_; }
     LevelAble Take() { return std::move(levels_); }
 
-private:
+  private:
     // levelIndex comes first: once it is known, later faults of the entry name it.
     void ReadKey(const Json& entry, Level& level) {
         const auto it = entry.find(kLevelIndex);
@@ -155,17 +159,19 @@ private:
         }
     }
 
-    void ReadChecked(const Json& entry, const IntField& field, Level& level) {
+    // False after reporting a fault of the field; a missing field keeps its initial value.
+    bool ReadChecked(const Json& entry, const IntField& field, Level& level) {
         const auto it = entry.find(field.name);
-        if (it == entry.end()) return;
+        if (it == entry.end()) return true;
         std::string fault;
         const std::optional<int32_t> value = ReadInt32(*it, fault);
         if (value && (*value < field.min || *value > field.max)) fault = RangeFault(field, *value);
         if (!fault.empty()) {
             Fault(Quoted(field.name) + " " + fault);
-            return;
+            return false;
         }
         level.*field.member = *value;
+        return true;
     }
 
     void ReadSpeedField(const Json& entry, Level& level) {
@@ -184,10 +190,19 @@ private:
         const auto it = entry.find(kRailGround);
         if (it == entry.end()) return;
         if (!it->is_boolean()) {
-            Fault(Quoted(kRailGround) + " must be true or false, got " + it->dump());
+            Fault(Quoted(kRailGround) + " must be true or false, got " + Shown(*it));
             return;
         }
         level.railGround = it->get<bool>();
+    }
+
+    // The draw takes a count from [minBlocks, maxBlocks), so the lower bound must not pass
+    // the upper one. Checked only when both were read without a fault of their own.
+    void CheckBlockBounds(const Level& level) {
+        if (!(level.minBlocks > level.maxBlocks)) return;
+        Fault("\"minBlocks\" " + std::to_string(level.minBlocks) + " is above \"maxBlocks\" " +
+              std::to_string(level.maxBlocks) +
+              " (a segment's blocks are drawn from minBlocks up to maxBlocks)");
     }
 
     std::string EntryPrefix(bool withKey) const {

@@ -10,6 +10,20 @@
 
 namespace Project::Scriptable {
 
+/// The longest track a level may ask for, in regular segments. The whole track is built in
+/// the first frame and every segment stays in the scene until the runner has passed it: on
+/// the development machine a thousand segments take 20 ms to build and 12 MB, and a frame of
+/// the run on them 2.6 ms (bench/limits_bench.cpp), within a 60 Hz frame with room for a
+/// slower phone, where 3000 segments already take 19 ms a frame. At the top running speed
+/// (50 units a second) ten minutes of running cover some 1250 segments, so a longer track
+/// could not be run to its finish anyway.
+inline constexpr int32_t kMaxLengthGround = 1000;
+/// The most blocks a level may draw for one segment (both bounds of the draw). A segment
+/// holds one block per slot (3 slots on each of today's segments; a run of blocks that is
+/// longer stops at the last slot), so 16 leaves room for longer segments while keeping the
+/// draw's arithmetic far from overflow.
+inline constexpr int32_t kMaxBlocksPerSegment = 16;
+
 /// One entry of the level catalogue. The initial values are those of a newly added entry.
 struct Level {
     int32_t levelIndex = 0;    ///< key of the entry, compared with the stored level number
@@ -24,7 +38,7 @@ struct Level {
 /// The level catalogue: an ordered list of levels, searched front to back, never sorted.
 /// A loaded catalogue holds at least one entry and no two entries share a levelIndex.
 class LevelAble {
-public:
+  public:
     std::vector<Level> Levels;
 
     /// The level to play for the stored level number `index` (the number of finished levels).
@@ -35,7 +49,7 @@ public:
     /// An empty catalogue (which the loader refuses) gives a default Level.
     const Level& GetLevel(int index) const;
 
-private:
+  private:
     /// The levelIndex of the entry to play for stored level `index` (see GetLevel).
     int ReturnLevelIndex(int index) const;
 };
@@ -53,10 +67,11 @@ struct LevelLoadResult {
 /// order.
 /// A field missing from an entry keeps its initial value; an unknown field is refused.
 /// Integer fields take JSON integers within 32 bits (2.5 or 2.0 is refused), railGround a
-/// JSON boolean. Refused too:
-/// lengthGround below 1, negative minBlocks or maxBlocks, gemPercent outside 0..100,
-/// playerSpeed not above 0 or beyond a 32-bit float, an empty list and a repeated
-/// levelIndex. minBlocks above maxBlocks is accepted (the draw then gives minBlocks).
+/// JSON boolean. Refused too: lengthGround outside 1..kMaxLengthGround, minBlocks or
+/// maxBlocks outside 0..kMaxBlocksPerSegment, minBlocks above maxBlocks, gemPercent outside
+/// 0..100, playerSpeed not above 0 or beyond a 32-bit float, an empty list, a repeated
+/// levelIndex, and text nested more than 32 deep. Every message quotes at most a short,
+/// escaped excerpt of a value.
 LevelLoadResult LoadLevelAble(const std::string& text, const std::string& fileName);
 
 }  // namespace Project::Scriptable

@@ -1,5 +1,6 @@
 #include "platform/headless/headless.h"
 
+#include "engine/message.h"
 #include "engine/ui.h"
 
 namespace Platform {
@@ -37,20 +38,53 @@ Node* FindNamed(const Scene& scene, const std::string& name, bool& active) {
     return inactive;
 }
 
+// The most reasons for failed taps that are shown one by one; taps that fail for others are
+// only counted, so that a script of a million bad taps still prints a few lines.
+constexpr std::size_t kShownTapFaults = 10;
+
+std::string Named(const std::string& name) { return "'" + Excerpt(name) + "'"; }
+
 }  // namespace
+
+void Headless::TapFault(long frame, const std::string& fault) {
+    if (auto it = tapFaults_.find(fault); it != tapFaults_.end()) {
+        ++it->second.count;
+        it->second.lastFrame = frame;
+        return;
+    }
+    if (tapFaults_.size() >= kShownTapFaults) {
+        ++unshownTapFaults_;
+        return;
+    }
+    tapFaults_.emplace(fault, Repeats{});
+    errors_ << "squashdash: frame " << frame << ": cannot tap: " << fault << "\n";
+}
+
+void Headless::ReportRepeatedTapFaults() {
+    for (const auto& [fault, repeats] : tapFaults_) {
+        if (repeats.count == 0) continue;
+        errors_ << "squashdash: cannot tap: " << fault << ": " << repeats.count
+                << (repeats.count == 1 ? " more time" : " more times") << ", the last in frame "
+                << repeats.lastFrame << "\n";
+    }
+    if (unshownTapFaults_ > 0)
+        errors_ << "squashdash: " << unshownTapFaults_ << " more taps could not be carried out\n";
+    tapFaults_.clear();
+    unshownTapFaults_ = 0;
+}
 
 void Headless::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
     bool active = false;
     Node* node = FindNamed(runner_.scene(), e.name, active);
     std::string fault;
     std::optional<Vec2> centre;
-    if (!node) fault = "there is no node named '" + e.name + "'";
-    else if (!active) fault = "'" + e.name + "' is not active";
-    else if (!(centre = ScreenCentre(*node))) fault = "'" + e.name + "' has no place on the screen";
+    if (!node) fault = "there is no node named " + Named(e.name);
+    else if (!active) fault = Named(e.name) + " is not active";
+    else if (!(centre = ScreenCentre(*node))) fault = Named(e.name) + " has no place on the screen";
     else if (Node* hit = HitTestNode(runner_.scene(), *centre); hit != node)
-        fault = "'" + e.name + "' is covered" + (hit ? " by '" + hit->name() + "'" : "");
+        fault = Named(e.name) + " is covered" + (hit ? " by " + Named(hit->name()) : "");
     if (!fault.empty()) {
-        errors_ << "squashdash: frame " << e.frame << ": cannot tap: " << fault << "\n";
+        TapFault(e.frame, fault);
         return;
     }
     now.push_back({e.frame, InputEvent::Kind::PointerDown, *centre, {}, false});

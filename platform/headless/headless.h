@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/runner.h"
@@ -18,7 +20,8 @@ public:
     /// Adds this frame's events (frame numbers count from 1) to the list it is given.
     using Producer = std::function<void(long frame, std::vector<InputEvent>& out)>;
 
-    /// `errors` receives one line per tap that cannot be carried out.
+    /// `errors` receives one line for the first tap that cannot be carried out for each reason
+    /// (the first few reasons); ReportRepeatedTapFaults() counts the rest.
     Headless(Engine::Runner& runner, float dt, std::ostream& errors)
         : runner_(runner), dt_(dt), errors_(errors) {}
 
@@ -33,10 +36,19 @@ public:
     void SetDelta(float dt) { dt_ = dt; }
     /// Frames run so far.
     long frames() const { return frames_; }
+    /// Writes one line to `errors` for each reason that more taps than the first could not
+    /// be carried out for, with their number, and one for the taps of reasons not shown.
+    void ReportRepeatedTapFaults();
 
 private:
     void Feed(const InputEvent& e, Engine::Input& input);
     void Tap(const InputEvent& e, std::vector<InputEvent>& now);
+    void TapFault(long frame, const std::string& fault);
+
+    struct Repeats {
+        long count = 0;      // taps after the first that failed for this reason
+        long lastFrame = 0;  // the frame of the last of them
+    };
 
     Engine::Runner& runner_;
     float dt_;
@@ -45,6 +57,8 @@ private:
     std::vector<InputEvent> releases_;  // the second half of taps, due next frame
     std::ostream* record_ = nullptr;
     long frames_ = 0;
+    std::map<std::string, Repeats> tapFaults_;  // by reason, the reasons shown so far
+    long unshownTapFaults_ = 0;                 // taps failed for reasons beyond those
 };
 
 }  // namespace Platform

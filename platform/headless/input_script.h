@@ -8,6 +8,7 @@
 // start of frame N. Positions are screen pixels, origin bottom left.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct ScriptParse {
     std::string error;               // "FILE:LINE: fault", empty when fine
 };
 
+/// The most an input script file may hold: 32 MiB is some 600,000 recorded events, a pointer
+/// move in every frame of almost three hours at 60 frames a second.
+inline constexpr std::size_t kMaxScriptBytes = 32 * 1024 * 1024;
+
+/// Parses a script; the first bad line refuses the whole script. Coordinates must fit a
+/// 32-bit float (what the game keeps, and what a recording writes back), frames are whole
+/// numbers of 1 or more, and a line nested more than 8 deep is refused unparsed. The error
+/// quotes at most a short, escaped excerpt of a value.
 ScriptParse ParseInputScript(const std::string& text, const std::string& fileName);
 
 /// One line of the script format for `e` (without the newline).

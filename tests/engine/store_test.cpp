@@ -1,13 +1,17 @@
 // Tests of the settings stores. The behaviour both stores share runs against each of them,
 // reopening the SQLite store from its file between writing and reading. Then what only the
 // file store does: keeping writes through a killed process, moving an unusable file aside
-// with its bytes intact, and refusing a path where no store can be created.
+// with its bytes intact, setting aside only the unreadable settings of a sound file (with a
+// copy of the original kept), holding the store for one process at a time, and refusing a
+// path where no store can be created.
 #include "engine/store.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/store_rules.h"
 #include "engine/store_sqlite.h"
 
 namespace Engine {
@@ -214,6 +219,18 @@ TYPED_TEST(SettingsStoreTest, AllIsSortedByKey) {
     EXPECT_EQ(keys, sorted);
 }
 
+// A store keeps bytes, not text: whatever a key or a string holds comes back as it was.
+TYPED_TEST(SettingsStoreTest, AnyBytesRoundTripUnchanged) {
+    const std::vector<std::string> texts = {"\xff\xfe not UTF-8", std::string("nul\0inside", 11),
+                                            "\x1b[2J", "caf\xc3\xa9", ""};
+    Values expected;
+    for (const std::string& text : texts)
+        expected["key " + text] = text;
+    for (const auto& [key, value] : expected)
+        this->harness_.store().Set(key, value);
+    EXPECT_EQ(this->harness_.Reopen().All(), expected);
+}
+
 TYPED_TEST(SettingsStoreTest, QuotesAndSqlTextRoundTripUnchanged) {
     const std::vector<std::string> texts = {
         "it's",         "\"double\"",   "'); DROP TABLE settings; --",
@@ -296,12 +313,17 @@ TEST_F(SqliteStoreFile, UnusableFileIsMovedAsideIntactAndAFreshStoreStarts) {
              MakeDatabase(p, "CREATE TABLE settings(key TEXT PRIMARY KEY, value)");
          },
          "unexpected layout of table settings"},
-        {"setting of an unknown kind",
+        // SQLite would take a file shorter than one page for an empty database.
+        {"one byte", [](const std::string& p) { WriteBytes(p, "x"); }, "file is not a database"},
+        {"a short text", [](const std::string& p) { WriteBytes(p, "level=7\ngem=321\n"); },
+         "file is not a database"},
+        {"a database header without its page",
          [](const std::string& p) {
-             OpenOrThrow(p)->SetInt("level", 3);
-             MakeDatabase(p, "UPDATE settings SET kind = 7");
+             std::string header("SQLite format 3\0", 16);
+             header += std::string("\x10\x00", 2) + std::string(82, '\0');
+             WriteBytes(p, header);
          },
-         "a setting holds an invalid value"},
+         "file is shorter than one page of its database"},
         {"damaged page",
          [](const std::string& p) {
              {
@@ -337,6 +359,148 @@ TEST_F(SqliteStoreFile, UnusableFileIsMovedAsideIntactAndAFreshStoreStarts) {
         EXPECT_EQ(OpenOrThrow(file)->All(), (Values{{"level", 1}}));
         EXPECT_EQ(ReadBytes(aside), original);
     }
+}
+
+// One unreadable row keeps the player's other progress: the readable settings are carried
+// over, a copy of the original file is kept beside it, and one notice tells.
+TEST_F(SqliteStoreFile, UnreadableSettingsAreSetAsideAndTheRestIsKept) {
+    struct Case {
+        const char* name;
+        const char* insert;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an integer beyond 32 bits", "INSERT INTO settings VALUES('best', 0, 5000000000, NULL)",
+         "\"best\": an integer beyond 32 bits"},
+        {"an unknown kind", "INSERT INTO settings VALUES('best', 7, 1, NULL)",
+         "\"best\": an unknown kind 7"},
+        {"text where an integer belongs", "INSERT INTO settings VALUES('best', 0, 'ten', NULL)",
+         "\"best\": an integer setting without an integer"},
+        {"no text for a text setting", "INSERT INTO settings VALUES('best', 1, NULL, NULL)",
+         "\"best\": a text setting without text"},
+        {"a kind that is text", "INSERT INTO settings VALUES('best', 'int', 1, NULL)",
+         "\"best\": it has no kind"},
+        {"a key that is no text", "INSERT INTO settings VALUES(x'0a1b', 1, NULL, 'x')",
+         "a key: its key is not text"},
+        {"a key that would break the notice",
+         "INSERT INTO settings VALUES(char(10) || 'k' || char(27), 0, 9e18, NULL)",
+         "\"\\nk\\x1b\": an integer beyond 32 bits"},
+    };
+    const Values progress = {{"body", "Robot"}, {"gem", 321}, {"level", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir / "settings.db";
+        {
+            auto store = OpenOrThrow(file);
+            for (const auto& [key, value] : progress)
+                store->Set(key, value);
+        }
+        MakeDatabase(file, c.insert);
+        const std::string original = ReadBytes(file);
+
+        auto opened = SqliteSettingsStore::Open(file);
+        ASSERT_TRUE(opened.store) << opened.error;
+        EXPECT_EQ(opened.store->All(), progress);
+        const std::string copy = file + ".corrupt-1";
+        EXPECT_EQ(opened.copiedTo, copy);
+        EXPECT_EQ(opened.movedAsideTo, std::nullopt);
+        EXPECT_EQ(opened.notice, "settings store " + file + " held 1 unreadable setting (" +
+                                     c.reason +
+                                     "); set them aside and kept the other 3 settings; the "
+                                     "original file is kept at " +
+                                     copy);
+        EXPECT_EQ(ReadBytes(copy), original);
+
+        opened.store->SetInt("gem", 322);
+        opened.store.reset();
+        const Values after = {{"body", "Robot"}, {"gem", 322}, {"level", 7}};
+        EXPECT_EQ(OpenOrThrow(file)->All(), after) << "the next start finds nothing to set aside";
+        EXPECT_EQ(ReadBytes(copy), original);
+        EXPECT_FALSE(fs::exists(file + ".corrupt-2"));
+    }
+}
+
+TEST_F(SqliteStoreFile, ANoticeNamesTheFirstFewUnreadableSettingsAndCountsTheRest) {
+    OpenOrThrow(path())->SetInt("level", 2);
+    MakeDatabase(path(),
+                 "INSERT INTO settings VALUES('a', 0, 1e12, NULL), ('b', 9, 0, NULL), "
+                 "('c', 1, 5, NULL), ('d', 0, NULL, NULL), ('e', 0, NULL, NULL)");
+    auto opened = SqliteSettingsStore::Open(path());
+    ASSERT_TRUE(opened.store) << opened.error;
+    EXPECT_EQ(opened.store->All(), (Values{{"level", 2}}));
+    EXPECT_EQ(opened.notice,
+              "settings store " + path() +
+                  " held 5 unreadable settings (\"a\": an integer beyond 32 bits; \"b\": an "
+                  "unknown kind 9; \"c\": a text setting without text; and 2 more); set them "
+                  "aside and kept the other 1 setting; the original file is kept at " +
+                  path() + ".corrupt-1");
+}
+
+TEST(StoreRules, IntegersFromTextAreDecimalWithin32Bits) {
+    const std::vector<std::pair<std::string, std::optional<int32_t>>> cases = {
+        {"0", 0},
+        {"-7", -7},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"1.0", std::nullopt},
+        {" 1", std::nullopt},
+        {"1x", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(IntSettingFromText(text), value) << text;
+    EXPECT_EQ(IntSetting(int64_t{INT32_MAX} + 1), std::nullopt);
+}
+
+// A second copy of the game on the same data dir would overwrite the first one's progress.
+TEST_F(SqliteStoreFile, OneProcessAtATimeHoldsTheStoreAndAKilledOneLetsGo) {
+    {
+        auto first = OpenOrThrow(path());
+        first->SetInt("level", 4);
+        auto second = SqliteSettingsStore::Open(path());
+        EXPECT_FALSE(second.store);
+        EXPECT_EQ(second.error, "settings store " + path() +
+                                    " is in use by another copy of the game (one at a time may "
+                                    "use a data dir)");
+        EXPECT_EQ(second.notice, std::nullopt);
+    }
+    EXPECT_EQ(OpenOrThrow(path())->All(), (Values{{"level", 4}})) << "closing lets go";
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        auto opened = SqliteSettingsStore::Open(path());
+        if (!opened.store) _exit(2);
+        opened.store->SetInt("level", 5);
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(3);
+        pause();  // holds the store until killed
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_FALSE(SqliteSettingsStore::Open(path()).store) << "the child holds it";
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(OpenOrThrow(path())->All(), (Values{{"level", 5}})) << "the kernel let go";
+}
+
+TEST(SqliteStoreFiles, TheStoreOwnsItsLogsLockAndCopies) {
+    const std::string store = "/data/settings.db";
+    for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm",
+                             "settings.db-journal", "settings.db.lock", "settings.db.corrupt-3"})
+        EXPECT_TRUE(SqliteSettingsStore::IsOwnFile(store, name)) << name;
+    for (const char* name : {"record.jsonl", "settings", "my-settings.db", ""})
+        EXPECT_FALSE(SqliteSettingsStore::IsOwnFile(store, name)) << name;
 }
 
 TEST_F(SqliteStoreFile, MoveAsidePicksTheFirstFreeNameAndTakesTheLogAlong) {

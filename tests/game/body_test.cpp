@@ -75,6 +75,13 @@ std::string Body(const std::string& name, const std::string& extra = "") {
            extra + "}";
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 std::string Pages(const std::string& pages) {
     return R"({"groups": [)" + pages + "]}";
 }
@@ -257,12 +264,44 @@ TEST(BodyLoader, RefusesBadDataNamingFilePageBodyAndFault) {
         {"no page holds the starting body",
          Pages(Page("Classic", 50, Body("body2"))),
          {"no page holds the starting body \"body1\""}},
+        {"a price nested thousands deep",
+         Pages(good + R"(, {"groupname": "F", "price": )" + std::string(5000, '[') +
+               std::string(5000, ']') + R"(, "body": []})"),
+         {"bodies.json: nested more than 32 levels deep"}},
+        {"a value just deeper than any page needs",
+         Pages(
+             Page("Classic", 50,
+                  Body("body1", R"(, "colour": )" + std::string(30, '[') + std::string(30, ']')))),
+         {"nested more than 32 levels deep"}},
+        {"a long value quoted as an excerpt",
+         Pages(good + "," + Page("F", 1, R"({"bodyname": "x", "image": "i", "body": {"shape":
+             ")" + std::string(5000, 'C') + R"(", "size": [1, 1, 1], "color": [1, 1, 1, 1]},
+             "color": [1, 1, 1, 1]})")),
+         {"got \"" + std::string(44, 'C') + "..."}},
+        {"a long array quoted as an excerpt",
+         Pages(good + "," +
+               Page("F", 1,
+                    R"({"bodyname": "x", "image": "i", "body": {"shape":
+             "Box", "size": [)" +
+                        Repeated("1,", 3000) + R"(1], "color": [1, 1, 1, 1]},
+             "color": [1, 1, 1, 1]})")),
+         {"got [" + Repeated("1,", 22) + "..."}},
+        {"control characters in a name",
+         Pages(good + "," + Page("F\\u001b[2J", 1, Body("a,\\nb"))),
+         {"page 2 (\"F\\x1b[2J\"), body 1: \"bodyname\" must not contain \",\"", "got \"a,\\nb\""}},
+        {"a very long page title",
+         Pages(good + "," + Page(std::string(3000, 'T'), -1, "")),
+         {"page 2 (\"" + std::string(45, 'T') + "...\"): \"price\" must be at least 0"}},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
         const BodyLoadResult result = LoadBodyGroups(c.text, "bodies.json");
         EXPECT_FALSE(result.bodies);
         EXPECT_EQ(result.error.rfind("bodies.json: ", 0), 0u) << result.error;
+        EXPECT_LT(result.error.size(), 400u) << "a message quotes only an excerpt of a value";
+        for (const char byte : result.error)
+            EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f))
+                << result.error;
         for (const std::string& mention : c.mentions) {
             EXPECT_NE(result.error.find(mention), std::string::npos) << result.error;
         }

@@ -151,19 +151,22 @@ TEST(LevelLoader, MissingFieldsTakeTheInitialValues) {
 
 TEST(LevelLoader, AcceptsUnusualButPlayableData) {
     const LevelLoadResult result = LoadLevelAble(R"({"Levels": [
-        {"levelIndex": -4, "minBlocks": 3, "maxBlocks": 1},
+        {"levelIndex": -4, "minBlocks": 3, "maxBlocks": 3},
         {"levelIndex": 2147483647, "lengthGround": 1, "gemPercent": 100, "playerSpeed": 60},
-        {"levelIndex": -2147483648, "gemPercent": 0, "maxBlocks": 0}]})",
+        {"levelIndex": -2147483648, "gemPercent": 0, "maxBlocks": 0},
+        {"levelIndex": 5, "lengthGround": 1000, "minBlocks": 16, "maxBlocks": 16}]})",
                                                  "levels.json");
     ASSERT_TRUE(result.levels) << result.error;
     EXPECT_EQ(result.levels->Levels[0].minBlocks, 3);
+    EXPECT_EQ(result.levels->Levels[3].lengthGround, kMaxLengthGround);
+    EXPECT_EQ(result.levels->Levels[3].maxBlocks, kMaxBlocksPerSegment);
     EXPECT_EQ(result.levels->Levels[1].levelIndex, INT32_MAX);
     EXPECT_EQ(result.levels->Levels[2].levelIndex, INT32_MIN);
 }
 
 struct BadCase {
     const char* what;
-    const char* text;
+    std::string text;
     std::vector<std::string> mentions;
 };
 
@@ -197,16 +200,40 @@ TEST(LevelLoader, RefusesBadDataNamingFileEntryAndFault) {
         {"negative length",
          R"({"Levels": [{"levelIndex": 1}, {"levelIndex": 2}, {"levelIndex": 4,
              "lengthGround": -2}]})",
-         {"entry 3 (levelIndex 4): \"lengthGround\" must be at least 1, got -2"}},
+         {"entry 3 (levelIndex 4): \"lengthGround\" must be from 1 to 1000, got -2"}},
         {"zero length",
          R"({"Levels": [{"levelIndex": 1, "lengthGround": 0}]})",
-         {"\"lengthGround\" must be at least 1, got 0"}},
+         {"\"lengthGround\" must be from 1 to 1000, got 0"}},
+        {"a track longer than a level can hold",
+         R"({"Levels": [{"levelIndex": 1, "lengthGround": 1001}]})",
+         {"entry 1 (levelIndex 1): \"lengthGround\" must be from 1 to 1000, got 1001"}},
+        {"a track of a hundred thousand segments",
+         R"({"Levels": [{"lengthGround": 100000}]})",
+         {"\"lengthGround\" must be from 1 to 1000, got 100000"}},
+        {"the longest 32-bit track",
+         R"({"Levels": [{"lengthGround": 2147483647}]})",
+         {"\"lengthGround\" must be from 1 to 1000, got 2147483647"}},
         {"negative blocks",
          R"({"Levels": [{"levelIndex": 1, "minBlocks": -1}]})",
-         {"\"minBlocks\" must be at least 0, got -1"}},
+         {"\"minBlocks\" must be from 0 to 16, got -1"}},
         {"negative block bound",
          R"({"Levels": [{"levelIndex": 1, "maxBlocks": -3}]})",
-         {"\"maxBlocks\" must be at least 0, got -3"}},
+         {"\"maxBlocks\" must be from 0 to 16, got -3"}},
+        {"more blocks than a segment can hold",
+         R"({"Levels": [{"levelIndex": 1, "maxBlocks": 17}]})",
+         {"\"maxBlocks\" must be from 0 to 16, got 17"}},
+        {"the largest 32-bit block bound",
+         R"({"Levels": [{"levelIndex": 1, "maxBlocks": 2147483647}]})",
+         {"\"maxBlocks\" must be from 0 to 16, got 2147483647"}},
+        {"a lower block bound beyond any segment",
+         R"({"Levels": [{"levelIndex": 1, "minBlocks": 40, "maxBlocks": 16}]})",
+         {"\"minBlocks\" must be from 0 to 16, got 40"}},
+        {"lower block bound above the upper one",
+         R"({"Levels": [{"levelIndex": 3, "minBlocks": 3, "maxBlocks": 1}]})",
+         {"entry 1 (levelIndex 3): \"minBlocks\" 3 is above \"maxBlocks\" 1"}},
+        {"lower block bound above the default upper one",
+         R"({"Levels": [{"levelIndex": 3, "minBlocks": 2}]})",
+         {"\"minBlocks\" 2 is above \"maxBlocks\" 1"}},
         {"gem percent above 100",
          R"({"Levels": [{"levelIndex": 1, "gemPercent": 150}]})",
          {"\"gemPercent\" must be from 0 to 100, got 150"}},
@@ -242,12 +269,43 @@ TEST(LevelLoader, RefusesBadDataNamingFileEntryAndFault) {
         {"rails not a boolean",
          R"({"Levels": [{"levelIndex": 6, "railGround": 1}]})",
          {"entry 1 (levelIndex 6): \"railGround\" must be true or false, got 1"}},
+        {"a value nested thousands deep",
+         "{\"Levels\": [{\"levelIndex\": " + std::string(5000, '[') + std::string(5000, ']') +
+             "}]}",
+         {"levels.json: nested more than 32 levels deep at line 1, column 57"}},
+        {"nesting deep inside broken JSON",
+         "{\"Levels\": \n" + std::string(100000, '{'),
+         {"nested more than 32 levels deep at line 2, column 32"}},
+        {"a field name with control characters",
+         "{\"Levels\": [{\"levelIndex\": 1, \"x\\u001b[2J\\ny\": 1}]}",
+         {"unknown field \"x\\x1b[2J\\ny\""}},
+        {"a very long field name",
+         "{\"Levels\": [{\"" + std::string(10000, 'n') + "\": 1}]}",
+         {"unknown field \"" + std::string(45, 'n') + "...\" (fields are"}},
+        {"a long token in broken JSON",
+         "{\"Levels\": [\"" + std::string(10000, 't') + "\x01\"]}",
+         {"not valid JSON", "last read: '\"" + std::string(44, 't') + "..."}},
+        {"a token that looks like the parser's own words",
+         "\"{3yyyyyyyyyyyyyyyyy'; expected " + std::string(300, 'M') + "y",
+         {"not valid JSON", "last read: '\"{3yyyyyyyyyyyyyyyyy'; expected MMMMMMMMMM"}},
+        {"a number too large for JSON",
+         "{\"Levels\": [{\"levelIndex\": " + std::string(400, '2') + "}]}",
+         {"not valid JSON", "number overflow parsing '2222"}},
+        {"control characters in broken JSON",
+         "{\"Levels\": [\"a\x1b[2J\"]}",
+         {"not valid JSON", "U+001B"}},
+        {"a byte that is not UTF-8 in broken JSON",
+         "{\"Levels\": [\"\xff\"]}",
+         {"not valid JSON", "\\xff"}},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
         const LevelLoadResult result = LoadLevelAble(c.text, "levels.json");
         EXPECT_FALSE(result.levels);
         EXPECT_EQ(result.error.rfind("levels.json: ", 0), 0u) << result.error;
+        EXPECT_LT(result.error.size(), 300u) << "a message quotes only an excerpt of a value";
+        for (const char byte : result.error)
+            EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7f) << result.error;
         for (const std::string& mention : c.mentions) {
             EXPECT_NE(result.error.find(mention), std::string::npos) << result.error;
         }
@@ -261,7 +319,8 @@ TEST(LevelLoader, ReportsEveryFaultOnItsOwnLine) {
                                                  "custom.json");
     EXPECT_FALSE(result.levels);
     EXPECT_EQ(result.error,
-              "custom.json: entry 1 (levelIndex 1): \"lengthGround\" must be at least 1, got 0\n"
+              "custom.json: entry 1 (levelIndex 1): \"lengthGround\" must be from 1 to 1000, got "
+              "0\n"
               "custom.json: entry 1 (levelIndex 1): \"gemPercent\" must be from 0 to 100, got "
               "101\n"
               "custom.json: entry 2: duplicate levelIndex 1 (also entry 1)\n"

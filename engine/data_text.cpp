@@ -1,0 +1,104 @@
+#include "engine/data_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace Engine {
+
+namespace {
+
+// Closes the descriptor when the read is over, whichever way it ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string SystemFault(int error) {
+    if (error == ENOENT) return "file not found";
+    if (error == EISDIR) return "is a directory";
+    return "cannot be read: " + std::generic_category().message(error);
+}
+
+}  // namespace
+
+std::string DescribeBytes(std::size_t bytes) {
+    constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
+    if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+    if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+FileText ReadFileCapped(const std::string& path, std::size_t maxBytes) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return {std::nullopt, SystemFault(errno)};
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) return {std::nullopt, SystemFault(errno)};
+    if (S_ISDIR(info.st_mode)) return {std::nullopt, SystemFault(EISDIR)};
+
+    const std::string tooLarge =
+        "holds more than " + DescribeBytes(maxBytes) + " (the most this file may hold)";
+    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return {std::nullopt, tooLarge};
+    std::string text;
+    char buffer[64 * 1024];
+    while (true) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {std::nullopt, SystemFault(errno)};
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > maxBytes) return {std::nullopt, tooLarge};
+    }
+    return {std::move(text), {}};
+}
+
+std::optional<NestingFault> FindDeepNesting(std::string_view json, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    std::size_t line = 1, lineStart = 0;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return NestingFault{line, i - lineStart + 1};
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string DescribeNesting(const NestingFault& fault, int maxDepth) {
+    return "nested more than " + std::to_string(maxDepth) + " levels deep at line " +
+           std::to_string(fault.line) + ", column " + std::to_string(fault.column);
+}
+
+}  // namespace Engine

@@ -1,0 +1,116 @@
+// Tests of the input script format: what a line must hold, that nothing a hostile line holds
+// reaches the game as a value it cannot keep (a coordinate beyond a float, a frame beyond a
+// long, a value nested thousands deep), that a fault is one escaped line naming the file and
+// the line, and that whatever a script can feed the game, a recording writes back so that
+// it replays exactly.
+#include "platform/headless/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+namespace Platform {
+namespace {
+
+TEST(InputScript, ReadsEveryKindOfEventInFrameOrder) {
+    const ScriptParse parsed = ParseInputScript(
+        "{\"frame\": 9, \"tap\": \"TILE/BtnEquip\"}\n"
+        "\n"
+        "{\"frame\": 3, \"pointer\": \"down\", \"x\": 540, \"y\": 900.5}\r\n"
+        "{\"frame\": 3, \"key\": \"back\", \"down\": true}\n"
+        "{\"frame\": 4, \"pointer\": \"move\", \"x\": -3.4028234663852886e38, \"y\": 1e-45}\n",
+        "s.jsonl");
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.events.size(), 4u);
+    EXPECT_EQ(parsed.events[0].kind, InputEvent::Kind::PointerDown);
+    EXPECT_EQ(parsed.events[0].position, Engine::Vec2(540, 900.5f));
+    EXPECT_EQ(parsed.events[1].kind, InputEvent::Kind::Key);
+    EXPECT_EQ(parsed.events[2].position.x, -FLT_MAX) << "the largest float is still a float";
+    EXPECT_EQ(parsed.events[3].name, "TILE/BtnEquip");
+    EXPECT_EQ(parsed.events[3].frame, 9);
+}
+
+TEST(InputScript, RefusesALineTheGameCannotKeepWithOneEscapedLine) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string error;
+    };
+    const std::string needsX =
+        "s.jsonl:1: a pointer event needs a number \"x\" within the range "
+        "of a 32-bit float";
+    const std::vector<Case> cases = {
+        {"a coordinate beyond a float", R"({"frame": 1, "pointer": "down", "x": 3.5e38, "y": 0})",
+         needsX},
+        {"a coordinate far beyond a float", R"({"frame": 1, "pointer": "up", "x": 1e300, "y": 0})",
+         needsX},
+        {"a negative one", R"({"frame": 1, "pointer": "move", "x": -3.5e38, "y": 0})", needsX},
+        {"a y beyond a float", R"({"frame": 1, "pointer": "move", "x": 0, "y": 1e39})",
+         "s.jsonl:1: a pointer event needs a number \"y\" within the range of a 32-bit float"},
+        {"a coordinate that is text", R"({"frame": 1, "pointer": "move", "x": "0", "y": 0})",
+         needsX},
+        {"a number JSON cannot hold", R"({"frame": 1, "pointer": "move", "x": 1e400, "y": 0})",
+         "s.jsonl:1: not valid JSON"},
+        {"frame zero", R"({"frame": 0, "tap": "BtnPlay"})",
+         "s.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+        {"a frame beyond a long", R"({"frame": 18446744073709551615, "tap": "BtnPlay"})",
+         "s.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+        {"a frame that is a fraction", R"({"frame": 1.5, "tap": "BtnPlay"})",
+         "s.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+        {"a value nested thousands deep",
+         R"({"frame": 1, "tap": )" + std::string(5000, '[') + std::string(5000, ']') + "}",
+         "s.jsonl:1: nested more than 8 levels deep at column 28"},
+        {"a pointer word with controls", "{\"frame\": 1, \"pointer\": \"\\u001b[2J\\n\"}",
+         "s.jsonl:1: \"pointer\" must be \"down\", \"move\" or \"up\", got \"\\x1b[2J\\n\""},
+        {"a long pointer word", R"({"frame": 1, "pointer": ")" + std::string(5000, 'w') + "\"}",
+         "s.jsonl:1: \"pointer\" must be \"down\", \"move\" or \"up\", got \"" +
+             std::string(45, 'w') + "...\""},
+        {"a tap without a name", R"({"frame": 1, "tap": ""})",
+         "s.jsonl:1: \"tap\" must name a node"},
+        {"a key other than back", R"({"frame": 1, "key": "home", "down": true})",
+         "s.jsonl:1: \"key\" must be \"back\""},
+        {"no event at all", R"({"frame": 1})",
+         "s.jsonl:1: a line needs \"pointer\", \"key\" or \"tap\""},
+        {"bytes that are not UTF-8", "{\"frame\": 1, \"tap\": \"\xff\"}",
+         "s.jsonl:1: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptParse parsed = ParseInputScript(c.line + "\n", "s.jsonl");
+        EXPECT_EQ(parsed.error, c.error);
+        EXPECT_TRUE(parsed.events.empty());
+    }
+    EXPECT_EQ(ParseInputScript("{}", "a\nb\x1b.jsonl").error,
+              "a\\nb\\x1b.jsonl:1: \"frame\" must be a whole number of 1 or more");
+}
+
+// Every event that a script can feed the game is written back by FormatEvent to a line that
+// reads back as the same event: a recording always replays.
+TEST(InputScript, EveryEventItReadsFormatsBackToItself) {
+    const std::vector<InputEvent> events = {
+        {1, InputEvent::Kind::PointerDown, {FLT_MAX, -FLT_MAX}, {}, false},
+        {2, InputEvent::Kind::PointerMove, {FLT_MIN, -0.0f}, {}, false},
+        {3, InputEvent::Kind::PointerUp, {1e-45f, 123456.789f}, {}, false},
+        {4, InputEvent::Kind::Key, {0, 0}, "back", true},
+        {9223372036854775807L, InputEvent::Kind::Key, {0, 0}, "back", false},
+    };
+    std::string script;
+    for (const InputEvent& e : events)
+        script += FormatEvent(e) + "\n";
+    const ScriptParse parsed = ParseInputScript(script, "rec.jsonl");
+    ASSERT_EQ(parsed.error, "") << script;
+    ASSERT_EQ(parsed.events.size(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(FormatEvent(events[i]));
+        EXPECT_EQ(parsed.events[i].frame, events[i].frame);
+        EXPECT_EQ(parsed.events[i].kind, events[i].kind);
+        EXPECT_EQ(parsed.events[i].position, events[i].position);
+        EXPECT_EQ(parsed.events[i].down, events[i].down);
+        EXPECT_EQ(FormatEvent(parsed.events[i]), FormatEvent(events[i]));
+    }
+}
+
+}  // namespace
+}  // namespace Platform
