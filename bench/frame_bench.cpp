@@ -12,6 +12,7 @@
 // times the first and the 200-segment level within 1.5 times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -90,6 +91,12 @@ class Session {
     Project::App::Autopilot pilot_;
 };
 
+// On a shared machine the fastest of several repetitions is the steadiest figure: other
+// work only ever adds time.
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 // One iteration is one whole run; "frame" is the time per running frame over all runs.
 void RunFrames(benchmark::State& state, const Project::SceneData::GameData& data, int storedLevel) {
     Session session(data, storedLevel);
@@ -115,14 +122,14 @@ void RunFrames(benchmark::State& state, const Project::SceneData::GameData& data
 void BM_Frame_FirstLevel(benchmark::State& state) {
     RunFrames(state, Catalogue(), 0);
 }
-BENCHMARK(BM_Frame_FirstLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_FirstLevel)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // A stored level past the catalogue's keys replays its last entry.
 void BM_Frame_LastLevel(benchmark::State& state) {
     const auto& levels = Catalogue().levels.Levels;
     RunFrames(state, Catalogue(), levels.back().levelIndex);
 }
-BENCHMARK(BM_Frame_LastLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_LastLevel)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // The catalogue's last level stretched to 200 segments.
 void BM_Frame_200Segments(benchmark::State& state) {
@@ -135,7 +142,7 @@ void BM_Frame_200Segments(benchmark::State& state) {
     }();
     RunFrames(state, data, 0);
 }
-BENCHMARK(BM_Frame_200Segments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame_200Segments)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 // Every stored level from 0 to the catalogue's last key, by argument.
 void BM_Frame_CatalogueLevel(benchmark::State& state) {
@@ -148,6 +155,7 @@ BENCHMARK(BM_Frame_CatalogueLevel)
             b->Arg(stored);
     })
     ->ArgName("stored")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 }  // namespace

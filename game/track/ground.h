@@ -20,7 +20,8 @@
 
 namespace Project::Player {
 class PlayerMove;
-}
+class PlayerBehavior;
+}  // namespace Project::Player
 
 namespace Project::Game {
 
@@ -75,6 +76,7 @@ private:
     void SpawnGem();
     void PruneSegments();
     void PulseSpeed(float dt);
+    Player::PlayerBehavior& RunnerBehavior();
     Engine::Node& Newest() const;
 
     int oldcurver = 0;
@@ -82,6 +84,7 @@ private:
     bool buff = false;
     float cooldown = 0;
     float backupspeed = 0;
+    Engine::Ref<Player::PlayerBehavior> runnerBehavior_;
     inline static Ground* instance_ = nullptr;
 };
 
