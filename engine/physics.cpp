@@ -179,7 +179,7 @@ void Physics::Classify() {
         bodyNodes_.push_back(&b->node());
         bodyTakesPart_.push_back(b->isActiveAndEnabled());
     }
-    if (reclassifyAll_) {
+    if (reclassifyAll_ || !broadPhase) {
         reclassifyAll_ = false;
         for (Collider* c : colliders_)
             Reclassify(*c);
@@ -292,7 +292,7 @@ void Physics::GatherStatics(Vec3 min, Vec3 max) {
         candidates_.push_back(c);
     };
     CellRange r = CellsOf(min, max);
-    if (r.wide) {
+    if (r.wide || !broadPhase) {
         // A query too large for the grid looks at the whole static world.
         for (Collider* c : colliders_)
             if (c->index_ != Collider::Index::None) take(c);
@@ -324,6 +324,7 @@ void Physics::Integrate(Rigidbody& body, float dt) {
     for (const Collider* s : candidates_) {
         const Collider& c = *s;
         if (!c.enabled() || !c.isGround || c.isTrigger) continue;
+        c.Refresh();
         float groundTop = c.cachedMax_.y;
         bool over = end.x >= c.cachedMin_.x && end.x <= c.cachedMax_.x && end.z >= c.cachedMin_.z &&
                     end.z <= c.cachedMax_.z;
@@ -357,6 +358,7 @@ void Physics::TestAgainstStatics(Rigidbody& body, Collider& self) {
     GatherStatics(min, max);
     for (Collider* s : candidates_) {
         if (!s->enabled()) continue;
+        s->Refresh();
         if (!BoundsOverlap(min, max, s->cachedMin_, s->cachedMax_)) continue;
         if (!Overlaps(box, s->worldBox())) continue;
         if (!s->node().activeInHierarchy()) continue;

@@ -176,6 +176,10 @@ public:
     /// A static collider whose bounds span more cells than this (or reach past the grid's
     /// range) is tested against every body instead of being listed cell by cell.
     static constexpr int kMaxCells = 256;
+    /// With false, every step looks at every collider again (its owner and its box) and
+    /// tests every body collider against the whole static world: slower, and the reference
+    /// that the grid must agree with report for report.
+    bool broadPhase = true;
 
     /// One physics step of `dt` seconds (usually Time::fixedDeltaTime, 0.02): gravity and
     /// landing, then contact and trigger reports for every body. No allocation once the
