@@ -137,23 +137,13 @@ void Node::Unwatch(Component& c) {
     --transformWatchers_;
 }
 
-const Mat4& Node::worldMatrix() const {
-    if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1), localScale_);
-        world_ = parent_ ? parent_->worldMatrix() * local : local;
-        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-        dirty_ = false;
-        ++worldVersion_;
-    }
-    return world_;
-}
-
-Vec3 Node::position() const { return Vec3(worldMatrix()[3]); }
-
-Quat Node::rotation() const {
-    worldMatrix();
-    return worldRotation_;
+void Node::RecomputeWorld() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    world_ = parent_ ? parent_->worldMatrix() * local : local;
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    dirty_ = false;
+    ++worldVersion_;
 }
 
 Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

@@ -109,6 +109,7 @@ protected:
 private:
     friend class Node;
     friend class Scene;
+    friend class Physics;
     template <class T>
     friend class Ref;
 
@@ -128,6 +129,8 @@ private:
     bool destroyRequested_ = false;
     bool watchesTransform_ = false;
     bool gone_ = false;  // its destruction is being carried out
+    // What the physics registered it as, so that it can forget it without a cast.
+    enum class PhysicsRole : uint8_t { None, Collider, Body } physicsRole_ = PhysicsRole::None;
     uint8_t hooks_ = kUpdateHook | kFixedUpdateHook;
     size_t index_ = 0;     // in the scene's list of all components
     uint64_t serial_ = 0;  // unique within the scene, so a handle never mistakes a newcomer
@@ -210,14 +213,20 @@ public:
     }
 
     // World transform (cached; a change of a local pose refreshes the subtree lazily).
-    const Mat4& worldMatrix() const;
+    const Mat4& worldMatrix() const {
+        if (dirty_) RecomputeWorld();
+        return world_;
+    }
     /// Grows each time the world matrix is recomputed; lets a cache keyed on it notice moves.
     uint64_t worldVersion() const {
         worldMatrix();
         return worldVersion_;
     }
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return Vec3(worldMatrix()[3]); }
+    Quat rotation() const {
+        worldMatrix();
+        return worldRotation_;
+    }
     /// World scale, as the product of the local scales up the tree.
     Vec3 lossyScale() const;
     void setPosition(Vec3 worldPos);
@@ -251,6 +260,7 @@ private:
     Node(Scene& scene, std::string name, uint32_t slot) : scene_(&scene), name_(std::move(name)), slot_(slot) {}
     void Attach(Component& c);
     void Invalidate();
+    void RecomputeWorld() const;
     /// Brings activeInHierarchy_ of this node and its subtree in line with the flags above.
     void RefreshActivity();
     /// Drops the typed lookups kept by Get (the component list changed).

@@ -133,6 +133,7 @@ Physics::~Physics() {
 }
 
 void Physics::Add(Collider& c) {
+    c.physicsRole_ = Component::PhysicsRole::Collider;
     c.listIndex_ = colliders_.size();
     colliders_.push_back(&c);
     c.order_ = nextOrder_++;
@@ -140,6 +141,7 @@ void Physics::Add(Collider& c) {
 }
 
 void Physics::Add(Rigidbody& b) {
+    b.physicsRole_ = Component::PhysicsRole::Body;
     bodies_.push_back(&b);
     reclassifyAll_ = true;
 }
@@ -250,7 +252,7 @@ void Physics::IndexStatic(Collider& c) {
     }
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z)
-            cells_[CellKey(x, z)].push_back(&c);
+            cells_.FindOrAdd(CellKey(x, z)).push_back(&c);
     c.index_ = Index::Grid;
     c.cellX0_ = r.x0;
     c.cellZ0_ = r.z0;
@@ -264,19 +266,56 @@ void Physics::UnindexStatic(Collider& c) {
     if (c.index_ == Index::Grid) {
         for (int x = c.cellX0_; x <= c.cellX1_; ++x) {
             for (int z = c.cellZ0_; z <= c.cellZ1_; ++z) {
-                auto cell = cells_.find(CellKey(x, z));
-                if (cell == cells_.end()) continue;
-                auto& list = cell->second;
+                auto& list = cells_.FindOrAdd(CellKey(x, z));
                 auto it = std::find(list.begin(), list.end(), &c);
                 if (it != list.end()) {
                     *it = list.back();
                     list.pop_back();
                 }
-                if (list.empty()) cells_.erase(cell);
             }
         }
     }
     c.index_ = Index::None;
+}
+
+size_t Physics::CellTable::Home(uint64_t key) const {
+    // Fibonacci hashing: neighbouring cells spread over the table.
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
+}
+
+const std::vector<Collider*>* Physics::CellTable::Find(uint64_t key) const {
+    if (keys_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & (keys_.size() - 1)) {
+        if (lists_[i] == 0) return nullptr;
+        if (keys_[i] == key) return &cellLists_[lists_[i] - 1];
+    }
+}
+
+std::vector<Collider*>& Physics::CellTable::FindOrAdd(uint64_t key) {
+    if ((cellLists_.size() + 1) * 2 > keys_.size()) Grow();  // at most half full
+    size_t i = Home(key);
+    for (; lists_[i] != 0; i = (i + 1) & (keys_.size() - 1))
+        if (keys_[i] == key) return cellLists_[lists_[i] - 1];
+    keys_[i] = key;
+    cellLists_.emplace_back();
+    lists_[i] = static_cast<uint32_t>(cellLists_.size());
+    return cellLists_.back();
+}
+
+void Physics::CellTable::Grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<uint32_t> lists = std::move(lists_);
+    const size_t size = keys.empty() ? 64 : keys.size() * 2;
+    keys_.assign(size, 0);
+    lists_.assign(size, 0);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (lists[k] == 0) continue;
+        size_t i = Home(keys[k]);
+        while (lists_[i] != 0)
+            i = (i + 1) & (size - 1);
+        keys_[i] = keys[k];
+        lists_[i] = lists[k];
+    }
 }
 
 void Physics::GatherStatics(Vec3 min, Vec3 max) {
@@ -299,9 +338,8 @@ void Physics::GatherStatics(Vec3 min, Vec3 max) {
     } else {
         for (int x = r.x0; x <= r.x1; ++x) {
             for (int z = r.z0; z <= r.z1; ++z) {
-                auto cell = cells_.find(CellKey(x, z));
-                if (cell != cells_.end())
-                    for (Collider* c : cell->second)
+                if (const auto* list = cells_.Find(CellKey(x, z)))
+                    for (Collider* c : *list)
                         take(c);
             }
         }
@@ -324,7 +362,6 @@ void Physics::Integrate(Rigidbody& body, float dt) {
     for (const Collider* s : candidates_) {
         const Collider& c = *s;
         if (!c.enabled() || !c.isGround || c.isTrigger) continue;
-        c.Refresh();
         float groundTop = c.cachedMax_.y;
         bool over = end.x >= c.cachedMin_.x && end.x <= c.cachedMax_.x && end.z >= c.cachedMin_.z &&
                     end.z <= c.cachedMax_.z;
@@ -358,7 +395,6 @@ void Physics::TestAgainstStatics(Rigidbody& body, Collider& self) {
     GatherStatics(min, max);
     for (Collider* s : candidates_) {
         if (!s->enabled()) continue;
-        s->Refresh();
         if (!BoundsOverlap(min, max, s->cachedMin_, s->cachedMax_)) continue;
         if (!Overlaps(box, s->worldBox())) continue;
         if (!s->node().activeInHierarchy()) continue;
@@ -430,8 +466,11 @@ void Physics::Deliver() {
 }
 
 void Physics::Forget(Component& component) {
-    if (auto* collider = dynamic_cast<Collider*>(&component); collider && collider->order_) {
-        Collider& c = *collider;
+    const Component::PhysicsRole role = component.physicsRole_;
+    if (role == Component::PhysicsRole::None) return;  // never registered: nothing refers to it
+    component.physicsRole_ = Component::PhysicsRole::None;
+    if (role == Component::PhysicsRole::Collider) {
+        Collider& c = static_cast<Collider&>(component);
         // The last one takes its place: the list's order does not matter.
         colliders_[c.listIndex_] = colliders_.back();
         colliders_[c.listIndex_]->listIndex_ = c.listIndex_;

@@ -47,7 +47,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/node.h"
@@ -258,10 +257,24 @@ private:
     bool reclassifyAll_ = false;  // a body came or went: every owner may have changed
     // Colliders that belong to a body, in registration order.
     std::vector<Collider*> bodyOwned_;
-    // The static world: cell -> colliders listed there (in no particular order), and the
-    // colliders listed everywhere. Only looked up by cell, never walked in map order.
-    std::unordered_map<uint64_t, std::vector<Collider*>> cells_;
-    std::vector<Collider*> wide_;
+    // The static world's cells: an open-addressing table from a cell to the colliders
+    // listed there (in no particular order). Only looked up by cell, never walked. A cell
+    // once used keeps its (maybe empty) list: the cells a scene uses are few and reused.
+    class CellTable {
+      public:
+        /// The colliders listed in the cell, or null when it was never used.
+        const std::vector<Collider*>* Find(uint64_t key) const;
+        std::vector<Collider*>& FindOrAdd(uint64_t key);
+
+      private:
+        size_t Home(uint64_t key) const;
+        void Grow();
+        std::vector<uint64_t> keys_;
+        std::vector<uint32_t> lists_;  // index into cellLists_ + 1; 0: an empty slot
+        std::vector<std::vector<Collider*>> cellLists_;
+    };
+    CellTable cells_;
+    std::vector<Collider*> wide_;  // the colliders listed everywhere
     uint32_t queryStamp_ = 0;
     // Working lists of one step, kept to reuse their storage.
     std::vector<const Node*> bodyNodes_;

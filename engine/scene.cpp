@@ -309,14 +309,17 @@ void Scene::EndOfFrame() {
 void Scene::DestroyNow(Node& root) {
     // OnDestroy hooks may add components or move nodes into or out of the subtree (a hook
     // that saves a child by re-parenting it), so the hooks walk the tree as it changes, and
-    // what is freed is the subtree as it stands after them.
-    std::vector<Node*> notified{&root};
+    // what is freed is the subtree as it stands after them. The hooks cannot destroy at
+    // once, so the two lists are this call's alone; they keep their storage from call to call.
+    std::vector<Node*>& notified = notifiedScratch_;
+    std::vector<Node*>& subtree = subtreeScratch_;
+    notified.assign(1, &root);
     for (size_t i = 0; i < notified.size(); ++i) {
         Node* n = notified[i];
         for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
         for (Node* c : n->children_) notified.push_back(c);
     }
-    std::vector<Node*> subtree{&root};
+    subtree.assign(1, &root);
     for (size_t i = 0; i < subtree.size(); ++i) {
         Node* n = subtree[i];
         if (std::find(notified.begin(), notified.end(), n) == notified.end())

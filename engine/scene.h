@@ -163,6 +163,7 @@ private:
     std::vector<NodeRef> pendingNodeDestroys_;
     std::vector<Component*> pendingComponentDestroys_;
     std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Node*> notifiedScratch_, subtreeScratch_;  // DestroyNow's working lists
     uint64_t nextSerial_ = 1;
     int buildDepth_ = 0;
     int sequenceDepth_ = 0;

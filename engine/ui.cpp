@@ -45,6 +45,7 @@ bool IsControl(const Node& node) {
 
 bool IsRaycastTarget(const Node& node) {
     if (IsControl(node)) return true;
+    if (!node.Get<Image>()) return false;  // the common case, from the kept lookups
     for (Image* image : node.GetAll<Image>())
         if (image->enabled() && image->raycastTarget) return true;
     return false;
