@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -131,18 +132,33 @@ void BM_Frame_LastLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_LastLevel)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
-// The catalogue's last level stretched to 200 segments.
+// The catalogue's last level with its track stretched (or cut) to `segments` segments.
+const Project::SceneData::GameData& LastLevelWith(int segments) {
+    static std::map<int, Project::SceneData::GameData> made;
+    auto [it, fresh] = made.try_emplace(segments);
+    if (fresh) {
+        it->second = LoadGameData();
+        Project::Scriptable::Level level = it->second.levels.Levels.back();
+        level.lengthGround = segments;
+        it->second.levels.Levels = {level};
+    }
+    return it->second;
+}
+
 void BM_Frame_200Segments(benchmark::State& state) {
-    static const Project::SceneData::GameData data = [] {
-        Project::SceneData::GameData d = LoadGameData();
-        Project::Scriptable::Level level = d.levels.Levels.back();
-        level.lengthGround = 200;
-        d.levels.Levels = {level};
-        return d;
-    }();
-    RunFrames(state, data, 0);
+    RunFrames(state, LastLevelWith(200), 0);
 }
 BENCHMARK(BM_Frame_200Segments)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// The last level's blocks, gems and speed on the first level's 5 segments: against the last
+// level it shows what the length of the track costs, against the first what its busier
+// frames cost.
+void BM_Frame_LastLevelOn5Segments(benchmark::State& state) {
+    RunFrames(state, LastLevelWith(Catalogue().levels.Levels.front().lengthGround), 0);
+}
+BENCHMARK(BM_Frame_LastLevelOn5Segments)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", Fastest);
 
 // Every stored level from 0 to the catalogue's last key, by argument.
 void BM_Frame_CatalogueLevel(benchmark::State& state) {

@@ -6,6 +6,7 @@
 // drops it from the list. With no waypoint left the runner keeps running straight ahead.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,9 @@ class PlayerMove : public Engine::Component {
 public:
     static PlayerMove* instance() { return instance_; }
 
-    /// Waypoints not yet reached, in running order.
-    std::vector<std::unique_ptr<PointTarget>> listpos;
+    /// Waypoints not yet reached, in running order (a deque: the reached one leaves at the
+    /// front without moving the rest of a long track's list).
+    std::deque<std::unique_ptr<PointTarget>> listpos;
     /// The runner moves only while this is set.
     bool isRun = false;
     /// The heading the runner turns towards.

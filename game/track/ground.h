@@ -13,6 +13,7 @@
 // repeats the previous marker's angle.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "engine/node.h"
@@ -37,8 +38,9 @@ public:
     Engine::Ref<Player::PlayerMove> player;
     std::vector<const Engine::Template*> gems;
 
-    /// Upcoming blocks in placement order; the first is the ghost's current target.
-    std::vector<Engine::NodeRef> tempblocks;
+    /// Upcoming blocks in placement order; the first is the ghost's current target. A deque:
+    /// the passed block leaves at the front without moving the rest.
+    std::deque<Engine::NodeRef> tempblocks;
 
     // Level parameters, set before Instantiate.
     bool isRun = false;
