@@ -182,7 +182,7 @@ public:
 
     /// One physics step of `dt` seconds (usually Time::fixedDeltaTime, 0.02): gravity and
     /// landing, then contact and trigger reports for every body. No allocation once the
-    /// working lists have grown to the scene's size.
+    /// working lists and the grid have grown to the scene's size.
     void Step(float dt);
 
     /// Drops every record of `c` (a collider or body being destroyed). Called by the scene.

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ const GoldenCase kCases[] = {
      {"--seed", "2", "--autoplay", "--screen", "720x1280", "--dt", "0.03"},
      4},
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string GoldenPath(const std::string& file) {
     return std::string(SQUASH_GOLDEN_DIR) + "/" + file;
