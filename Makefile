@@ -7,7 +7,7 @@ CHECKED := build/checked
 # The window (540x960, resizable). `make run RUN_ARGS=--headless` plays without one.
 RUN_ARGS ?=
 
-.PHONY: run test soak bench fuzz bootstrap release checked format clean
+.PHONY: run test soak bench fuzz golden bootstrap release checked format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -30,6 +30,11 @@ test: checked
 # A thousand autoplay runs on one store, sanitized (minutes; not part of `make test`).
 soak: checked
 	cd $(CHECKED) && ctest --output-on-failure -L soak
+
+# Records again the run summaries that the golden-summary tests compare (tests/app/golden/),
+# after a change that alters runs on purpose; review the diff before committing it.
+golden: checked
+	cd $(CHECKED) && SQUASH_UPDATE_GOLDEN=1 tests/squashdash_tests --gtest_filter='Runs/GoldenSummary.*'
 
 bench: release
 	$(RELEASE)/bench/squashdash_bench

@@ -46,7 +46,16 @@ Runtime& Component::runtime() const { return node_->scene().runtime(); }
 Time& Component::clock() const { return node_->scene().time(); }
 Input& Component::input() const { return node_->scene().input(); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && node_->activeInHierarchy(); }
+void Component::setEnabled(bool e) {
+    if (e && !enabled_ && node_) node_->scene_->NoteActivation();
+    enabled_ = e;
+}
+
+void Component::WatchTransform() {
+    if (watchesTransform_) return;
+    watchesTransform_ = true;
+    ++node_->transformWatchers_;
+}
 
 void Component::StartSequence(Sequence seq) { scene().StartSequence(*this, std::move(seq)); }
 
@@ -101,6 +110,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     (parent ? parent->children_ : scene_->roots_).push_back(this);
     dirty_ = false;  // force the subtree to recompute against the new parent
     Invalidate();
+    RefreshActivity();
     if (keepWorldPose) {
         setPosition(worldPos);
         setRotation(worldRot);
@@ -112,42 +122,47 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     if (!activeInHierarchy()) scene_->StopSequencesBelowInactive();
 }
 
-bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->active_) return false;
-    return true;
-}
-
 void Node::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    RefreshActivity();
     if (!active) scene_->StopSequencesBelowInactive();
 }
 
-// A dirty node has only dirty descendants, so invalidation stops at the first dirty node.
+// Below a node whose value did not change nothing changes either.
+void Node::RefreshActivity() {
+    bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now) scene_->NoteActivation();
+    for (Node* c : children_)
+        c->RefreshActivity();
+}
+
+// A dirty node has only dirty descendants, so invalidation stops at the first dirty node;
+// the watchers of a dirty node have heard of it when it turned dirty.
 void Node::Invalidate() {
     if (dirty_) return;
     dirty_ = true;
+    if (transformWatchers_ > 0)
+        for (auto& c : components_)
+            if (c->watchesTransform_) c->OnWorldTransformChanged();
     for (Node* c : children_) c->Invalidate();
 }
 
-const Mat4& Node::worldMatrix() const {
-    if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1), localScale_);
-        world_ = parent_ ? parent_->worldMatrix() * local : local;
-        worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-        dirty_ = false;
-        ++worldVersion_;
-    }
-    return world_;
+void Node::Unwatch(Component& c) {
+    if (!c.watchesTransform_) return;
+    c.watchesTransform_ = false;
+    --transformWatchers_;
 }
 
-Vec3 Node::position() const { return Vec3(worldMatrix()[3]); }
-
-Quat Node::rotation() const {
-    worldMatrix();
-    return worldRotation_;
+void Node::RecomputeWorld() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    world_ = parent_ ? parent_->worldMatrix() * local : local;
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    dirty_ = false;
+    ++worldVersion_;
 }
 
 Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

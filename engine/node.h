@@ -12,6 +12,15 @@
 //   Update      every frame while active
 //   OnDestroy   when its destruction takes effect at the end of the frame
 //
+// A frame visits only the components that have work in a hook: a component that does not
+// override Update (or FixedUpdate) runs the base hook once, which takes it off that hook's
+// list for good. The base hooks are private, so an override cannot call them and drop
+// itself by mistake.
+//
+// Whether a node is active in the hierarchy (it and every ancestor switched on) is kept on
+// the node and brought up to date when a node is switched on or off or moves to another
+// parent, so asking is a read, not a walk up the tree.
+//
 // Nodes are owned by their Scene. A NodeRef is a handle (the scene's load serial, a slot index
 // and a generation) that answers "is it still there?": it turns empty when the node's
 // destruction takes effect, and when its scene is unloaded (a reload makes a new scene with a
@@ -23,10 +32,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/sequence.h"
+#include "engine/tag.h"
 
 namespace Engine {
 
@@ -79,7 +90,7 @@ public:
 
     /// A disabled component gets no Start, Update or FixedUpdate calls.
     bool enabled() const { return enabled_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    void setEnabled(bool e);
     /// Enabled and on a node that is active in the hierarchy.
     bool isActiveAndEnabled() const;
     /// Destruction was requested; it takes effect at the end of the frame.
@@ -90,8 +101,6 @@ public:
 
     virtual void Awake() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
     virtual void OnDestroy() {}
     /// A solid contact of this node's physics body with `contact.other` began or ended.
     virtual void OnContactBegin(const Contact&) {}
@@ -99,15 +108,38 @@ public:
     /// A collider of this node's physics body entered the trigger volume `other`.
     virtual void OnTriggerEnter(Collider& /*other*/) {}
 
+protected:
+    /// From now on OnWorldTransformChanged runs whenever the world transform of this
+    /// component's node may have changed (its own pose, an ancestor's, or a new parent).
+    void WatchTransform();
+
 private:
     friend class Node;
     friend class Scene;
+    friend class Physics;
     template <class T>
     friend class Ref;
+
+    // Hooks the scene still visits this component for.
+    enum HookBits : uint8_t { kUpdateHook = 1, kFixedUpdateHook = 2 };
+
+    // Override these (public or not) to do work every frame or every physics step. The
+    // defaults run once and take the component off the hook's list.
+    virtual void Update() { hooks_ &= static_cast<uint8_t>(~kUpdateHook); }
+    virtual void FixedUpdate() { hooks_ &= static_cast<uint8_t>(~kFixedUpdateHook); }
+    /// See WatchTransform. Runs inside the call that moved the node: it must not move nodes.
+    virtual void OnWorldTransformChanged() {}
+
     Node* node_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
     bool destroyRequested_ = false;
+    bool watchesTransform_ = false;
+    bool gone_ = false;  // its destruction is being carried out
+    // What the physics registered it as, so that it can forget it without a cast.
+    enum class PhysicsRole : uint8_t { None, Collider, Body } physicsRole_ = PhysicsRole::None;
+    uint8_t hooks_ = kUpdateHook | kFixedUpdateHook;
+    size_t index_ = 0;     // in the scene's list of all components
     uint64_t serial_ = 0;  // unique within the scene, so a handle never mistakes a newcomer
 };
 
@@ -149,8 +181,12 @@ public:
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
-    const std::string& tag() const { return tag_; }
-    void setTag(std::string t) { tag_ = std::move(t); }
+    /// The tag's name ("Untagged" until one is set).
+    const std::string& tag() const { return tag_.name(); }
+    /// The tag, for comparing: a pointer comparison.
+    Tag tagId() const { return tag_; }
+    bool CompareTag(const Tag& t) const { return tag_ == t; }
+    void setTag(std::string_view t) { tag_ = Tag(t); }
 
     // Hierarchy.
     Node* parent() const { return parent_; }
@@ -171,7 +207,8 @@ public:
 
     // Activity.
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    /// This node and all its ancestors are switched on.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     /// Switching a node off stops, for good, every sequence owned by a component below it.
     void SetActive(bool active);
 
@@ -193,14 +230,20 @@ public:
     }
 
     // World transform (cached; a change of a local pose refreshes the subtree lazily).
-    const Mat4& worldMatrix() const;
+    const Mat4& worldMatrix() const {
+        if (dirty_) RecomputeWorld();
+        return world_;
+    }
     /// Grows each time the world matrix is recomputed; lets a cache keyed on it notice moves.
     uint64_t worldVersion() const {
         worldMatrix();
         return worldVersion_;
     }
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const { return Vec3(worldMatrix()[3]); }
+    Quat rotation() const {
+        worldMatrix();
+        return worldRotation_;
+    }
     /// World scale, as the product of the local scales up the tree.
     Vec3 lossyScale() const;
     void setPosition(Vec3 worldPos);
@@ -216,7 +259,8 @@ public:
     // Components.
     template <class T, class... Args>
     T& Add(Args&&... args);
-    /// First component of type T (or derived), or null.
+    /// First component of type T (or derived), or null. The answer is kept until a
+    /// component is added to the node or removed from it, so asking again is cheap.
     template <class T>
     T* Get() const;
     template <class T>
@@ -229,18 +273,38 @@ public:
 private:
     friend class Scene;
     friend class NodeRef;
+    friend class Component;
     Node(Scene& scene, std::string name, uint32_t slot) : scene_(&scene), name_(std::move(name)), slot_(slot) {}
     void Attach(Component& c);
     void Invalidate();
+    void RecomputeWorld() const;
+    /// Brings activeInHierarchy_ of this node and its subtree in line with the flags above.
+    void RefreshActivity();
+    /// Drops the typed lookups kept by Get (the component list changed).
+    void ForgetLookups() const { lookups_.clear(); }
+    void Unwatch(Component& c);
+
+    // A Get<T> answer: T's key and the T* found (as void*, null when there is none).
+    struct Lookup {
+        const void* type;
+        void* found;
+    };
+    template <class T>
+    struct TypeKey {
+        static constexpr char key = 0;
+    };
 
     Scene* scene_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    Tag tag_;
     uint32_t slot_;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
+    int transformWatchers_ = 0;  // components that asked for WatchTransform
+    mutable std::vector<Lookup> lookups_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = Identity();
     Vec3 localScale_{1, 1, 1};
@@ -251,21 +315,32 @@ private:
     mutable uint64_t worldVersion_ = 0;
 };
 
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && node_->activeInHierarchy();
+}
+
 template <class T, class... Args>
 T& Node::Add(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "Node::Add needs a Component type");
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& c = *owned;
     components_.push_back(std::move(owned));
+    ForgetLookups();
     Attach(c);
     return c;
 }
 
 template <class T>
 T* Node::Get() const {
+    using U = std::remove_cv_t<T>;
+    const void* type = &TypeKey<U>::key;
+    for (const Lookup& l : lookups_)
+        if (l.type == type) return static_cast<U*>(l.found);
+    U* found = nullptr;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+        if ((found = dynamic_cast<U*>(c.get()))) break;
+    lookups_.push_back({type, found});
+    return found;
 }
 
 template <class T>

@@ -32,6 +32,19 @@ bool BoundsOverlap(Vec3 aMin, Vec3 aMax, Vec3 bMin, Vec3 bMax) {
            aMin.z <= bMax.z && bMin.z <= aMax.z;
 }
 
+// Cell coordinates stay well inside int, so that a range's cell count cannot overflow.
+constexpr float kCellLimit = 1e8f;
+
+uint64_t CellKey(int x, int z) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+}
+
+template <class T>
+void EraseValue(std::vector<T>& list, const T& value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
 }  // namespace
 
 bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
@@ -73,16 +86,18 @@ void Collider::worldBounds(Vec3& min, Vec3& max) const {
 }
 
 void Collider::RefreshAt(uint64_t worldVersion) const {
-    if (worldVersion == cachedVersion_ && size == cachedSize_ && center == cachedCenter_) return;
+    const Vec3& s = size.value();
+    const Vec3& c = center.value();
+    if (worldVersion == cachedVersion_ && s == cachedSize_ && c == cachedCenter_) return;
     const Node& n = node();
     cachedVersion_ = worldVersion;
-    cachedSize_ = size;
-    cachedCenter_ = center;
+    cachedSize_ = s;
+    cachedCenter_ = c;
 
     Quat rotation = n.rotation();
-    cachedBox_.center = n.TransformPoint(center);
+    cachedBox_.center = n.TransformPoint(c);
     cachedBox_.axes = {rotation * kRight, rotation * kUp, rotation * kForward};
-    cachedBox_.halfExtents = glm::abs(size * n.lossyScale()) * 0.5f;
+    cachedBox_.halfExtents = glm::abs(s * n.lossyScale()) * 0.5f;
 
     Vec3 reach{0, 0, 0};
     for (int i = 0; i < 3; ++i) reach += glm::abs(cachedBox_.axes[i]) * cachedBox_.halfExtents[i];
@@ -90,10 +105,52 @@ void Collider::RefreshAt(uint64_t worldVersion) const {
     cachedMax_ = cachedBox_.center + reach;
 }
 
-void Collider::Awake() { scene().physics().Add(*this); }
+BoxVector& BoxVector::operator=(const Vec3& v) {
+    if (v != value_) {
+        value_ = v;
+        owner_->Changed();
+    }
+    return *this;
+}
+
+void Collider::Awake() {
+    WatchTransform();
+    scene().physics().Add(*this);
+}
+
+void Collider::Changed() {
+    if (order_ != 0) scene().physics().MarkChanged(*this);
+}
+
 void Rigidbody::Awake() { scene().physics().Add(*this); }
 
 // --- Physics ------------------------------------------------------------------------
+
+// Colliders may outlive the physics by a moment while the scene goes; they must not call it.
+Physics::~Physics() {
+    for (Collider* c : colliders_)
+        c->order_ = 0;
+}
+
+void Physics::Add(Collider& c) {
+    c.physicsRole_ = Component::PhysicsRole::Collider;
+    c.listIndex_ = colliders_.size();
+    colliders_.push_back(&c);
+    c.order_ = nextOrder_++;
+    MarkChanged(c);
+}
+
+void Physics::Add(Rigidbody& b) {
+    b.physicsRole_ = Component::PhysicsRole::Body;
+    bodies_.push_back(&b);
+    reclassifyAll_ = true;
+}
+
+void Physics::MarkChanged(Collider& c) {
+    if (c.listedChanged_) return;
+    c.listedChanged_ = true;
+    changed_.push_back(&c);
+}
 
 void Physics::Step(float dt) {
     Classify();
@@ -104,21 +161,19 @@ void Physics::Step(float dt) {
     Deliver();
 }
 
-// The owner is looked up again only when the collider's node moved (re-parenting counts as
-// a move: it bumps the world version) or a body came or went.
-void Physics::RefreshOwner(const Collider& c, uint64_t worldVersion) const {
-    if (worldVersion == c.ownerVersion_ && bodiesVersion_ == c.ownerBodies_) return;
-    c.ownerVersion_ = worldVersion;
-    c.ownerBodies_ = bodiesVersion_;
-    c.owner_ = -1;
-    for (const Node* n = &c.node(); n && c.owner_ < 0; n = n->parent()) {
+// The nearest body on the collider's node or above it; when two bodies share a node the
+// first registered one claims its colliders.
+int Physics::FindOwner(const Collider& c) const {
+    for (const Node* n = &c.node(); n; n = n->parent()) {
         auto it = std::find(bodyNodes_.begin(), bodyNodes_.end(), n);
-        if (it != bodyNodes_.end()) c.owner_ = static_cast<int>(it - bodyNodes_.begin());
+        if (it != bodyNodes_.end()) return static_cast<int>(it - bodyNodes_.begin());
     }
+    return -1;
 }
 
-// Static colliders are listed with their bounds but without the activity test, which walks
-// up the tree: that test runs only for the few that come near a body.
+// Only colliders that moved, were reshaped or registered since the last step are looked at
+// (all of them after a body came or went); the activity of a static collider is tested only
+// for the few that come near a body.
 void Physics::Classify() {
     bodyNodes_.clear();
     bodyTakesPart_.clear();
@@ -126,21 +181,173 @@ void Physics::Classify() {
         bodyNodes_.push_back(&b->node());
         bodyTakesPart_.push_back(b->isActiveAndEnabled());
     }
-    statics_.clear();
+    if (reclassifyAll_ || !broadPhase) {
+        reclassifyAll_ = false;
+        for (Collider* c : colliders_)
+            Reclassify(*c);
+    } else {
+        for (Collider* c : changed_)
+            Reclassify(*c);
+    }
+    for (Collider* c : changed_)
+        c->listedChanged_ = false;
+    changed_.clear();
+
     bodyColliders_.clear();
-    for (Collider* c : colliders_) {
-        if (!c->enabled()) continue;
-        uint64_t version = c->node().worldVersion();
-        RefreshOwner(*c, version);
-        if (c->owner_ < 0) {
-            c->RefreshAt(version);
-            statics_.push_back({c, c->cachedMin_, c->cachedMax_});
-        } else if (bodyTakesPart_[static_cast<size_t>(c->owner_)] &&
-                   c->node().activeInHierarchy()) {
-            // When two bodies share a node the first registered one claims its colliders.
+    for (Collider* c : bodyOwned_)
+        if (c->enabled() && bodyTakesPart_[static_cast<size_t>(c->owner_)] &&
+            c->node().activeInHierarchy())
             bodyColliders_.push_back({static_cast<size_t>(c->owner_), c});
+}
+
+void Physics::Reclassify(Collider& c) {
+    c.owner_ = FindOwner(c);
+    c.RefreshAt(c.node().worldVersion());
+    ListBodyCollider(c, c.owner_ >= 0);
+    if (c.owner_ < 0)
+        IndexStatic(c);
+    else
+        UnindexStatic(c);
+}
+
+// Kept in registration order: reports go body by body, colliders in registration order.
+void Physics::ListBodyCollider(Collider& c, bool listed) {
+    if (c.inBodyList_ == listed) return;
+    c.inBodyList_ = listed;
+    if (!listed) {
+        EraseValue(bodyOwned_, &c);
+        return;
+    }
+    auto at = std::upper_bound(bodyOwned_.begin(), bodyOwned_.end(), c.order_,
+                               [](uint64_t order, const Collider* o) { return order < o->order_; });
+    bodyOwned_.insert(at, &c);
+}
+
+Physics::CellRange Physics::CellsOf(Vec3 min, Vec3 max) {
+    const float inv = 1 / kCellSize;
+    const float x0 = std::floor(min.x * inv), x1 = std::floor(max.x * inv);
+    const float z0 = std::floor(min.z * inv), z1 = std::floor(max.z * inv);
+    // Written so that NaN bounds fail the test too.
+    bool inRange = x0 >= -kCellLimit && x1 <= kCellLimit && z0 >= -kCellLimit && z1 <= kCellLimit;
+    if (!inRange) return {0, 0, 0, 0, true};
+    CellRange r{static_cast<int>(x0), static_cast<int>(z0), static_cast<int>(x1),
+                static_cast<int>(z1), false};
+    int64_t cells = (int64_t{r.x1} - r.x0 + 1) * (int64_t{r.z1} - r.z0 + 1);
+    r.wide = cells > kMaxCells;
+    return r;
+}
+
+void Physics::IndexStatic(Collider& c) {
+    CellRange r = CellsOf(c.cachedMin_, c.cachedMax_);
+    using Index = Collider::Index;
+    if (r.wide && c.index_ == Index::Wide) return;
+    if (!r.wide && c.index_ == Index::Grid && r.x0 == c.cellX0_ && r.z0 == c.cellZ0_ &&
+        r.x1 == c.cellX1_ && r.z1 == c.cellZ1_)
+        return;
+    UnindexStatic(c);
+    if (r.wide) {
+        wide_.push_back(&c);
+        c.index_ = Index::Wide;
+        return;
+    }
+    for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z)
+            cells_.FindOrAdd(CellKey(x, z)).push_back(&c);
+    c.index_ = Index::Grid;
+    c.cellX0_ = r.x0;
+    c.cellZ0_ = r.z0;
+    c.cellX1_ = r.x1;
+    c.cellZ1_ = r.z1;
+}
+
+void Physics::UnindexStatic(Collider& c) {
+    using Index = Collider::Index;
+    if (c.index_ == Index::Wide) EraseValue(wide_, &c);
+    if (c.index_ == Index::Grid) {
+        for (int x = c.cellX0_; x <= c.cellX1_; ++x) {
+            for (int z = c.cellZ0_; z <= c.cellZ1_; ++z) {
+                auto& list = cells_.FindOrAdd(CellKey(x, z));
+                auto it = std::find(list.begin(), list.end(), &c);
+                if (it != list.end()) {
+                    *it = list.back();
+                    list.pop_back();
+                }
+            }
         }
     }
+    c.index_ = Index::None;
+}
+
+size_t Physics::CellTable::Home(uint64_t key) const {
+    // Fibonacci hashing: neighbouring cells spread over the table.
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
+}
+
+const std::vector<Collider*>* Physics::CellTable::Find(uint64_t key) const {
+    if (keys_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = (i + 1) & (keys_.size() - 1)) {
+        if (lists_[i] == 0) return nullptr;
+        if (keys_[i] == key) return &cellLists_[lists_[i] - 1];
+    }
+}
+
+std::vector<Collider*>& Physics::CellTable::FindOrAdd(uint64_t key) {
+    if ((cellLists_.size() + 1) * 2 > keys_.size()) Grow();  // at most half full
+    size_t i = Home(key);
+    for (; lists_[i] != 0; i = (i + 1) & (keys_.size() - 1))
+        if (keys_[i] == key) return cellLists_[lists_[i] - 1];
+    keys_[i] = key;
+    cellLists_.emplace_back();
+    lists_[i] = static_cast<uint32_t>(cellLists_.size());
+    return cellLists_.back();
+}
+
+void Physics::CellTable::Grow() {
+    std::vector<uint64_t> keys = std::move(keys_);
+    std::vector<uint32_t> lists = std::move(lists_);
+    const size_t size = keys.empty() ? 64 : keys.size() * 2;
+    keys_.assign(size, 0);
+    lists_.assign(size, 0);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (lists[k] == 0) continue;
+        size_t i = Home(keys[k]);
+        while (lists_[i] != 0)
+            i = (i + 1) & (size - 1);
+        keys_[i] = keys[k];
+        lists_[i] = lists[k];
+    }
+}
+
+void Physics::GatherStatics(Vec3 min, Vec3 max) {
+    candidates_.clear();
+    if (++queryStamp_ == 0) {  // the stamps wrapped: none may look taken
+        for (Collider* c : colliders_)
+            c->stamp_ = 0;
+        queryStamp_ = 1;
+    }
+    auto take = [this](Collider* c) {
+        if (c->stamp_ == queryStamp_) return;
+        c->stamp_ = queryStamp_;
+        candidates_.push_back(c);
+    };
+    CellRange r = CellsOf(min, max);
+    if (r.wide || !broadPhase) {
+        // A query too large for the grid looks at the whole static world.
+        for (Collider* c : colliders_)
+            if (c->index_ != Collider::Index::None) take(c);
+    } else {
+        for (int x = r.x0; x <= r.x1; ++x) {
+            for (int z = r.z0; z <= r.z1; ++z) {
+                if (const auto* list = cells_.Find(CellKey(x, z)))
+                    for (Collider* c : *list)
+                        take(c);
+            }
+        }
+        for (Collider* c : wide_)
+            take(c);
+    }
+    std::sort(candidates_.begin(), candidates_.end(),
+              [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
 }
 
 void Physics::Footprint(size_t body, Vec3 origin, Vec3& min, Vec3& max) const {
@@ -156,7 +363,7 @@ void Physics::Footprint(size_t body, Vec3 origin, Vec3& min, Vec3& max) const {
     }
 }
 
-void Physics::Integrate(size_t index, float dt) const {
+void Physics::Integrate(size_t index, float dt) {
     Rigidbody& body = *bodies_[index];
     Node& node = body.node();
     const Vec3 start = node.position();
@@ -170,12 +377,13 @@ void Physics::Integrate(size_t index, float dt) const {
 
     bool lands = false;
     float top = -std::numeric_limits<float>::infinity();
-    for (const StaticEntry& s : statics_) {
-        const Collider& c = *s.collider;
-        if (!c.isGround || c.isTrigger) continue;
-        float groundTop = s.max.y;
-        bool over = footMin.x <= s.max.x && footMax.x >= s.min.x && footMin.z <= s.max.z &&
-                    footMax.z >= s.min.z;
+    GatherStatics(footMin, footMax);
+    for (const Collider* s : candidates_) {
+        const Collider& c = *s;
+        if (!c.enabled() || !c.isGround || c.isTrigger) continue;
+        float groundTop = c.cachedMax_.y;
+        bool over = footMin.x <= c.cachedMax_.x && footMax.x >= c.cachedMin_.x &&
+                    footMin.z <= c.cachedMax_.z && footMax.z >= c.cachedMin_.z;
         bool crossed = start.y + kLandingSlack >= groundTop && end.y < groundTop;
         if (over && crossed && groundTop > top && c.node().activeInHierarchy()) {
             top = groundTop;
@@ -203,11 +411,13 @@ void Physics::TestAgainstStatics(Rigidbody& body, Collider& self) {
     Vec3 min, max;
     self.worldBounds(min, max);
     const OrientedBox box = self.worldBox();
-    for (const StaticEntry& s : statics_) {
-        if (!BoundsOverlap(min, max, s.min, s.max)) continue;
-        if (!Overlaps(box, s.collider->worldBox())) continue;
-        if (!s.collider->node().activeInHierarchy()) continue;
-        Touch(body, self, *s.collider);
+    GatherStatics(min, max);
+    for (Collider* s : candidates_) {
+        if (!s->enabled()) continue;
+        if (!BoundsOverlap(min, max, s->cachedMin_, s->cachedMax_)) continue;
+        if (!Overlaps(box, s->worldBox())) continue;
+        if (!s->node().activeInHierarchy()) continue;
+        Touch(body, self, *s);
     }
 }
 
@@ -274,12 +484,27 @@ void Physics::Deliver() {
     reports_.clear();
 }
 
-void Physics::Forget(const Component& c) {
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &c), colliders_.end());
+void Physics::Forget(Component& component) {
+    const Component::PhysicsRole role = component.physicsRole_;
+    if (role == Component::PhysicsRole::None) return;  // never registered: nothing refers to it
+    component.physicsRole_ = Component::PhysicsRole::None;
+    if (role == Component::PhysicsRole::Collider) {
+        Collider& c = static_cast<Collider&>(component);
+        // The last one takes its place: the list's order does not matter.
+        colliders_[c.listIndex_] = colliders_.back();
+        colliders_[c.listIndex_]->listIndex_ = c.listIndex_;
+        colliders_.pop_back();
+        UnindexStatic(c);
+        ListBodyCollider(c, false);
+        if (c.listedChanged_) EraseValue(changed_, &c);
+        c.listedChanged_ = false;
+        c.order_ = 0;
+    }
+    const Component& c = component;
     auto body = std::find(bodies_.begin(), bodies_.end(), &c);
     if (body != bodies_.end()) {
         bodies_.erase(body);
-        ++bodiesVersion_;
+        reclassifyAll_ = true;
     }
     // A static collider that goes while a body touches it ends that contact: whoever
     // listens (the ghost's material) must not keep showing a touch that is gone.

@@ -15,6 +15,16 @@
 // collider is a trigger; trigger entries are reported per collider. Colliders of a body are
 // those on its node and below it that no nearer body claims. Bodies do not report each other.
 //
+// Broad phase: the static world is kept in a uniform grid of square cells on the ground
+// plane (x and z), each listing the static colliders whose bounds reach into it, so a body
+// is tested only against the colliders in the cells its box touches, and a step costs what
+// is near the bodies, not everything the scene holds. A grid rather than a sweep along one
+// axis, because a winding track heads every way: along any single axis, far-apart stretches
+// of track overlap. The grid is kept up to date by notice, not by looking: a collider is
+// indexed again when its node (or an ancestor) moves, when its size or centre is assigned,
+// and every collider when a body comes or goes. Candidates are tested in registration order,
+// so the reports are exactly those of testing every pair.
+//
 // Rules of one step, in order:
 //   1. Every collider that is enabled and active in the hierarchy takes part. It belongs to
 //      the nearest body on its node or above it (enabled or not); without one it is part of
@@ -48,6 +58,32 @@ namespace Engine {
 
 class Scene;
 class Rigidbody;
+class Collider;
+
+/// A vector field of a collider (its size or its centre). It reads as a Vec3, components
+/// included (`size.x`), and is written whole (`size = Vec3(2, 1, 2)`): assigning it tells
+/// the physics that the box changed. A single component cannot be written on its own.
+class BoxVector {
+  public:
+    BoxVector(const BoxVector&) = delete;
+    BoxVector& operator=(const Vec3& v);
+    BoxVector& operator=(const BoxVector& o) { return *this = o.value_; }
+    operator const Vec3&() const { return value_; }  // NOLINT: reads as the vector it holds
+    const Vec3& value() const { return value_; }
+    friend bool operator==(const BoxVector& a, const Vec3& b) { return a.value_ == b; }
+
+  private:
+    friend class Collider;
+    BoxVector(Collider& owner, Vec3 value) : owner_(&owner), value_(value) {}
+    Collider* owner_;
+    Vec3 value_;
+
+  public:
+    // Read-only views of the components (declared after value_, which they refer to).
+    const float& x = value_.x;
+    const float& y = value_.y;
+    const float& z = value_.z;
+};
 
 /// An oriented box in world space: centre, unit axes and half extents along them.
 struct OrientedBox {
@@ -63,10 +99,12 @@ bool Overlaps(const OrientedBox& a, const OrientedBox& b);
 
 class Collider : public Component {
 public:
+    Collider() : size(*this, Vec3(1)), center(*this, Vec3(0)) {}
+
     /// Box size in the node's local units, before the node's scale.
-    Vec3 size{1, 1, 1};
+    BoxVector size;
     /// Box centre in the node's local space.
-    Vec3 center{0, 0, 0};
+    BoxVector center;
     /// A trigger reports entries and is passed through.
     bool isTrigger = false;
     /// Bodies with gravity land on top of ground colliders.
@@ -82,16 +120,28 @@ public:
 
 private:
     friend class Physics;
+    friend class BoxVector;
     void Refresh() const { RefreshAt(node().worldVersion()); }
     void RefreshAt(uint64_t worldVersion) const;
+    void OnWorldTransformChanged() override { Changed(); }
+    /// Asks the physics to look at this collider again before its next step.
+    void Changed();
 
-    // Read every step for every collider, so kept together at the front.
     mutable uint64_t cachedVersion_ = 0;  // the node's world version the box was taken at
-    mutable uint64_t ownerVersion_ = 0, ownerBodies_ = 0;  // what owner_ was found at
-    mutable int owner_ = -1;  // index of the claiming body in Physics::bodies(), -1: none
     mutable Vec3 cachedSize_{0, 0, 0}, cachedCenter_{0, 0, 0};
     mutable Vec3 cachedMin_{0, 0, 0}, cachedMax_{0, 0, 0};
     mutable OrientedBox cachedBox_;
+
+    // Kept by the physics.
+    enum class Index : uint8_t { None, Grid, Wide };
+    uint64_t order_ = 0;          // registration order, 0: not registered
+    size_t listIndex_ = 0;        // in Physics::colliders_
+    int owner_ = -1;              // index of the claiming body in Physics::bodies(), -1: none
+    bool listedChanged_ = false;  // waits in Physics::changed_
+    bool inBodyList_ = false;     // listed in Physics::bodyOwned_
+    Index index_ = Index::None;   // where the static world lists it
+    int cellX0_ = 0, cellZ0_ = 0, cellX1_ = 0, cellZ1_ = 0;  // the cells it is listed in
+    uint32_t stamp_ = 0;  // the last query that took it as a candidate
 };
 
 class BoxCollider final : public Collider {};
@@ -115,25 +165,37 @@ public:
 class Physics {
 public:
     explicit Physics(Scene& scene) : scene_(scene) {}
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
 
     /// Downward acceleration in units per second squared.
     float gravity = 9.81f;
 
+    /// Side of a broad-phase cell in world units: about a block or a short stretch of
+    /// track, so that a body's box touches one to four cells.
+    static constexpr float kCellSize = 8;
+    /// A static collider whose bounds span more cells than this (or reach past the grid's
+    /// range) is tested against every body instead of being listed cell by cell.
+    static constexpr int kMaxCells = 256;
+    /// With false, every step looks at every collider again (its owner and its box) and
+    /// tests every body collider against the whole static world: slower, and the reference
+    /// that the grid must agree with report for report.
+    bool broadPhase = true;
+
     /// One physics step of `dt` seconds (usually Time::fixedDeltaTime, 0.02): gravity and
     /// landing, then contact and trigger reports for every body. No allocation once the
-    /// working lists have grown to the scene's size.
+    /// working lists and the grid have grown to the scene's size.
     void Step(float dt);
 
     /// Drops every record of `c` (a collider or body being destroyed). Called by the scene.
-    void Forget(const Component& c);
+    void Forget(Component& c);
 
     // Registration, done by the components' Awake.
-    void Add(Collider& c) { colliders_.push_back(&c); }
-    void Add(Rigidbody& b) {
-        bodies_.push_back(&b);
-        ++bodiesVersion_;
-    }
+    void Add(Collider& c);
+    void Add(Rigidbody& b);
 
+    /// The registered colliders, in no particular order.
     const std::vector<Collider*>& colliders() const { return colliders_; }
     const std::vector<Rigidbody*>& bodies() const { return bodies_; }
     /// Pairs that overlap as of the last step (solid contacts and triggers still inside).
@@ -147,11 +209,6 @@ private:
         bool trigger;
         bool seen;
     };
-    // A static collider that takes part in this step, with its world bounds.
-    struct StaticEntry {
-        Collider* collider;
-        Vec3 min, max;
-    };
     // A collider that takes part in this step on behalf of body `body` (index in bodies_).
     struct BodyEntry {
         size_t body;
@@ -164,9 +221,25 @@ private:
         Collider* other;
     };
 
+    struct CellRange {
+        int x0, z0, x1, z1;
+        bool wide;  // too many cells, or outside the grid's range
+    };
+    static CellRange CellsOf(Vec3 min, Vec3 max);
+
+    friend class Collider;
+    void MarkChanged(Collider& c);
     void Classify();
-    void RefreshOwner(const Collider& c, uint64_t worldVersion) const;
-    void Integrate(size_t body, float dt) const;
+    /// Finds the collider's owner and bounds again and lists it where it now belongs.
+    void Reclassify(Collider& c);
+    int FindOwner(const Collider& c) const;
+    void ListBodyCollider(Collider& c, bool listed);
+    void IndexStatic(Collider& c);
+    void UnindexStatic(Collider& c);
+    /// Fills candidates_ with the static colliders listed in the cells that the bounds
+    /// touch, in registration order.
+    void GatherStatics(Vec3 min, Vec3 max);
+    void Integrate(size_t body, float dt);
     /// The x-z extent of body `body`'s solid colliders as they stand now (`origin` when it has
     /// none), in `min` and `max`.
     void Footprint(size_t body, Vec3 origin, Vec3& min, Vec3& max) const;
@@ -181,15 +254,39 @@ private:
     void Deliver();
 
     Scene& scene_;
-    std::vector<Collider*> colliders_;
+    std::vector<Collider*> colliders_;  // in no particular order (removal swaps in the last)
     std::vector<Rigidbody*> bodies_;
     std::vector<Pair> pairs_;
-    uint64_t bodiesVersion_ = 1;  // grows whenever a body comes or goes
+    uint64_t nextOrder_ = 1;
+    // Colliders to look at again before the next step (moved, reshaped, just registered).
+    std::vector<Collider*> changed_;
+    bool reclassifyAll_ = false;  // a body came or went: every owner may have changed
+    // Colliders that belong to a body, in registration order.
+    std::vector<Collider*> bodyOwned_;
+    // The static world's cells: an open-addressing table from a cell to the colliders
+    // listed there (in no particular order). Only looked up by cell, never walked. A cell
+    // once used keeps its (maybe empty) list: the cells a scene uses are few and reused.
+    class CellTable {
+      public:
+        /// The colliders listed in the cell, or null when it was never used.
+        const std::vector<Collider*>* Find(uint64_t key) const;
+        std::vector<Collider*>& FindOrAdd(uint64_t key);
+
+      private:
+        size_t Home(uint64_t key) const;
+        void Grow();
+        std::vector<uint64_t> keys_;
+        std::vector<uint32_t> lists_;  // index into cellLists_ + 1; 0: an empty slot
+        std::vector<std::vector<Collider*>> cellLists_;
+    };
+    CellTable cells_;
+    std::vector<Collider*> wide_;  // the colliders listed everywhere
+    uint32_t queryStamp_ = 0;
     // Working lists of one step, kept to reuse their storage.
     std::vector<const Node*> bodyNodes_;
     std::vector<char> bodyTakesPart_;
-    std::vector<StaticEntry> statics_;
     std::vector<BodyEntry> bodyColliders_;
+    std::vector<Collider*> candidates_;
     std::vector<Report> reports_;
 };
 

@@ -49,7 +49,8 @@ Scene::~Scene() {
     // Every component hears OnDestroy (single instances clear themselves there) before any
     // node memory goes, so a hook may still look at other nodes.
     // By index: a hook may still add components (it hears OnDestroy too).
-    for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnDestroy();
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (Component* c = components_[i]) c->OnDestroy();
     physics_.reset();
     slots_.clear();
     auto& standing = StandingScenes();
@@ -75,6 +76,7 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
     slots_[index].node.reset(new Node(*this, std::move(name), index));
     Node* node = slots_[index].node.get();
     node->parent_ = parent;
+    node->activeInHierarchy_ = !parent || parent->activeInHierarchy_;
     (parent ? parent->children_ : roots_).push_back(node);
     ++liveNodes_;
     return *node;
@@ -104,7 +106,9 @@ Node& Scene::Instantiate(const Template& t, Vec3 worldPosition, Quat worldRotati
 
 void Scene::Register(Component& c) {
     c.serial_ = nextSerial_++;
+    c.index_ = components_.size();
     components_.push_back(&c);
+    toStart_.push_back(&c);
     if (buildDepth_ > 0) {
         pendingAwake_.push_back(&c);
     } else {
@@ -224,31 +228,75 @@ int Scene::runningSequenceCount() const {
 
 // --- Frame phases ----------------------------------------------------------------
 
+Scene::HookCounts Scene::hookCounts() const {
+    return {static_cast<int>(toStart_.size()), static_cast<int>(fixedUpdates_.size()),
+            static_cast<int>(updates_.size())};
+}
+
 void Scene::RunStarts() {
+    // A component that was not active and enabled at the last pass can start only once
+    // something was switched on or enabled; until then only the newcomers need a look.
+    size_t from = activationPending_ ? 0 : newcomers_;
+    activationPending_ = false;
+    bool started = false;
     // Components created by a Start hook start in the same pass.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = from; i < toStart_.size(); ++i) {
+        Component* c = toStart_[i];
         if (!c->started_ && c->isActiveAndEnabled()) {
             c->started_ = true;
+            started = true;
+            // From its first frame on, the update hooks visit it (until they find no work).
+            ListBySerial(fixedUpdates_, *c);
+            ListBySerial(updates_, *c);
             c->Start();
         }
     }
+    if (started)
+        toStart_.erase(std::remove_if(toStart_.begin(), toStart_.end(),
+                                      [](const Component* c) { return c->started_; }),
+                       toStart_.end());
+    newcomers_ = toStart_.size();
+}
+
+// Components do not always start in creation order (one may wait for its node to be
+// switched on), while the hooks visit them in creation order.
+void Scene::ListBySerial(std::vector<Component*>& list, Component& c) {
+    if (list.empty() || list.back()->serial_ < c.serial_) {
+        list.push_back(&c);
+        return;
+    }
+    auto at =
+        std::upper_bound(list.begin(), list.end(), c.serial_,
+                         [](uint64_t serial, const Component* o) { return serial < o->serial_; });
+    list.insert(at, &c);
+}
+
+// Runs `hook` on the active and enabled components of `list` (all started) that were
+// listed when the pass began, then takes off the list those whose base hook ran (no work
+// there).
+template <class Hook>
+void Scene::RunHook(std::vector<Component*>& list, uint8_t bit, Hook hook) {
+    const size_t count = list.size();
+    bool dropped = false;
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->isActiveAndEnabled()) {
+            hook(*c);
+            dropped |= (c->hooks_ & bit) == 0;
+        }
+    }
+    if (dropped)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [bit](const Component* c) { return (c->hooks_ & bit) == 0; }),
+                   list.end());
 }
 
 void Scene::RunFixedUpdates() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-    }
+    RunHook(fixedUpdates_, Component::kFixedUpdateHook, [](Component& c) { c.FixedUpdate(); });
 }
 
 void Scene::RunUpdates() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    RunHook(updates_, Component::kUpdateHook, [](Component& c) { c.Update(); });
 }
 
 void Scene::EndOfFrame() {
@@ -269,10 +317,13 @@ void Scene::EndOfFrame() {
             c->OnDestroy();
             StopSequencesOf([c](const Component& o) { return &o == c; });
             physics_->Forget(*c);
-            auto& list = c->node_->components_;
-            components_.erase(std::find(components_.begin(), components_.end(), c));
+            Unlist(*c);
+            Node& node = *c->node_;
+            node.Unwatch(*c);
+            auto& list = node.components_;
             list.erase(std::find_if(list.begin(), list.end(),
                                     [c](const auto& p) { return p.get() == c; }));
+            node.ForgetLookups();
         }
         auto nodes = std::move(pendingNodeDestroys_);
         pendingNodeDestroys_.clear();
@@ -285,35 +336,36 @@ void Scene::EndOfFrame() {
 void Scene::DestroyNow(Node& root) {
     // OnDestroy hooks may add components or move nodes into or out of the subtree (a hook
     // that saves a child by re-parenting it), so the hooks walk the tree as it changes, and
-    // what is freed is the subtree as it stands after them.
-    std::vector<Node*> notified{&root};
+    // what is freed is the subtree as it stands after them. The hooks cannot destroy at
+    // once, so the two lists are this call's alone; they keep their storage from call to call.
+    std::vector<Node*>& notified = notifiedScratch_;
+    std::vector<Node*>& subtree = subtreeScratch_;
+    notified.assign(1, &root);
     for (size_t i = 0; i < notified.size(); ++i) {
         Node* n = notified[i];
         for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
         for (Node* c : n->children_) notified.push_back(c);
     }
-    std::vector<Node*> subtree{&root};
+    subtree.assign(1, &root);
     for (size_t i = 0; i < subtree.size(); ++i) {
         Node* n = subtree[i];
         if (std::find(notified.begin(), notified.end(), n) == notified.end())
             for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
         for (Node* c : n->children_) subtree.push_back(c);
     }
-    auto inSubtree = [&](const Component& c) {
-        return std::find(subtree.begin(), subtree.end(), c.node_) != subtree.end();
-    };
+    for (Node* n : subtree)
+        for (auto& c : n->components_)
+            c->gone_ = true;
+    auto gone = [](const Component* c) { return c->gone_; };
     // An OnDestroy hook may have asked to destroy a component of this subtree; it goes with
     // its node now, so the request must not outlive it.
     auto& pending = pendingComponentDestroys_;
-    pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                 [&](Component* c) { return inSubtree(*c); }),
-                  pending.end());
-    StopSequencesOf(inSubtree);
+    pending.erase(std::remove_if(pending.begin(), pending.end(), gone), pending.end());
+    StopSequencesOf([](const Component& c) { return c.gone_; });
     for (Node* n : subtree)
         for (auto& c : n->components_) physics_->Forget(*c);
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [&](Component* c) { return inSubtree(*c); }),
-                      components_.end());
+    for (Node* n : subtree)
+        for (auto& c : n->components_) Unlist(*c);
     Detach(root);
     SweepSequences();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -323,6 +375,31 @@ void Scene::DestroyNow(Node& root) {
         s.node.reset();
         --liveNodes_;
     }
+}
+
+// By pointer, never reading the other components: a long list is not walked through memory.
+// The list of all components leaves a hole, filled in when holes are half of it.
+void Scene::Unlist(Component& c) {
+    c.gone_ = true;
+    auto erase = [&c](std::vector<Component*>& list) {
+        auto it = std::find(list.begin(), list.end(), &c);
+        if (it != list.end()) list.erase(it);
+    };
+    if (c.started_) {
+        erase(fixedUpdates_);
+        erase(updates_);
+    } else if (auto it = std::find(toStart_.begin(), toStart_.end(), &c); it != toStart_.end()) {
+        // Only components that have not started wait there.
+        if (static_cast<size_t>(it - toStart_.begin()) < newcomers_) --newcomers_;
+        toStart_.erase(it);
+    }
+    components_[c.index_] = nullptr;
+    if (++holes_ * 2 < components_.size() || holes_ < 64) return;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
+    for (size_t i = 0; i < components_.size(); ++i)
+        components_[i]->index_ = i;
+    holes_ = 0;
 }
 
 void Scene::Detach(Node& node) {

@@ -3,6 +3,12 @@
 //
 // The frame phases (RunStarts, RunFixedUpdates, RunUpdates, ResumeSequences, EndOfFrame)
 // are called in order by Runner::Frame, which is the one place that shows the frame order.
+//
+// Each hook keeps its own list of the components it visits, in creation order: the Start
+// pass visits only components that have not started (and of those only the newly created
+// ones unless something was switched on or enabled since the last pass), and the Update and
+// FixedUpdate passes only started components that override those hooks. A frame's cost
+// follows what has work in it, not everything the scene holds.
 #pragma once
 
 #include <functional>
@@ -84,6 +90,14 @@ public:
     void BeginBuild() { ++buildDepth_; }
     void EndBuild();
 
+    /// How many components each frame phase still visits (the rest have no work there).
+    struct HookCounts {
+        int starts = 0;        // not started yet
+        int fixedUpdates = 0;  // started, and FixedUpdate has not shown them to have no work
+        int updates = 0;       // the same for Update
+    };
+    HookCounts hookCounts() const;
+
     // Frame phases, in the order Runner::Frame calls them.
     void RunStarts();
     void RunFixedUpdates();
@@ -116,6 +130,14 @@ private:
     static const Scene* Standing(uint64_t serial);
     Node* Resolve(uint32_t index, uint32_t generation) const;
     void Register(Component& c);
+    /// A component may have become active and enabled: the next Start pass looks at every
+    /// component that has not started.
+    void NoteActivation() { activationPending_ = true; }
+    /// Takes a component whose destruction is being carried out off every list of the scene.
+    void Unlist(Component& c);
+    static void ListBySerial(std::vector<Component*>& list, Component& c);
+    template <class Hook>
+    static void RunHook(std::vector<Component*>& list, uint8_t bit, Hook hook);
     void StopSequencesOf(const std::function<bool(const Component&)>& owned);
     void StopSequencesBelowInactive();
     void Step(SequenceEntry& e);
@@ -133,12 +155,21 @@ private:
     std::vector<uint32_t> freeSlots_;
     std::vector<Node*> roots_;
     int liveNodes_ = 0;
-    std::vector<Component*> components_;  // creation order
+    std::vector<Component*> components_;  // creation order; null where one has gone
+    size_t holes_ = 0;
+    // What each phase visits, in creation order (subsets of components_): the components
+    // that have not started, and the started ones that may have work in each update hook.
+    std::vector<Component*> toStart_;
+    std::vector<Component*> fixedUpdates_;
+    std::vector<Component*> updates_;
+    size_t newcomers_ = 0;  // toStart_ from here on has not been looked at by a Start pass
+    bool activationPending_ = false;
     std::vector<Component*> pendingAwake_;
     std::vector<std::unique_ptr<SequenceEntry>> sequences_;
     std::vector<NodeRef> pendingNodeDestroys_;
     std::vector<Component*> pendingComponentDestroys_;
     std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Node*> notifiedScratch_, subtreeScratch_;  // DestroyNow's working lists
     uint64_t nextSerial_ = 1;
     int buildDepth_ = 0;
     int sequenceDepth_ = 0;

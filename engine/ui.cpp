@@ -16,11 +16,27 @@ struct ParentFrame {
     Vec2 pivot{0.5f, 0.5f};
 };
 
+// A rect's size and its node's local offset from the anchored position, in `frame`.
+Vec2 SizeIn(const RectNode& rect, const ParentFrame& frame) {
+    return frame.size * (rect.anchorMax - rect.anchorMin) + rect.sizeDelta;
+}
+Vec2 OffsetIn(const RectNode& rect, const ParentFrame& frame) {
+    return frame.size * (glm::mix(rect.anchorMin, rect.anchorMax, rect.pivot) - frame.pivot);
+}
+
+// The frame that `node`'s children are laid out in, given the frame `node` is laid out in.
+ParentFrame FrameOf(const Node& node, const ParentFrame& outer) {
+    if (const Canvas* canvas = node.Get<Canvas>()) return {canvas->size(), Vec2(0.5f)};
+    if (const RectNode* rect = node.Get<RectNode>()) return {SizeIn(*rect, outer), rect->pivot};
+    return {};
+}
+
+// The same, found by walking up the tree.
 ParentFrame FrameOf(const Node* parent) {
     if (!parent) return {};
-    if (const Canvas* canvas = parent->Get<Canvas>()) return {canvas->size(), Vec2(0.5f)};
-    if (const RectNode* rect = parent->Get<RectNode>()) return {rect->rectSize(), rect->pivot};
-    return {};
+    return FrameOf(*parent, parent->Get<RectNode>() && !parent->Get<Canvas>()
+                                ? FrameOf(parent->parent())
+                                : ParentFrame{});
 }
 
 bool IsControl(const Node& node) {
@@ -29,6 +45,7 @@ bool IsControl(const Node& node) {
 
 bool IsRaycastTarget(const Node& node) {
     if (IsControl(node)) return true;
+    if (!node.Get<Image>()) return false;  // the common case, from the kept lookups
     for (Image* image : node.GetAll<Image>())
         if (image->enabled() && image->raycastTarget) return true;
     return false;
@@ -53,9 +70,9 @@ void Activate(Node& node) {
 // position (or the other way round) and finds its screen rectangle.
 class RectLayout {
   public:
-    static void Sync(RectNode& rect) {
+    static void Sync(RectNode& rect, const ParentFrame& frame) {
         Node& node = rect.node();
-        Vec2 offset = rect.anchorOffset();
+        Vec2 offset = OffsetIn(rect, frame);
         Vec3 local = node.localPosition();
         if (rect.localWrittenElsewhere()) {
             rect.anchored_ = Vec2(local) - offset;
@@ -68,8 +85,7 @@ class RectLayout {
     }
 
     // The box around the rect's four corners, carried to pixels by the node's world matrix.
-    static ScreenRect Compute(RectNode& rect) {
-        Vec2 size = rect.rectSize();
+    static ScreenRect Compute(RectNode& rect, Vec2 size) {
         Vec2 lo = -rect.pivot * size;
         Vec2 hi = (Vec2(1) - rect.pivot) * size;
         const Mat4& world = rect.node().worldMatrix();
@@ -85,22 +101,27 @@ class RectLayout {
         return out;
     }
 
-    static void Tree(Node& node, std::vector<LayoutItem>* out) {
+    // Walks down from the canvas with each parent's frame in hand, so no rect looks up
+    // its parents again.
+    static void Tree(Node& node, const ParentFrame& frame, std::vector<LayoutItem>* out) {
         if (!node.activeSelf()) return;
         if (RectNode* rect = node.Get<RectNode>()) {
-            Sync(*rect);
-            ScreenRect screen = Compute(*rect);
+            Sync(*rect, frame);
+            ScreenRect screen = Compute(*rect, SizeIn(*rect, frame));
             if (out) out->push_back({&node, rect, screen});
         }
+        if (node.childCount() == 0) return;
+        const ParentFrame inner = FrameOf(node, frame);
         for (Node* child : node.children())
-            Tree(*child, out);
+            Tree(*child, inner, out);
     }
 
     static void LayoutCanvas(Canvas& canvas, std::vector<LayoutItem>* out) {
         if (!canvas.node().activeSelf()) return;
         canvas.Refresh();
+        const ParentFrame frame{canvas.size(), Vec2(0.5f)};
         for (Node* child : canvas.node().children())
-            Tree(*child, out);
+            Tree(*child, frame, out);
     }
 };
 
@@ -140,12 +161,11 @@ void Canvas::Update() {
 // --- RectNode --------------------------------------------------------------------
 
 Vec2 RectNode::rectSize() const {
-    return FrameOf(node().parent()).size * (anchorMax - anchorMin) + sizeDelta;
+    return SizeIn(*this, FrameOf(node().parent()));
 }
 
 Vec2 RectNode::anchorOffset() const {
-    ParentFrame frame = FrameOf(node().parent());
-    return frame.size * (glm::mix(anchorMin, anchorMax, pivot) - frame.pivot);
+    return OffsetIn(*this, FrameOf(node().parent()));
 }
 
 bool RectNode::localWrittenElsewhere() const {
@@ -183,10 +203,13 @@ std::optional<ScreenRect> ScreenRectOf(const Node& node) {
     Canvas* canvas = chain.back()->Get<Canvas>();
     if (!canvas) return std::nullopt;
     canvas->Refresh();
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
-        if (RectNode* r = (*it)->Get<RectNode>()) RectLayout::Sync(*r);
-    RectLayout::Sync(*rect);
-    return RectLayout::Compute(*rect);
+    ParentFrame frame{canvas->size(), Vec2(0.5f)};
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        if (RectNode* r = (*it)->Get<RectNode>()) RectLayout::Sync(*r, frame);
+        frame = FrameOf(**it, frame);
+    }
+    RectLayout::Sync(*rect, frame);
+    return RectLayout::Compute(*rect, SizeIn(*rect, frame));
 }
 
 std::optional<Vec2> ScreenCentre(const Node& node) {

@@ -37,6 +37,13 @@ void Vibrate() {
     if (Virbrate* v = Virbrate::instance(); v && !v->isStop) v->IsVirbrate();
 }
 
+// The tags the character reacts to.
+const Tag kBlock("block");
+const Tag kStack("stack");
+const Tag kGem("gem");
+const Tag kFinish("Finish");
+const Tag kGravity("gravity");
+
 }  // namespace
 
 void PlayerBehavior::Awake() { instance_ = this; }
@@ -96,9 +103,9 @@ void PlayerBehavior::ReadDrag() {
 void PlayerBehavior::ApplyShape() {
     node().setLocalScale(Vec3(1, 1, sizeZ_));
     if (Node* b = body.get()) b->setLocalScale(Vec3(1, 1, sizeY_));
-    if (col) {
-        col->size = Vec3(2, 2 * sizeY_, 2);
-        col->center = Vec3(col->center.x, sizeY_ + 0.3f, col->center.z);
+    if (BoxCollider* box = col.get()) {
+        box->size = Vec3(2, 2 * sizeY_, 2);
+        box->center = Vec3(box->center.x, sizeY_ + 0.3f, box->center.z);
     }
 }
 
@@ -202,7 +209,7 @@ void PlayerBehavior::HP(int value) {
 
 void PlayerBehavior::OnContactBegin(const Contact& contact) {
     Node& other = contact.other.node();
-    if (other.tag() == "block") OnBlock(other);
+    if (other.CompareTag(kBlock)) OnBlock(other);
 }
 
 void PlayerBehavior::OnBlock(Node& block) {
@@ -235,11 +242,10 @@ Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
 
 void PlayerBehavior::OnTriggerEnter(Collider& other) {
     Node& volume = other.node();
-    const std::string& tag = volume.tag();
-    if (tag == "gem") OnGem(volume);
-    else if (tag == "Finish") OnFinish();
-    else if (tag == "stack") OnStack();
-    else if (tag == "gravity") OnGravity(other);
+    if (volume.CompareTag(kGem)) OnGem(volume);
+    else if (volume.CompareTag(kFinish)) OnFinish();
+    else if (volume.CompareTag(kStack)) OnStack();
+    else if (volume.CompareTag(kGravity)) OnGravity(other);
 }
 
 void PlayerBehavior::OnGem(Node& gem) {
@@ -314,19 +320,23 @@ void BodyClone::Show(const MaterialRef& material) {
 void BodyClone::ResetColorMesh() { Show(triggerEmpty); }
 
 void BodyClone::OnContactBegin(const Contact& contact) {
-    if (contact.other.node().tag() == "block") Show(isTrigger);
+    if (contact.other.node().CompareTag(kBlock)) Show(isTrigger);
 }
 
 void BodyClone::OnContactEnd(const Contact& contact) {
-    if (contact.other.node().tag() == "block") Show(triggerEmpty);
+    if (contact.other.node().CompareTag(kBlock)) Show(triggerEmpty);
 }
 
 // The ghost model (child 0) is scaled by 100 x (1, sizeZ, sizeY) with its x along the
 // track, y across and z up; the ghost node is scaled by 0.01 and turned with the block's
 // slot (x across, y up, z along). The box follows the model so the ghost touches exactly
 // what the character would.
+void BodyClone::Start() {
+    box_ = node().Get<BoxCollider>();
+}
+
 void BodyClone::FixedUpdate() {
-    auto* box = node().Get<BoxCollider>();
+    BoxCollider* box = box_.get();
     if (!box || node().childCount() == 0) return;
     Vec3 s = node().child(0).localScale();
     box->size = Vec3(2 * s.y, 2 * s.z, 2 * s.x);

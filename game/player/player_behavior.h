@@ -102,7 +102,7 @@ private:
     float sizeZ_ = 1;
     float speed = 3;
     float dir = -0.01f;
-    Engine::BoxCollider* col = nullptr;
+    Engine::Ref<Engine::BoxCollider> col;  // looked up at start
     Engine::NodeRef currentTarget_;
     bool isRun_ = false;
     Ending ending_ = Ending::None;
@@ -123,12 +123,14 @@ public:
     /// Puts the free material back on the ghost.
     void ResetColorMesh();
 
+    void Start() override;
     void FixedUpdate() override;
     void OnContactBegin(const Engine::Contact& contact) override;
     void OnContactEnd(const Engine::Contact& contact) override;
 
 private:
     void Show(const Engine::MaterialRef& material);
+    Engine::Ref<Engine::BoxCollider> box_;  // the ghost's own box, looked up at start
 };
 
 }  // namespace Project::Player

@@ -7,6 +7,7 @@
 // straight ahead.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,10 @@ class PlayerMove : public Engine::Component {
 public:
     static PlayerMove* instance() { return instance_; }
 
-    /// Waypoints not yet reached, in running order. A waypoint marked reached leaves it in
-    /// the movement step that marks it.
-    std::vector<std::unique_ptr<PointTarget>> listpos;
+    /// Waypoints not yet reached, in running order (a deque: a reached waypoint leaves at the
+    /// front, in the movement step that marks it, without moving the rest of a long track's
+    /// list).
+    std::deque<std::unique_ptr<PointTarget>> listpos;
     /// The runner moves only while this is set.
     bool isRun = false;
     /// The heading the runner turns towards.

@@ -209,7 +209,7 @@ void Ground::PruneSegments() {
 
 void Ground::PulseSpeed(float dt) {
     if (!isRun) return;
-    if (player->node().child(0).Get<PlayerBehavior>()->fear) return;
+    if (RunnerBehavior().fear) return;
     cooldown += dt;
     if (cooldown < 3) return;
     if (!buff) {
@@ -222,6 +222,12 @@ void Ground::PulseSpeed(float dt) {
         buff = false;
         player->Speed(backupspeed);
     }
+}
+
+// The PlayerBehavior on the runner's first child, looked up once and kept.
+PlayerBehavior& Ground::RunnerBehavior() {
+    if (!runnerBehavior_) runnerBehavior_ = player->node().child(0).Get<PlayerBehavior>();
+    return *runnerBehavior_;
 }
 
 void Ground::ResetPlayerSpeed() {

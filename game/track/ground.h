@@ -16,6 +16,7 @@
 // repeats the previous marker's angle.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "engine/node.h"
@@ -23,7 +24,8 @@
 
 namespace Project::Player {
 class PlayerMove;
-}
+class PlayerBehavior;
+}  // namespace Project::Player
 
 namespace Project::Game {
 
@@ -41,8 +43,9 @@ public:
     Engine::Ref<Player::PlayerMove> player;
     std::vector<const Engine::Template*> gems;
 
-    /// Upcoming blocks in placement order; the first is the ghost's current target.
-    std::vector<Engine::NodeRef> tempblocks;
+    /// Upcoming blocks in placement order; the first is the ghost's current target. A deque:
+    /// the passed block leaves at the front without moving the rest.
+    std::deque<Engine::NodeRef> tempblocks;
 
     // Level parameters, set before Instantiate.
     bool isRun = false;
@@ -86,6 +89,7 @@ private:
     void SpawnGem();
     void PruneSegments();
     void PulseSpeed(float dt);
+    Player::PlayerBehavior& RunnerBehavior();
     Engine::Node& Newest() const;
 
     int oldcurver = 0;
@@ -93,6 +97,7 @@ private:
     bool buff = false;
     float cooldown = 0;
     float backupspeed = 0;
+    Engine::Ref<Player::PlayerBehavior> runnerBehavior_;
     inline static Ground* instance_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
 #include "engine/runner.h"
 #include "tests/engine/test_world.h"
 
@@ -524,6 +525,257 @@ TEST(SceneTransform, InstantiateUsesTheTemplatePoseOrTheGivenWorldPose) {
         EXPECT_TRUE(RotationsEqual(placed.rotation(), facing));
         ExpectNear(placed.localScale(), own.scale);  // the template's own scale stays local
         ExpectNear(placed.child(0).position(), placed.TransformPoint({0, 0, 1}));
+    }
+}
+
+// --- Hook lists ---------------------------------------------------------------------
+
+// Components with work in some hooks only, and overrides further down a class tree.
+class Quiet : public Component {};  // no per-frame work at all
+
+class Ticker : public Component {
+  public:
+    Ticker(Strings* log, std::string name) : log_(log), name_(std::move(name)) {}
+    void Update() override { log_->push_back(name_ + ".Update"); }
+
+  protected:
+    Strings* log_;
+    std::string name_;
+};
+
+class Stepper : public Component {
+  public:
+    Stepper(Strings* log, std::string name) : log_(log), name_(std::move(name)) {}
+
+  private:
+    // An override in a private section counts as much as a public one.
+    void FixedUpdate() override { log_->push_back(name_ + ".FixedUpdate"); }
+    Strings* log_;
+    std::string name_;
+};
+
+class InheritsTicking : public Ticker {  // Update comes from its base class
+  public:
+    using Ticker::Ticker;
+};
+
+class TicksTwice : public Ticker {  // overrides an override, and calls it
+  public:
+    using Ticker::Ticker;
+    void Update() override {
+        Ticker::Update();
+        log_->push_back(name_ + ".again");
+    }
+};
+
+// Only an override of its own can reach the scene's hook lists: the base hooks cannot be
+// called (so no override can drop itself by calling them).
+template <class T>
+concept HasCallableUpdate = requires(T& t) {
+    t.Update();
+};
+template <class T>
+concept CanCallTheBaseUpdate = requires(T& t) {
+    t.Component::Update();
+};
+static_assert(!HasCallableUpdate<Component>);
+static_assert(!HasCallableUpdate<Quiet>);
+static_assert(HasCallableUpdate<Ticker>);
+static_assert(!CanCallTheBaseUpdate<Ticker>);
+
+TEST(SceneHookLists, OnlyComponentsWithWorkStayListed) {
+    Strings log;
+    World w([&](Scene& s) {
+        Node& n = s.CreateNode("n");
+        for (int i = 0; i < 50; ++i)
+            n.Add<Quiet>();
+        n.Add<Ticker>(&log, "ticker");
+        n.Add<Stepper>(&log, "stepper");
+        n.Add<InheritsTicking>(&log, "inherits");
+        n.Add<TicksTwice>(&log, "twice");
+        for (int i = 0; i < 50; ++i)
+            n.Add<Quiet>();
+    });
+    Scene& s = w.scene();
+    EXPECT_EQ(s.hookCounts().starts, 104);
+    w.Frames(1);  // every component ran each hook once; those without work are off the lists
+    EXPECT_EQ(s.hookCounts().starts, 0);
+    EXPECT_EQ(s.hookCounts().updates, 3);
+    EXPECT_EQ(s.hookCounts().fixedUpdates, 1);
+    log.clear();
+    w.Frames(2);
+    const Strings frame{"stepper.FixedUpdate", "ticker.Update", "inherits.Update", "twice.Update",
+                        "twice.again"};
+    Strings two = frame;
+    two.insert(two.end(), frame.begin(), frame.end());
+    EXPECT_EQ(log, two);
+}
+
+// Creation order holds whatever order the components start in: the first one waits for its
+// node to be switched on and still runs before the others.
+TEST(SceneHookLists, LateStartersKeepTheirPlaceInCreationOrder) {
+    Strings log;
+    World w([&](Scene& s) {
+        Node& late = s.CreateNode("late");
+        late.SetActive(false);
+        late.Add<Ticker>(&log, "late");
+        s.CreateNode("a").Add<Ticker>(&log, "a");
+        s.CreateNode("b").Add<Ticker>(&log, "b");
+    });
+    Scene& s = w.scene();
+    w.Frames(2);
+    EXPECT_EQ(log, (Strings{"a.Update", "b.Update", "a.Update", "b.Update"}));
+    log.clear();
+    s.Find("late")->SetActive(true);
+    s.CreateNode("c").Add<Ticker>(&log, "c");  // created after the others, listed after them
+    w.Frames(1);
+    EXPECT_EQ(log, (Strings{"late.Update", "a.Update", "b.Update", "c.Update"}));
+    log.clear();
+    s.Find("late")->SetActive(false);
+    w.Frames(1);
+    s.Find("late")->SetActive(true);  // switched off for a frame: still listed
+    w.Frames(1);
+    EXPECT_EQ(log, (Strings{"a.Update", "b.Update", "c.Update", "late.Update", "a.Update",
+                            "b.Update", "c.Update"}));
+}
+
+// A waiting component starts once its node is switched on or it is enabled, also when the
+// switch happens while newcomers are created, or inside a newcomer's Start.
+TEST(SceneHookLists, WaitingComponentsStartOnceSwitchedOnOrEnabled) {
+    Strings log;
+    World w([&](Scene& s) {
+        Node& off = s.CreateNode("off");
+        off.SetActive(false);
+        AddRecorder(off, log, "off");
+        AddRecorder(s.CreateNode("disabled"), log, "disabled").setEnabled(false);
+        Node& byStart = s.CreateNode("byStart");
+        byStart.SetActive(false);
+        AddRecorder(byStart, log, "byStart");
+    });
+    Scene& s = w.scene();
+    auto starts = [&log] {
+        Strings out;
+        for (const std::string& line : log)
+            if (line.ends_with(".Start")) out.push_back(line);
+        return out;
+    };
+    w.Frames(1);
+    AddRecorder(s.CreateNode("newcomer"), log, "newcomer");
+    w.Frames(1);
+    EXPECT_EQ(starts(), (Strings{"newcomer.Start"}));
+
+    log.clear();
+    s.Find("off")->SetActive(true);
+    AddRecorder(s.CreateNode("second"), log, "second");
+    w.Frames(1);
+    EXPECT_EQ(starts(), (Strings{"off.Start", "second.Start"}));
+
+    log.clear();
+    s.Find("disabled")->Get<Recorder>()->setEnabled(true);
+    w.Frames(1);
+    EXPECT_EQ(starts(), (Strings{"disabled.Start"}));
+
+    // Switched on by a later component's Start: it has been passed in this pass, so it
+    // starts in the next frame.
+    log.clear();
+    AddRecorder(s.CreateNode("switcher"), log, "switcher").onStart = [](Recorder& r) {
+        r.scene().Find("byStart")->SetActive(true);
+    };
+    w.Frames(1);
+    EXPECT_EQ(starts(), (Strings{"switcher.Start"}));
+    log.clear();
+    w.Frames(1);
+    EXPECT_EQ(starts(), (Strings{"byStart.Start"}));
+}
+
+TEST(SceneHookLists, DestroyedComponentsLeaveTheLists) {
+    Strings log;
+    World w([&](Scene& s) {
+        Node& keep = s.CreateNode("keep");
+        keep.Add<Ticker>(&log, "keep");
+        Node& doomed = s.CreateNode("doomed");
+        doomed.Add<Ticker>(&log, "doomed");
+        doomed.Add<Stepper>(&log, "doomed");
+        Node& waiting = s.CreateNode("waiting", &doomed);
+        waiting.SetActive(false);
+        waiting.Add<Ticker>(&log, "waiting");
+        s.CreateNode("alone").Add<Ticker>(&log, "alone");
+    });
+    Scene& s = w.scene();
+    w.Frames(1);
+    EXPECT_EQ(s.hookCounts().updates, 3);
+    EXPECT_EQ(s.hookCounts().starts, 1);
+    s.Destroy(*s.Find("doomed"));
+    s.Destroy(*s.Find("alone")->Get<Ticker>());
+    w.Frames(1);
+    EXPECT_EQ(s.hookCounts().updates, 1);
+    EXPECT_EQ(s.hookCounts().fixedUpdates, 0);
+    EXPECT_EQ(s.hookCounts().starts, 0);
+    log.clear();
+    w.Frames(1);
+    EXPECT_EQ(log, (Strings{"keep.Update"}));
+}
+
+// --- Typed lookups ----------------------------------------------------------------------
+
+class Base : public Component {};
+class Derived : public Base {};
+
+// Get keeps its answers; they follow the component list as components come and go.
+TEST(SceneLookups, KeptAnswersFollowTheComponentList) {
+    World w([](Scene& s) { s.CreateNode("n").Add<Quiet>(); });
+    Scene& s = w.scene();
+    Node& n = *s.Find("n");
+    EXPECT_EQ(n.Get<Base>(), nullptr);
+    EXPECT_EQ(n.Get<Base>(), nullptr);  // asked twice: the kept "none"
+    Derived& d = n.Add<Derived>();
+    EXPECT_EQ(n.Get<Base>(), &d) << "a component added after a miss is found";
+    EXPECT_EQ(n.Get<Derived>(), &d);
+    EXPECT_EQ(n.Get<const Base>(), &d);
+    Base& b = n.Add<Base>();
+    EXPECT_EQ(n.Get<Base>(), &d) << "still the first one";
+    s.Destroy(d);
+    EXPECT_EQ(n.Get<Base>(), &d) << "until the end of the frame";
+    w.Frames(1);
+    EXPECT_EQ(n.Get<Base>(), &b);
+    EXPECT_EQ(n.Get<Derived>(), nullptr);
+    EXPECT_EQ(n.Get<Component>(), n.components()[0].get());
+}
+
+// --- Activity -------------------------------------------------------------------------
+
+// The kept flag against its definition, after every step of a random sequence of switches,
+// moves to other parents and new nodes.
+TEST(SceneActivity, TheKeptFlagMatchesTheWalkUpTheTree) {
+    World w([](Scene&) {});
+    Scene& s = w.scene();
+    Random random(99);
+    std::vector<Node*> nodes;
+    auto walk = [](const Node& n) {
+        for (const Node* p = &n; p; p = p->parent())
+            if (!p->activeSelf()) return false;
+        return true;
+    };
+    auto isBelow = [](const Node* n, const Node* ancestor) {
+        for (; n; n = n->parent())
+            if (n == ancestor) return true;
+        return false;
+    };
+    for (int step = 0; step < 2000; ++step) {
+        int op = nodes.size() < 8 ? 0 : random.Range(0, 4);
+        Node* pick =
+            nodes.empty() ? nullptr : nodes[random.Range(0, static_cast<int>(nodes.size()))];
+        Node* other =
+            nodes.empty() ? nullptr : nodes[random.Range(0, static_cast<int>(nodes.size()))];
+        if (op == 0) {  // a new node, under an existing one or as a root
+            nodes.push_back(&s.CreateNode("n", random.Range(0, 4) ? other : nullptr));
+        } else if (op == 1 || op == 2) {
+            pick->SetActive(!pick->activeSelf());
+        } else if (!isBelow(other, pick)) {
+            pick->SetParent(random.Range(0, 5) ? other : nullptr, random.Range(0, 2) == 0);
+        }
+        for (const Node* n : nodes)
+            ASSERT_EQ(n->activeInHierarchy(), walk(*n)) << "after step " << step;
     }
 }
 

@@ -393,7 +393,7 @@ TEST_F(PlacementTest, SetNextBlockWalksTheListAndEndsWithNoTarget) {
     layout.minblocks = 2;
     layout.maxblocks = 3;  // two blocks on each of the two regular segments
     Ground& g = Build(layout, 7);
-    std::vector<NodeRef> order = g.tempblocks;
+    std::vector<NodeRef> order(g.tempblocks.begin(), g.tempblocks.end());
     ASSERT_GE(order.size(), 4u);
     PlayerBehavior& player = *PlayerBehavior::instance();
 
