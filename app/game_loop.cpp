@@ -14,7 +14,7 @@
 namespace Project::App {
 
 using namespace Engine;
-using Platform::InputEvent;
+using ::Platform::InputEvent;
 using Player::PlayerBehavior;
 
 namespace {
@@ -35,7 +35,7 @@ bool ReadScript(const std::string& path, std::vector<InputEvent>& events, std::o
     }
     std::ostringstream text;
     text << in.rdbuf();
-    auto parsed = Platform::ParseInputScript(text.str(), path);
+    auto parsed = ::Platform::ParseInputScript(text.str(), path);
     if (!parsed.error.empty()) {
         err << "squashdash: " << parsed.error << "\n";
         return false;
@@ -81,7 +81,7 @@ bool RunIsOn(const Scene& scene) {
 
 }  // namespace
 
-GameLoop::GameLoop(const Options& options, Session& session, Platform::Backend& backend,
+GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend& backend,
                    bool untilClosed, std::ostream& err)
     : options_(options),
       session_(session),

@@ -8,8 +8,12 @@
 
 #include "app/game_loop.h"
 #include "app/window_main.h"
-#include "engine/store_sqlite.h"
 #include "platform/headless/headless_backend.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/file_store.h"
+#else
+#include "engine/store_sqlite.h"
+#endif
 
 namespace Project::App {
 
@@ -17,7 +21,14 @@ using namespace Engine;
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no SQLite: the node build keeps its settings in a file of its own.
+using DataDirStore = ::Platform::FileSettingsStore;
+constexpr const char* kStoreFile = "settings.json";
+#else
+using DataDirStore = SqliteSettingsStore;
 constexpr const char* kStoreFile = "settings.db";
+#endif
 
 std::string OpenDataDir(const std::string& dir) {
     std::error_code ec;
@@ -45,19 +56,23 @@ std::string OneLine(const std::string& message) {
 
 }  // namespace
 
-OpenResult OpenSession(const Options& o) {
+OpenResult OpenSession(const Options& o, std::unique_ptr<SettingsStore> deviceStore) {
     OpenResult r;
     auto s = std::make_unique<Session>();
 
-    std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    if (r.error = OpenDataDir(dir); !r.error.empty()) return r;
-    auto opened = SqliteSettingsStore::Open(dir + "/" + kStoreFile);
-    if (!opened.store) {
-        r.error = opened.error;
-        return r;
+    if (deviceStore) {
+        s->store = std::move(deviceStore);
+    } else {
+        std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+        if (r.error = OpenDataDir(dir); !r.error.empty()) return r;
+        auto opened = DataDirStore::Open(dir + "/" + kStoreFile);
+        if (!opened.store) {
+            r.error = opened.error;
+            return r;
+        }
+        if (opened.notice) r.notice = *opened.notice;
+        s->store = std::move(opened.store);
     }
-    if (opened.notice) r.notice = *opened.notice;
-    s->store = std::move(opened.store);
 
     s->assets = MakeAssets(o);
     auto text = s->assets->Read("levels.json");
@@ -111,32 +126,20 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 2;
     }
     Session& s = *opened.session;
-    std::unique_ptr<Platform::Backend> backend;
-    Platform::SdlBackend* window = nullptr;
-    if (o.headless) {
-        backend = std::make_unique<Platform::HeadlessBackend>();
-    } else {
-        auto sdl = OpenWindow(o, s, err);
-        if (!sdl) return 2;
-        window = sdl.get();
-        backend = std::move(sdl);
-    }
+    std::unique_ptr<::Platform::Backend> backend;
+    if (o.headless)
+        backend = std::make_unique<::Platform::HeadlessBackend>();
+    else if (!(backend = OpenWindow(o, s, err)))
+        return 2;
     // The process ends when the window closes, not when a run ends: a person is playing.
-    GameLoop loop(o, s, *backend, window && !o.autoplay, err);
+    GameLoop loop(o, s, *backend, !o.headless && !o.autoplay, err);
     if (!loop.Start()) return 2;
     while (loop.Frame()) {
     }
     if (loop.exitCode() != 0) return loop.exitCode();
-    if (window && !o.screenshotFile.empty()) {
-        std::string error;
-        if (!window->Screenshot(s.runner->scene(), o.screenshotFile, error)) {
-            err << "squashdash: " << error << "\n";
-            return 2;
-        }
-    }
+    if (!o.headless && !FinishWindow(*backend, o, s, err)) return 2;
     // A setting that could not be written is lost: say so rather than end as if all is well.
-    if (auto* file = dynamic_cast<SqliteSettingsStore*>(s.store.get());
-        file && file->writeError()) {
+    if (auto* file = dynamic_cast<DataDirStore*>(s.store.get()); file && file->writeError()) {
         err << "squashdash: " << *file->writeError() << "\n";
         return 1;
     }

@@ -26,8 +26,11 @@ struct OpenResult {
     std::string notice;  // something the player should know (a store moved aside)
 };
 
-/// Opens the store, reads and validates the data assets and loads the game scene.
-OpenResult OpenSession(const Options& options);
+/// Opens the store, reads and validates the data assets and loads the game scene. The store
+/// is `deviceStore` where the device keeps one of its own (a browser's localStorage), else
+/// the settings file of the data dir.
+OpenResult OpenSession(const Options& options,
+                       std::unique_ptr<Engine::SettingsStore> deviceStore = nullptr);
 
 /// Runs the executable: parses `args`, runs the game, prints the summary to `out` and
 /// messages to `err`. Returns the exit code: 0, or 2 for bad arguments or data.

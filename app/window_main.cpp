@@ -1,6 +1,7 @@
 #include "app/window_main.h"
 
 #include "app/body_pictures.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace Project::App {
 
@@ -18,7 +19,7 @@ Options WindowDefaults(Options o) {
     return o;
 }
 
-std::unique_ptr<Platform::SdlBackend> OpenWindow(const Options& o, Session& s, std::ostream& err) {
+std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std::ostream& err) {
     std::string error;
     auto backend = Platform::SdlBackend::Open(o.screenWidth, o.screenHeight, error, err);
     if (!backend) {
@@ -27,6 +28,17 @@ std::unique_ptr<Platform::SdlBackend> OpenWindow(const Options& o, Session& s, s
     }
     RegisterBodyPictures(s, backend->renderer());
     return backend;
+}
+
+bool FinishWindow(Platform::Backend& window, const Options& o, const Session& s,
+                  std::ostream& err) {
+    if (o.screenshotFile.empty()) return true;
+    std::string error;
+    // OpenWindow made it.
+    auto& sdl = static_cast<Platform::SdlBackend&>(window);
+    if (sdl.Screenshot(s.runner->scene(), o.screenshotFile, error)) return true;
+    err << "squashdash: " << error << "\n";
+    return false;
 }
 
 }  // namespace Project::App

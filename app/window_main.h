@@ -4,6 +4,9 @@
 // script, the autopilot, recording); the window adds the events of the mouse, touch and
 // keys, the frame delta (the fixed --dt when given, else the real time of the frame, at most
 // 0.1 s), the picture, the sound and the screen size of the drawing surface.
+//
+// A build without a window (the node build of the game) links app/no_window.cpp instead,
+// which refuses to open one.
 #pragma once
 
 #include <memory>
@@ -11,7 +14,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/backend.h"
 
 namespace Project::App {
 
@@ -20,7 +23,12 @@ Options WindowDefaults(Options options);
 
 /// Opens the window for `session`, with the shop's body pictures painted; null after writing
 /// why to `err`.
-std::unique_ptr<Platform::SdlBackend> OpenWindow(const Options& options, Session& session,
-                                                 std::ostream& err);
+std::unique_ptr<Platform::Backend> OpenWindow(const Options& options, Session& session,
+                                              std::ostream& err);
+
+/// After the last frame of a window that OpenWindow opened: writes the screenshot that
+/// --screenshot asks for. False after writing why to `err`.
+bool FinishWindow(Platform::Backend& window, const Options& options, const Session& session,
+                  std::ostream& err);
 
 }  // namespace Project::App
