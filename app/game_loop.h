@@ -51,6 +51,9 @@ class GameLoop {
     /// never jumps the runner ahead.
     void PageShown() { restartClock_ = true; }
 
+    /// Writes what was recorded so far (--record) out to its file.
+    void FlushRecording() { record_.flush(); }
+
     /// The summary that --summary prints; a game that draws adds its frame times ("perf")
     /// and what its device did.
     nlohmann::ordered_json Summary() const;

@@ -56,13 +56,11 @@ std::string OneLine(const std::string& message) {
 
 }  // namespace
 
-OpenResult OpenSession(const Options& o, std::unique_ptr<SettingsStore> deviceStore) {
+OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     OpenResult r;
     auto s = std::make_unique<Session>();
 
-    if (deviceStore) {
-        s->store = std::move(deviceStore);
-    } else {
+    if (!deviceStore) {
         std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
         if (r.error = OpenDataDir(dir); !r.error.empty()) return r;
         auto opened = DataDirStore::Open(dir + "/" + kStoreFile);
@@ -98,7 +96,7 @@ OpenResult OpenSession(const Options& o, std::unique_ptr<SettingsStore> deviceSt
     }
     s->data.bodies = std::move(*bodies.bodies);
 
-    s->runtime = std::make_unique<Runtime>(*s->store, *s->assets);
+    s->runtime = std::make_unique<Runtime>(deviceStore ? *deviceStore : *s->store, *s->assets);
     s->runtime->random.Seed(o.seed);
     s->runtime->input.SetScreen(o.screenWidth, o.screenHeight);
     s->runtime->input.SetPlatform(o.platform);

@@ -13,7 +13,7 @@
 namespace Project::App {
 
 struct Session {
-    std::unique_ptr<Engine::SettingsStore> store;
+    std::unique_ptr<Engine::SettingsStore> store;  // the data dir's; null on a device store
     std::unique_ptr<Engine::AssetSource> assets;
     SceneData::GameData data;
     std::unique_ptr<Engine::Runtime> runtime;
@@ -27,10 +27,9 @@ struct OpenResult {
 };
 
 /// Opens the store, reads and validates the data assets and loads the game scene. The store
-/// is `deviceStore` where the device keeps one of its own (a browser's localStorage), else
-/// the settings file of the data dir.
-OpenResult OpenSession(const Options& options,
-                       std::unique_ptr<Engine::SettingsStore> deviceStore = nullptr);
+/// is `deviceStore` where the device keeps one of its own (a browser's localStorage; it must
+/// outlive the session), else the settings file of the data dir.
+OpenResult OpenSession(const Options& options, Engine::SettingsStore* deviceStore = nullptr);
 
 /// Runs the executable: parses `args`, runs the game, prints the summary to `out` and
 /// messages to `err`. Returns the exit code: 0, or 2 for bad arguments or data.

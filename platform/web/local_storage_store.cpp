@@ -17,7 +17,7 @@ EM_JS(char*, squash_storage_read, (), {
         var items = {};
         for (var i = 0; i < localStorage.length; ++i) {
             var key = localStorage.key(i);
-            if (key !== null && key.indexOf("squashdash.") == 0)
+            if (key != = null && key.indexOf("squashdash.") == 0)
                 items[key.substring(11)] = localStorage.getItem(key);
         }
         var text = JSON.stringify(items);

@@ -18,7 +18,7 @@
 namespace Platform {
 
 class LocalStorageStore final : public Engine::SettingsStore {
-public:
+  public:
     /// Reads the stored settings of the page.
     LocalStorageStore();
 
@@ -31,7 +31,7 @@ public:
     /// localStorage refused a read or a write since the store was made.
     bool refused() const { return refused_; }
 
-private:
+  private:
     void Refused();
 
     std::map<std::string, Value> values_;
