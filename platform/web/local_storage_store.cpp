@@ -10,6 +10,8 @@
 
 namespace {
 
+// EM_JS bodies are C++ tokens to the compiler and to clang-format: no === or !== in them.
+
 // Every "squashdash." item as a JSON object of raw texts; null when localStorage cannot be
 // read at all.
 EM_JS(char*, squash_storage_read, (), {
@@ -17,7 +19,7 @@ EM_JS(char*, squash_storage_read, (), {
         var items = {};
         for (var i = 0; i < localStorage.length; ++i) {
             var key = localStorage.key(i);
-            if (key != = null && key.indexOf("squashdash.") == 0)
+            if (key != null && key.indexOf("squashdash.") == 0)
                 items[key.substring(11)] = localStorage.getItem(key);
         }
         var text = JSON.stringify(items);

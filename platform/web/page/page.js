@@ -121,7 +121,7 @@
 
   function unlock() {
     gestured = true;
-    if (audio && audio.state !== "running" && !document.hidden) audio.resume();
+    if (audio && audio.state !== "running" && !document.hidden) audio.resume().catch(function () {});
     if (android) keepBackEntry();
   }
   ["touchend", "mouseup", "keydown"].forEach(function (type) {
@@ -209,10 +209,10 @@
         pointer(2, last);
       }
       call("squash_page_hidden");
-      if (audio && audio.state === "running") audio.suspend();
+      if (audio && audio.state === "running") audio.suspend().catch(function () {});
     } else {
       call("squash_page_shown");
-      if (audio && gestured) audio.resume();
+      if (audio && gestured) audio.resume().catch(function () {});
     }
   });
 
