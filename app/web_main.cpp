@@ -5,6 +5,7 @@
 // exported below: the summary hook, the page going out of sight and back, the phone's back
 // button. Frames run on the browser's animation frames.
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <iostream>
 #include <memory>
@@ -124,19 +125,26 @@ EMSCRIPTEN_KEEPALIVE int squash_back_button() {
     return 1;
 }
 
+/// Bytes of the fixed heap that are allocated now (for measuring the module's memory).
+EMSCRIPTEN_KEEPALIVE int squash_heap_in_use() {
+    return static_cast<int>(mallinfo().uordblks);
+}
+
 /// Writes the recording (--record) out to its file, so the page can read it.
 EMSCRIPTEN_KEEPALIVE void squash_flush_recording() {
     if (page.loop) page.loop->FlushRecording();
 }
 
 /// The centre of the active node `name` in canvas pixels from the top left, as "x,y"; empty
-/// when it is not on screen.
+/// when it is not on screen or something covers it there (a tap would not reach it).
 EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
     page.text.clear();
     if (!page.session) return "";
-    Engine::Node* n = page.session->runner->scene().Find(name);
+    Engine::Scene& scene = page.session->runner->scene();
+    Engine::Node* n = scene.Find(name);
     if (!n || !n->activeInHierarchy()) return "";
-    if (auto centre = Engine::ScreenCentre(*n)) {
+    auto centre = Engine::ScreenCentre(*n);
+    if (centre && Engine::HitTestNode(scene, *centre) == n) {
         const float height = static_cast<float>(page.backend->DrawableSize().height);
         page.text = std::to_string(centre->x) + "," + std::to_string(height - centre->y);
     }

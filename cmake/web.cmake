@@ -21,6 +21,10 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${SQUAS
 add_library(GLESv2 INTERFACE IMPORTED)
 target_include_directories(GLESv2 SYSTEM INTERFACE ${SQUASH_WEB_DEPS})
 
+# -O2: the size and speed of -O3 at a shorter build (every source is compiled once, for the
+# page and the node build alike).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
 # libc++ 13 has the coroutines under std::experimental (engine/coro.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 

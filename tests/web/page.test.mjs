@@ -102,6 +102,42 @@ test("the autopilot finishes the level and the finish panel is on screen", () =>
   assert.ok(vibrated.every((ms) => ms === 50));
 }));
 
+// The whole game by touch: a finished level goes on to the next, the shop turns its pages,
+// the pause button pauses, the endless scroller starts.
+test("the whole game plays by touch: next level, shop, pause, endless", () => withPhone(SMALL, async (context) => {
+  const page = await openGame(context, server.url, { seed: 3, dt: "0.033333335", autoplay: 1 });
+  await waitFor(page, (s) => s.runs?.[0]?.outcome === "finish" && s.panels.Star2, { timeout: 90000, what: "the finish" });
+  await tap(page, "BtnNext");
+  let s = await waitFor(page, (s) => s.labels.LevelText === "Level 1" && s.menuOpen, { timeout: 30000, what: "level 1" });
+  assert.equal(s.store.level, 1);
+  const wallet = s.wallet;
+  await page.goto(server.url + "?seed=3");
+  await page.evaluate(() => window.squashdash.ready);
+  await waitFor(page, (s) => s.frames > 2 && s.wallet === wallet, { what: "the stored wallet" });
+  await tap(page, "BtnShop");
+  s = await waitFor(page, (s) => s.panels.Shop, { what: "the shop" });
+  await tap(page, "BtnNextPage");
+  await waitFor(page, (s) => s.shop.page !== 0, { what: "another page of the shop" });
+  await tap(page, "BtnBuy");  // 9 gems do not buy a body: nothing happens
+  await page.waitForTimeout(200);
+  assert.equal((await summary(page)).wallet, wallet);
+  await tap(page, "BtnShopClose");
+  await tap(page, "BtnPlay");
+  await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "a run of level 1" });
+  await tap(page, "BtnPause");
+  await waitFor(page, (s) => s.paused && s.panels.PanelPause, { what: "the pause panel" });
+  await tap(page, "BtnResume");
+  await waitFor(page, (s) => !s.paused, { what: "the run going on" });
+  await page.goto(server.url);
+  await page.evaluate(() => window.squashdash.ready);
+  await waitFor(page, (s) => s.frames > 2);
+  await tap(page, "BtnEndless");
+  await waitFor(page, (s) => s.blocksPassed !== undefined, { timeout: 30000, what: "the endless scene" });
+  await tap(page, "BtnEndlessPlay");
+  await waitFor(page, (s) => s.blocksPassed > 0 || s.outcome !== "running", { timeout: 30000, what: "endless blocks" });
+  assert.deepEqual(page.errors, []);
+}));
+
 test("sound switched off stays off after a reload", () => withPhone({}, async (context) => {
   const page = await openGame(context, server.url);
   assert.equal((await summary(page)).sound, true);

@@ -113,11 +113,16 @@ export async function waitFor(page, test, { timeout = 30000, what = "the game" }
   }
 }
 
-/// Where an active node of the interface is, in CSS pixels of the page.
-export async function where(page, name) {
-  const at = await page.evaluate((n) => window.squashdash.where(n), name);
-  if (!at) throw new Error(name + " is not on the screen");
-  return at;
+/// Where a node of the interface can be tapped, in CSS pixels of the page; waits while it
+/// is hidden or covered (a panel still opening or closing over it).
+export async function where(page, name, { timeout = 15000 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const at = await page.evaluate((n) => window.squashdash.where(n), name);
+    if (at) return at;
+    if (Date.now() > end) throw new Error(name + " is not on the screen to tap");
+    await page.waitForTimeout(50);
+  }
 }
 
 /// A real tap of a finger on a node of the interface.

@@ -8,7 +8,8 @@
 //
 // window.squashdash is the page's hook for tests and tools:
 //   summary()      the summary JSON text, exactly as the --summary flag prints it
-//   where(name)    the centre of an active node of the interface, in CSS pixels
+//   where(name)    the centre of a node of the interface where a tap reaches it, in CSS
+//                  pixels; null while it is hidden or covered
 //   recording()    the input recorded so far (with ?record=1), one JSON object a line
 //   renderers()    renderers made (one more after each lost and restored WebGL context)
 //   audioState()   "running", "suspended", ... or "none" without Web Audio
