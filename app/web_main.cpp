@@ -1,6 +1,6 @@
 // The page's entry: the game in a browser (the web backend around a session).
 //
-// The page's glue (platform/web/page.js) hands main() the page's URL parameters as the
+// The page's glue (platform/web/page/page.js) hands main() the page's URL parameters as the
 // executable's flags (?seed=3&autoplay=1 is --seed 3 --autoplay) and calls the functions
 // exported below: the summary hook, the page going out of sight and back, the phone's back
 // button. Frames run on the browser's animation frames.

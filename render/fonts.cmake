@@ -36,7 +36,7 @@ endforeach()
 # Only the glyphs the game can draw are embedded (a phone downloads them): printable ASCII,
 # Latin-1 (a malformed UTF-8 byte stands for its Latin-1 letter) and a few marks of general
 # punctuation, cut from the two faces by fontTools' pyftsubset (Debian's fonttools) without
-# hinting and the tables the renderer does not read (MATH, GSUB). Outlines, metrics and
+# hinting and the tables the renderer does not read (MATH, GSUB, FFTM). Outlines, metrics and
 # kerning stay as they are.
 find_program(RENDER_PYFTSUBSET pyftsubset)
 if(NOT RENDER_PYFTSUBSET)
@@ -50,7 +50,7 @@ foreach(face REGULAR BOLD)
   add_custom_command(
     OUTPUT ${subset}
     COMMAND ${RENDER_PYFTSUBSET} ${RENDER_FONT_${face}} --unicodes=${RENDER_FONT_GLYPHS}
-            --no-hinting --drop-tables+=MATH,GSUB --output-file=${subset}
+            --no-hinting --drop-tables+=MATH,GSUB,FFTM --output-file=${subset}
     DEPENDS ${RENDER_FONT_${face}} ${CMAKE_CURRENT_LIST_FILE}
     COMMENT "Cutting the glyphs the game draws out of ${name}")
   set(RENDER_FONT_SUBSET_${face} ${subset})

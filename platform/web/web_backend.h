@@ -1,6 +1,6 @@
 // The web backend: the game in a browser page.
 //
-//   input    the page's glue (web/page.js) reports the first finger or the mouse as the
+//   input    the page's glue (page/page.js) reports the first finger or the mouse as the
 //            primary pointer, in canvas pixels, and the phone's back button (a history
 //            entry of the page) or Escape as the back key
 //   screen   a WebGL 2 canvas at the device pixel ratio; its size follows the page's layout
