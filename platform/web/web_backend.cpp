@@ -205,7 +205,7 @@ int WebBackend::OnContextRestored(int, const void*, void* self) {
 
 }  // namespace Platform
 
-// The page's glue (web/page.js) calls these.
+// The page's glue (page/page.js) calls these.
 extern "C" {
 
 /// kind: 0 down, 1 move, 2 up; canvas pixels from the top left.

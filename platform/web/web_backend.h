@@ -57,7 +57,7 @@ class WebBackend final : public Backend {
     int vibrations() const override { return vibrations_; }
     int soundsStarted() const override { return audio_ ? mixer_.started() : -1; }
 
-    // The page's side (web/page.js through the exported functions of web_backend.cpp).
+    // The page's side (page/page.js through the exported functions of web_backend.cpp).
 
     /// A pointer event in canvas pixels, origin top left (as the page measures it).
     enum class Pointer { Down, Move, Up };
