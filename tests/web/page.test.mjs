@@ -6,7 +6,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   ANDROID_UA, colours, drag, launch, openGame, phone, runNative, screenshot, serve, summary,
-  tap, tempDir, waitFor, withoutDevice,
+  tap, tempDir, waitFor, where, withoutDevice,
 } from "./support.mjs";
 
 let server, browser;
@@ -208,16 +208,24 @@ test("Android's back button closes the settings panel", () => withPhone({ userAg
   assert.equal((await summary(page)).panels.PanelSettings, false);
 }));
 
-test("elsewhere the back button and Escape leave the panel open", () => withPhone({}, async (context) => {
-  const page = await openGame(context, server.url);
-  const before = await page.evaluate(() => history.length);
-  await tap(page, "BtnSettings");
-  await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
-  assert.equal(await page.evaluate(() => history.length), before, "no history entry of the game's");
-  await page.keyboard.press("Escape");
-  await page.waitForTimeout(300);
-  assert.equal((await summary(page)).panels.PanelSettings, true);
-}));
+// On a desktop browser: the mouse plays, the page keeps no history entry of its own, and
+// neither the back button nor Escape (the back key) closes a panel off Android.
+test("elsewhere the mouse plays, and back and Escape leave the panel open", async () => {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  try {
+    const page = await openGame(context, server.url);
+    const before = await page.evaluate(() => history.length);
+    const at = await where(page, "BtnSettings");
+    await page.mouse.click(at.x, at.y);
+    await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
+    assert.equal(await page.evaluate(() => history.length), before, "no history entry of the game's");
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(300);
+    assert.equal((await summary(page)).panels.PanelSettings, true);
+  } finally {
+    await context.close();
+  }
+});
 
 // A hidden tab gets no animation frames; the pause is pressed at once, and the runner
 // stands where it was until the player resumes.
