@@ -125,9 +125,13 @@ EMSCRIPTEN_KEEPALIVE int squash_back_button() {
     return 1;
 }
 
-/// Bytes of the fixed heap that are allocated now (for measuring the module's memory).
+/// Bytes of the fixed heap allocated now, and the most the allocator ever took from it (for
+/// measuring the module's memory).
 EMSCRIPTEN_KEEPALIVE int squash_heap_in_use() {
     return static_cast<int>(mallinfo().uordblks);
+}
+EMSCRIPTEN_KEEPALIVE int squash_heap_taken() {
+    return static_cast<int>(mallinfo().arena);
 }
 
 /// Writes the recording (--record) out to its file, so the page can read it.

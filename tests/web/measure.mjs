@@ -2,13 +2,19 @@
 // the first drawn frame, frame times of a running level in a 540x960 page, and the module's
 // memory over a 20-run autopilot session.
 //
-//   node tests/web/measure.mjs [--runs N]      after `make wasm`
+//   node tests/web/measure.mjs [--runs N] [--level L] [--memory-only]     after `make wasm`
+//
+// --level L starts the session at stored level L: from the last level of the catalogue on,
+// every run plays that same level, so the memory of one run can be compared with the next.
 import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
 import { launch, openGame, serve, summary, waitFor, webDir } from "./support.mjs";
 
-const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 20;
+const option = (name) => (process.argv.includes(name) ? process.argv[process.argv.indexOf(name) + 1] : undefined);
+const runs = Number(option("--runs")) || 20;
+const level = option("--level");
+const memoryOnly = process.argv.includes("--memory-only");
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const percentile = (v, p) => [...v].sort((a, b) => a - b)[Math.max(0, Math.ceil((p / 100) * v.length) - 1)];
 const kB = (n) => (n / 1000).toFixed(1) + " kB";
@@ -29,6 +35,7 @@ const server = await serve();
 const browser = await launch();
 const page540 = () => browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
 
+if (!memoryOnly) {
 // 2. Navigation to the first drawn frame, five fresh visits and five with the service
 // worker's cache warm.
 {
@@ -72,12 +79,18 @@ const page540 = () => browser.newContext({ viewport: { width: 540, height: 960 }
   await context.close();
 }
 
+}
+
 // 4. Memory: the fixed heap, and what is allocated in it after the first run and after the
 // last of `runs` autoplayed runs (a small page, fixed frames: the same work, quicker).
 {
   const context = await browser.newContext({ viewport: { width: 180, height: 320 }, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+  if (level !== undefined)
+    await context.addInitScript((l) => {
+      if (localStorage.getItem("squashdash.level") === null) localStorage.setItem("squashdash.level", l);
+    }, level);
   const page = await openGame(context, server.url, { seed: 3, dt: "0.033333335", autoplay: 1, runs });
-  const heap = () => page.evaluate(() => [Module.HEAP8.length, Module._squash_heap_in_use()]);
+  const heap = () => page.evaluate(() => [Module.HEAP8.length, Module._squash_heap_in_use(), Module._squash_heap_taken()]);
   const [total, start] = await heap();
   const used = [];
   for (let r = 1; r <= runs; ++r) {
@@ -85,10 +98,12 @@ const page540 = () => browser.newContext({ viewport: { width: 540, height: 960 }
                   { timeout: 600000, what: "run " + r });
     used.push((await heap())[1]);
   }
-  const [after] = await heap();
+  const [after, , taken] = await heap();
   console.log("module memory: %s MB fixed (%s MB after %d runs); in use at start %s, after run 1 %s, after run %d %s, most %s",
               (total / 1048576).toFixed(0), (after / 1048576).toFixed(0), runs, kB(start), kB(used[0]), runs,
               kB(used[used.length - 1]), kB(Math.max(...used)));
+  console.log("the most the allocator took from the heap: %s", kB(taken));
+  console.log("in use after each run: " + used.map((u) => (u / 1000).toFixed(0)).join(" ") + " kB");
   await context.close();
 }
 
