@@ -1,6 +1,6 @@
-// The shop shows each body by its picture: a silhouette of the body's model in its colour,
-// painted by the renderer. Every backend that draws registers them once its renderer is up
-// (again after a lost drawing context gave it a new renderer).
+// The shop shows each body by its picture, painted by the renderer from the body's shape,
+// colours and look. Every backend that draws registers them once its renderer is up (again
+// after a lost drawing context gave it a new renderer).
 #pragma once
 
 #include "app/session.h"

@@ -27,6 +27,14 @@ class Camera : public Component {
     float fogStart = 30;
     float fogEnd = 90;
     Color fogColor{0.80f, 0.90f, 1.0f, 1};
+    /// Distant hills or islands along the horizon in this colour (alpha 0: none), and how
+    /// much of the sky drifting clouds cover (0 to 1). Both are painted into the sky.
+    Color hillColor{0.55f, 0.7f, 0.85f, 0};
+    float cloudCover = 0;
+    /// A colour laid over the whole picture (alpha: how strongly) and streaks rushing out
+    /// from the middle of the screen (0 none to 1 full), for moments of great speed.
+    Color screenTint{1, 1, 1, 0};
+    float speedLines = 0;
 
     /// World to camera space for a graphics API that looks down -z: camera x to the right,
     /// y up, the view direction along -z. The node's scale is ignored.

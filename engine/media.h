@@ -64,12 +64,54 @@ private:
 /// colour with no light at all.
 enum class Shader { Lit, Ghost, Unlit };
 
+/// A procedural pattern a renderer paints over a material's colour in `patternColor`. It is
+/// laid out in the node's own units (so it runs on across the meshes of one node and
+/// stretches with the node's scale), repeating every `patternScale` units:
+///   Stripes   bands across `patternDirection`
+///   Spots     round dots scattered over the surface
+///   Gradient  from `color` to `patternColor` along `patternDirection`, over the mesh
+///   Bricks    courses of bricks with mortar lines in patternColor
+///   Glass     panes in frames of patternColor, with a sheen
+///   Hedge     leafy clumps, patternColor in the shade
+///   Steel     plates with seams and rivets
+///   Planks    boards with seams and grain
+///   Checker   squares of the two colours
+///   Chevrons  arrow heads pointing along `patternDirection`
+enum class Pattern {
+    None,
+    Stripes,
+    Spots,
+    Gradient,
+    Bricks,
+    Glass,
+    Hedge,
+    Steel,
+    Planks,
+    Checker,
+    Chevrons
+};
+
 /// A material: shared between renderers unless a renderer makes its own instance (a copy
-/// keeps the colour and the shader).
+/// keeps every field).
 struct Material {
     std::string name;
     Color color;
     Shader shader = Shader::Lit;
+    Pattern pattern = Pattern::None;
+    Color patternColor{1, 1, 1, 1};
+    /// Node units of one repeat of the pattern.
+    float patternScale = 1;
+    /// Node-local direction the pattern runs along (stripes, gradient, chevrons).
+    Vec3 patternDirection{0, 1, 0};
+    /// Strength of the highlights, 0 (chalk) to 1 (polished metal).
+    float specular = 0.22f;
+    /// 0 is lit by the scene's light; 1 shows the colour as it is (a glowing rim).
+    float emission = 0;
+    /// Pulses per second of a glowing outline round the shape (a warning); 0 for none.
+    float pulse = 0;
+    /// A thin dark line round the shape's silhouette (off for flat details that lie on
+    /// another surface).
+    bool outline = true;
 };
 using MaterialRef = std::shared_ptr<Material>;
 
@@ -101,7 +143,7 @@ private:
     std::vector<char> owned_;  // per slot: the material is this renderer's own copy
 };
 
-enum class MeshShape { Box, Sphere, Capsule, Cylinder, Gem, Star, Custom };
+enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Gem, Star, Custom };
 
 /// A static mesh to draw at the node: a basic shape of `meshSize` (node-local units, before
 /// the node's scale) centred at `meshOffset`, or a named custom mesh.
@@ -110,30 +152,59 @@ public:
     MeshShape shape = MeshShape::Box;
     Vec3 meshSize{1, 1, 1};
     Vec3 meshOffset{0, 0, 0};
+    /// The node axis a capsule, cylinder or cone runs along (0 x, 1 y, 2 z); -1 picks the
+    /// longest axis of meshSize for a capsule or cylinder and y for a cone.
+    int meshAxis = -1;
     /// Which model to draw when `shape` is Custom.
     std::string meshName;
 };
 
 /// The animated figure of a character: a skinned mesh posed by the node's Animator. Its
-/// size and offset give the figure's bounds in node-local units.
+/// size and offset give the figure's bounds in node-local units. A figure with bones is
+/// drawn as one basic shape per bone, carried by the bone's node (so posing the figure is
+/// moving those nodes) in the material of the bone's slot; one without bones as a pair of
+/// round feet in its bounds.
 class SkinnedMeshRenderer : public Renderer {
 public:
+    struct Bone {
+        NodeRef node;
+        MeshShape shape = MeshShape::Sphere;
+        /// Bone-local size and centre of the shape.
+        Vec3 size{1, 1, 1};
+        Vec3 offset{0, 0, 0};
+        /// The material slot the shape is drawn in (slot 0 takes the body colour).
+        int materialSlot = 0;
+    };
     Vec3 meshSize{1, 2, 1};
     Vec3 meshOffset{0, 1, 0};
     std::string meshName;
+    std::vector<Bone> bones;
 };
 
 // --- Particles ----------------------------------------------------------------------
 
 /// A particle effect: `burst` particles of `color` that live `duration` seconds of game time.
+/// They start within `emitBox` (half extents, node-local) round the node, fly out at about
+/// `speed` units a second, up and outwards, and fall with `gravity`.
 class ParticleEffect : public Component {
 public:
+    /// Cubes tumble; flakes are flat squares that flutter down slowly (confetti).
+    enum class Look { Cubes, Flakes };
+
     /// Plays by itself when created (a copied template plays at once).
     bool playOnAwake = true;
     /// Seconds of game time one play lasts; 0 or less plays until Stop.
     float duration = 1;
     Color color;
     int burst = 10;
+    Look look = Look::Cubes;
+    /// When not empty, each particle takes one of these colours instead of `color`.
+    std::vector<Color> palette;
+    Vec3 emitBox{0, 0, 0};
+    float speed = 4.75f;
+    float gravity = 4;
+    /// Edge of one particle, world units.
+    float size = 0.29f;
 
     /// Starts the effect from its beginning, also while it plays.
     void Play();

@@ -131,6 +131,15 @@ MeshData BuildCylinder(int slices) {
     return m;
 }
 
+MeshData BuildCone(int slices) {
+    MeshData m;
+    // The side's normal leans up by the slope: radius 0.5 over height 1. The tip is a ring
+    // of radius 0 whose slivers carry the side's normals.
+    Revolve(m, {{-0.5f, 0.5f, 0.5f, 1}, {0.5f, 0, 0.5f, 1}}, slices);
+    Cap(m, -0.5f, 0.5f, -1, slices);
+    return m;
+}
+
 MeshData BuildGem() {
     MeshData m;
     constexpr int kSides = 8;

@@ -32,6 +32,8 @@ MeshData BuildSphere(int slices = 20, int stacks = 14);
 MeshData BuildCapsule(float aspect, int slices = 20, int capStacks = 6);
 /// A cylinder along y with flat caps.
 MeshData BuildCylinder(int slices = 24);
+/// A cone along y: a flat base of diameter 1 at the bottom, the tip at the top.
+MeshData BuildCone(int slices = 20);
 /// A cut gem: an eight-sided crown with a flat table above the girdle, a pointed pavilion
 /// below it.
 MeshData BuildGem();

@@ -14,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/media.h"
 #include "render/meshes.h"
+#include "render/patterns.h"
 #include "render/world_shaders.h"
 
 #if __has_include("render/ui_renderer.h")
@@ -139,7 +140,9 @@ class Program {
 
 // --- What a frame draws ---------------------------------------------------------------------
 
-// One mesh instance: model = base * scale(size) * axis turn.
+// One mesh instance: model = base * scale(size) * axis turn, where base is the node's world
+// matrix moved to the mesh's centre `offset` (node-local). Patterns are laid out in the
+// node's own units: offset + size * turn * unit position.
 struct DrawItem {
     Mat4 base;
     Vec3 size;
@@ -148,7 +151,9 @@ struct DrawItem {
     Vec4 color;
     int mode;
     float specular;
-    float sortKey;  // distance from the camera
+    float sortKey = 0;  // distance from the camera
+    Vec3 offset{0};
+    const Material* material = nullptr;  // pattern, emission, pulse; null for plain
 };
 
 struct ShadowCaster {
@@ -161,6 +166,11 @@ struct View {
     Vec3 position{0, 5, -8};
     Vec3 horizon{0.8f, 0.9f, 1}, top{0.36f, 0.62f, 0.98f}, fogColor{0.8f, 0.9f, 1};
     float fogStart = 30, fogEnd = 90;
+    Vec4 hills{0};
+    float clouds = 0;
+    Vec4 tint{0};
+    float speedLines = 0;
+    float aspect = 1;
 };
 
 struct Light {
@@ -219,19 +229,65 @@ void Grow(ShadowCaster& c, const Mat4& m) {
 
 // --- The renderer ------------------------------------------------------------------------
 
+// The mesh shader's uniform locations.
+struct MeshUniforms {
+    GLint model, normalMatrix, viewProj, mode, color, specular, cameraPos, lightDir, lightColor,
+        ambientSky, ambientGround, fogColor, fog, shadows, shadowCount, local, localNormal,
+        patternColor, patternScale, patternDir, meshOffset, meshSize, emission, glow, patterns,
+        layer, directed, gradient;
+};
+
+// The mesh shader, built plain and patterned: a software driver runs every branch of a
+// shader for every pixel, so plain surfaces do not pay for the pattern lookup.
+struct MeshProgram {
+    Program program;
+    MeshUniforms u{};
+    bool built = false, failed = false;
+    long frame = -1;  // the frame whose shared uniforms it holds
+
+    bool Build(bool patterned, std::string& error) {
+        std::string fragment = WS::kMeshFragment;
+        fragment.insert(fragment.find('\n') + 1,
+                        patterned ? "#define PATTERNED 1\n" : "#define PATTERNED 0\n");
+        built = true;
+        if (!program.Build(WS::kMeshVertex, fragment.c_str(), "mesh", error)) {
+            failed = true;
+            return false;
+        }
+        const Program& p = program;
+        u = {p.Uniform("uModel"),        p.Uniform("uNormalMatrix"),  p.Uniform("uViewProj"),
+             p.Uniform("uMode"),         p.Uniform("uColor"),         p.Uniform("uSpecular"),
+             p.Uniform("uCameraPos"),    p.Uniform("uLightDir"),      p.Uniform("uLightColor"),
+             p.Uniform("uAmbientSky"),   p.Uniform("uAmbientGround"), p.Uniform("uFogColor"),
+             p.Uniform("uFog"),          p.Uniform("uShadows"),       p.Uniform("uShadowCount"),
+             p.Uniform("uLocal"),        p.Uniform("uLocalNormal"),   p.Uniform("uPatternColor"),
+             p.Uniform("uPatternScale"), p.Uniform("uPatternDir"),    p.Uniform("uMeshOffset"),
+             p.Uniform("uMeshSize"),     p.Uniform("uEmission"),      p.Uniform("uGlow"),
+             p.Uniform("uPatterns"),     p.Uniform("uLayer"),         p.Uniform("uDirected"),
+             p.Uniform("uGradient")};
+        glUseProgram(p.id());
+        glUniform1i(u.patterns, 1);  // texture unit 1
+        glUseProgram(0);
+        return true;
+    }
+};
+
 struct Renderer::Impl {
-    Program sky, mesh;
+    Program sky, overlay;
+    mutable std::array<MeshProgram, 2> programs;   // plain, patterned
+    GLuint patterns = 0;                           // the pattern pictures, one layer each
+    mutable const MeshProgram* current = nullptr;  // the mesh program in use
+    long frame = 0;
     GLuint emptyVao = 0;
-    GpuMesh box, sphere, cylinder, gem, star;
+    GpuMesh box, sphere, cylinder, cone, gem, star;
     std::map<int, GpuMesh> capsules;  // by aspect in tenths
 
     struct {
-        GLint invViewProj, horizon, top, sunDir;
+        GLint invViewProj, horizon, top, sunDir, hills, clouds, time, cameraPos;
     } skyU{};
     struct {
-        GLint model, normalMatrix, viewProj, mode, color, specular, cameraPos, lightDir, lightColor,
-            ambientSky, ambientGround, fogColor, fog, shadows, shadowCount;
-    } u{};
+        GLint tint, lines, time, aspect;
+    } overlayU{};
 
     std::vector<DrawItem> opaque, transparent;
     std::vector<ShadowCaster> casters;
@@ -247,6 +303,7 @@ struct Renderer::Impl {
 
     ~Impl() {
         if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+        if (patterns) glDeleteTextures(1, &patterns);
     }
 
     bool Init(std::string& error);
@@ -255,33 +312,48 @@ struct Renderer::Impl {
     void AddMesh(const MeshRenderer& r, int caster);
     void AddFigure(const SkinnedMeshRenderer& r, int caster);
     void AddParticles(const ParticleEffect& fx);
-    void Push(const Mat4& base, Vec3 size, int axis, const GpuMesh& m, const MaterialRef& mat,
-              float specular);
+    void Push(const Mat4& node, Vec3 offset, Vec3 size, int axis, const GpuMesh& m,
+              const MaterialRef& mat, float specular);
+    const GpuMesh& Shape(MeshShape shape, Vec3 size, int along, int& axis);
     const GpuMesh& Capsule(float aspect);
     void SetView(const Camera& c);
     void FadeNearCamera();
     void DrawSky() const;
-    void SetFrameUniforms() const;
+    void DrawOverlay() const;
+    void SetFrameUniformsOf(const MeshUniforms& u) const;
+    void Use(int pattern) const;
+    void UploadPatterns();
+    void Cull();
     void DrawItemPass(const DrawItem& item, int mode, float grow) const;
     void DrawOpaque() const;
     void DrawTransparent() const;
     void DrawGhostExtras(const DrawItem& item) const;
+    float Pulse(const DrawItem& item) const;
 };
+
+// 0 to 1 and back, `pulse` times a second of game time, for a material that pulses; 0 for
+// one that does not.
+float Renderer::Impl::Pulse(const DrawItem& item) const {
+    if (!item.material || item.material->pulse <= 0) return 0;
+    double phase = std::fmod(time * item.material->pulse, 1.0);
+    return 0.5f - 0.5f * static_cast<float>(std::cos(phase * 6.283185307));
+}
 
 bool Renderer::Impl::Init(std::string& error) {
     if (!sky.Build(WS::kSkyVertex, WS::kSkyFragment, "sky", error)) return false;
-    if (!mesh.Build(WS::kMeshVertex, WS::kMeshFragment, "mesh", error)) return false;
-    skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"), sky.Uniform("uTop"),
-            sky.Uniform("uSunDir")};
-    u = {mesh.Uniform("uModel"),      mesh.Uniform("uNormalMatrix"),  mesh.Uniform("uViewProj"),
-         mesh.Uniform("uMode"),       mesh.Uniform("uColor"),         mesh.Uniform("uSpecular"),
-         mesh.Uniform("uCameraPos"),  mesh.Uniform("uLightDir"),      mesh.Uniform("uLightColor"),
-         mesh.Uniform("uAmbientSky"), mesh.Uniform("uAmbientGround"), mesh.Uniform("uFogColor"),
-         mesh.Uniform("uFog"),        mesh.Uniform("uShadows"),       mesh.Uniform("uShadowCount")};
+    if (!programs[0].Build(false, error) || !programs[1].Build(true, error)) return false;
+    UploadPatterns();
+    if (!overlay.Build(WS::kScreenVertex, WS::kOverlayFragment, "overlay", error)) return false;
+    skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"),  sky.Uniform("uTop"),
+            sky.Uniform("uSunDir"),      sky.Uniform("uHills"),    sky.Uniform("uClouds"),
+            sky.Uniform("uTime"),        sky.Uniform("uCameraPos")};
+    overlayU = {overlay.Uniform("uTint"), overlay.Uniform("uLines"), overlay.Uniform("uTime"),
+                overlay.Uniform("uAspect")};
     glGenVertexArrays(1, &emptyVao);
     box = GpuMesh(BuildBox());
     sphere = GpuMesh(BuildSphere());
     cylinder = GpuMesh(BuildCylinder());
+    cone = GpuMesh(BuildCone());
     gem = GpuMesh(BuildGem());
     star = GpuMesh(BuildStar());
     opaque.reserve(1024);
@@ -353,91 +425,138 @@ void Renderer::Impl::Visit(const Node& node, int caster) {
         Visit(*child, caster);
 }
 
-void Renderer::Impl::Push(const Mat4& base, Vec3 size, int axis, const GpuMesh& m,
+void Renderer::Impl::Push(const Mat4& node, Vec3 offset, Vec3 size, int axis, const GpuMesh& m,
                           const MaterialRef& mat, float specular) {
     Color c = mat ? mat->color : Color{};
     Shader shader = mat ? mat->shader : Shader::Lit;
     int mode = shader == Shader::Ghost   ? WS::kGhost
                : shader == Shader::Unlit ? WS::kUnlit
                                          : WS::kLit;
-    DrawItem item{base, size, axis, &m, Vec4(c.r, c.g, c.b, c.a), mode, specular, 0};
+    if (mat) specular = std::max(specular, mat->specular);
+    DrawItem item{glm::translate(node, offset), size, axis,    &m,
+                  Vec4(c.r, c.g, c.b, c.a),     mode, specular};
+    item.offset = offset;
+    item.material = mat.get();
     if (mode == WS::kGhost)
         transparent.push_back(item);
     else
         opaque.push_back(item);
 }
 
-void Renderer::Impl::AddMesh(const MeshRenderer& r, int caster) {
-    Mat4 base = r.node().worldMatrix();
-    float specular = 0.22f;
-    const GpuMesh* m = &box;
-    int axis = 1;
-    switch (r.shape) {
+// The unit mesh of `shape` for a mesh of `size`, and the node axis it runs along.
+const GpuMesh& Renderer::Impl::Shape(MeshShape shape, Vec3 size, int along, int& axis) {
+    axis = 1;
+    const bool given = along >= 0 && along <= 2;
+    switch (shape) {
         case MeshShape::Sphere:
-            m = &sphere;
-            break;
+            return sphere;
         case MeshShape::Capsule: {
-            axis = LongestAxis(r.meshSize);
-            Vec3 s = glm::abs(r.meshSize);
+            axis = given ? along : LongestAxis(size);
+            Vec3 s = glm::abs(size);
             float across = std::max(axis == 0 ? s.y : s.x, axis == 2 ? s.y : s.z);
-            m = &Capsule(across > 0 ? s[axis] / across : 1);
-            break;
+            return Capsule(across > 0 ? s[axis] / across : 1);
         }
         case MeshShape::Cylinder:
-            axis = LongestAxis(r.meshSize);
-            m = &cylinder;
-            break;
+            axis = given ? along : LongestAxis(size);
+            return cylinder;
+        case MeshShape::Cone:
+            axis = given ? along : 1;
+            return cone;
         case MeshShape::Gem:
-            m = &gem;
-            specular = 0.9f;
-            // A slow spin about the gem's own up axis, so it glints as the runner nears.
-            base = glm::rotate(base, static_cast<float>(std::fmod(time * 1.6, 6.2831853)), kUp);
-            break;
+            return gem;
         case MeshShape::Star:
-            m = &star;
-            specular = 0.6f;
-            break;
+            return star;
         case MeshShape::Box:
         case MeshShape::Custom:
             break;
     }
-    base = glm::translate(base, r.meshOffset);
-    Push(base, r.meshSize, axis, *m, r.material(), specular);
-    if (caster >= 0)
-        Grow(casters[static_cast<size_t>(caster)], base * glm::scale(Mat4(1), r.meshSize));
+    return box;
 }
 
-// The figure as a pair of round feet side by side (across its local z) in its bounds.
+void Renderer::Impl::AddMesh(const MeshRenderer& r, int caster) {
+    Mat4 node = r.node().worldMatrix();
+    float specular = 0.0f;
+    int axis = 1;
+    const GpuMesh& m = Shape(r.shape, r.meshSize, r.meshAxis, axis);
+    if (r.shape == MeshShape::Gem) {
+        specular = 0.9f;
+        // A slow spin about the gem's own up axis, so it glints as the runner nears.
+        node = glm::rotate(node, static_cast<float>(std::fmod(time * 1.6, 6.2831853)), kUp);
+    } else if (r.shape == MeshShape::Star) {
+        specular = 0.6f;
+    }
+    Push(node, r.meshOffset, r.meshSize, axis, m, r.material(), specular);
+    if (caster >= 0)
+        Grow(casters[static_cast<size_t>(caster)],
+             glm::translate(node, r.meshOffset) * glm::scale(Mat4(1), r.meshSize));
+}
+
+// A figure with bones: one shape per bone at the bone's node. Without bones: a pair of round
+// feet side by side (across its local z) in its bounds.
 void Renderer::Impl::AddFigure(const SkinnedMeshRenderer& r, int caster) {
+    const auto& slots = r.materials();
+    static const MaterialRef kNone;
+    for (const SkinnedMeshRenderer::Bone& bone : r.bones) {
+        const Node* n = bone.node.get();
+        if (!n || !n->activeInHierarchy()) continue;
+        int axis = 1;
+        const GpuMesh& m = Shape(bone.shape, bone.size, -1, axis);
+        auto slot = static_cast<size_t>(std::max(bone.materialSlot, 0));
+        Push(n->worldMatrix(), bone.offset, bone.size, axis, m,
+             slot < slots.size() ? slots[slot] : kNone, 0.3f);
+    }
     Mat4 base = glm::translate(r.node().worldMatrix(), r.meshOffset);
     Vec3 size = r.meshSize;
-    Vec3 foot(size.x, size.y, size.z * 0.46f);
-    for (float side : {-1.0f, 1.0f})
-        Push(glm::translate(base, Vec3(0, 0, side * size.z * 0.27f)), foot, 1, sphere, r.material(),
-             0.3f);
+    if (r.bones.empty()) {
+        Vec3 foot(size.x, size.y, size.z * 0.46f);
+        for (float side : {-1.0f, 1.0f})
+            Push(base, Vec3(0, 0, side * size.z * 0.27f), foot, 1, sphere, r.material(), 0.3f);
+    }
     if (caster >= 0) Grow(casters[static_cast<size_t>(caster)], base * glm::scale(Mat4(1), size));
 }
 
-// Cubes thrown out from the effect's node, falling, spinning, shrinking and fading.
+// Pieces thrown out from the effect's node: cubes that fall, spin, shrink and fade, or
+// flakes that drift down slowly, fluttering.
 void Renderer::Impl::AddParticles(const ParticleEffect& fx) {
     float duration = fx.duration > 0 ? fx.duration : 1;
     float t = static_cast<float>(time - fx.playStartedAt());
     if (fx.duration <= 0) t = std::fmod(t, duration);
     float k = Clamp01(t / duration);
+    Mat4 frame = fx.node().worldMatrix();
     Vec3 origin = fx.node().position();
-    int count = std::clamp(fx.burst, 0, 64);
+    bool flakes = fx.look == ParticleEffect::Look::Flakes;
+    int count = std::clamp(fx.burst, 0, 96);
     for (int i = 0; i < count; ++i) {
         uint32_t seed = static_cast<uint32_t>(i * 7919 + fx.plays() * 104729);
         float a = Hash(seed) * 6.2831853f, up = 0.35f + 0.9f * Hash(seed + 1);
-        float speed = 3.0f + 3.5f * Hash(seed + 2);
+        float speed = fx.speed * (0.63f + 0.74f * Hash(seed + 2));
         Vec3 dir = glm::normalize(Vec3(std::cos(a), up, std::sin(a)));
-        Vec3 p = origin + dir * speed * t * (1 - 0.35f * k) + Vec3(0, -4.0f * t * t, 0);
-        float size = (0.2f + 0.18f * Hash(seed + 3)) * (1 - 0.5f * k);
-        Mat4 base = glm::translate(Mat4(1), p);
-        base =
-            glm::rotate(base, t * (4 + 6 * Hash(seed + 4)), glm::normalize(dir + Vec3(0.3f, 0, 0)));
-        float alpha = 1 - k * k;
-        DrawItem item{base, Vec3(size), 1, &box, Vec4(Rgb(fx.color), alpha), WS::kLitFade, 0.5f, 0};
+        Vec3 start(Hash(seed + 5) * 2 - 1, Hash(seed + 6) * 2 - 1, Hash(seed + 7) * 2 - 1);
+        Vec3 p = origin + Vec3(frame * Vec4(start * fx.emitBox, 0));
+        Color color = fx.palette.empty() ? fx.color : fx.palette[seed % fx.palette.size()];
+        float size = fx.size * (0.7f + 0.62f * Hash(seed + 3));
+        Mat4 base;
+        Vec3 extent;
+        if (flakes) {
+            // Air slows a flake within a fraction of a second; then it sinks, swaying.
+            float drag = 1 - std::exp(-4 * t);
+            p += dir * speed * drag / 4.0f + Vec3(0, -fx.gravity * 0.12f * t, 0);
+            p.x += 0.35f * std::sin(t * 5 + a * 3);
+            p.z += 0.35f * std::cos(t * 4 + a * 2);
+            base = glm::translate(Mat4(1), p);
+            base = glm::rotate(base, t * (5 + 5 * Hash(seed + 4)) + a,
+                               glm::normalize(Vec3(Hash(seed + 8), 1, Hash(seed + 9))));
+            extent = Vec3(size, size * 0.06f, size * 0.62f);
+        } else {
+            p += dir * speed * t * (1 - 0.35f * k) + Vec3(0, -fx.gravity * t * t, 0);
+            size *= 1 - 0.5f * k;
+            base = glm::translate(Mat4(1), p);
+            base = glm::rotate(base, t * (4 + 6 * Hash(seed + 4)),
+                               glm::normalize(dir + Vec3(0.3f, 0, 0)));
+            extent = Vec3(size);
+        }
+        float alpha = flakes ? 1 - Clamp01((k - 0.8f) / 0.2f) : 1 - k * k;
+        DrawItem item{base, extent, 1, &box, Vec4(Rgb(color), alpha), WS::kLitFade, 0.5f};
         transparent.push_back(item);
     }
 }
@@ -451,6 +570,33 @@ void Renderer::Impl::SetView(const Camera& c) {
     view.fogColor = Rgb(c.fogColor);
     view.fogStart = c.fogStart;
     view.fogEnd = c.fogEnd;
+    view.hills = Vec4(c.hillColor.r, c.hillColor.g, c.hillColor.b, c.hillColor.a);
+    view.clouds = c.cloudCover;
+    view.tint = Vec4(c.screenTint.r, c.screenTint.g, c.screenTint.b, c.screenTint.a);
+    view.speedLines = c.speedLines;
+}
+
+// Leaves out what lies wholly outside the view or beyond the fog's end (a bounding sphere
+// test against the six planes of the view's frustum).
+void Renderer::Impl::Cull() {
+    const Mat4 m = glm::transpose(view.viewProj);
+    const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                            m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    const bool fog = view.fogEnd > view.fogStart;
+    auto outside = [&](const DrawItem& item) {
+        const Vec3 centre(item.base[3]);
+        const Vec3 extent = glm::abs(item.size) * Vec3(glm::length(Vec3(item.base[0])),
+                                                       glm::length(Vec3(item.base[1])),
+                                                       glm::length(Vec3(item.base[2])));
+        const float radius = 0.5f * glm::length(extent);
+        if (fog && glm::length(centre - view.position) - radius > view.fogEnd) return true;
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius * glm::length(Vec3(p))) return true;
+        return false;
+    };
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), outside), opaque.end());
+    transparent.erase(std::remove_if(transparent.begin(), transparent.end(), outside),
+                      transparent.end());
 }
 
 // Solid things between the camera and the character that reach the camera's height (a
@@ -484,10 +630,14 @@ void Renderer::Impl::FadeNearCamera() {
 
 // --- Drawing ------------------------------------------------------------------------------
 
+// The sky lies at the far plane and is drawn after the solid world, only where that left
+// the depth cleared, so no pixel pays for it twice.
 void Renderer::Impl::DrawSky() const {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glUseProgram(sky.id());
     Mat4 inv = glm::inverse(view.viewProj);
     glUniformMatrix4fv(skyU.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
@@ -495,12 +645,89 @@ void Renderer::Impl::DrawSky() const {
     glUniform3fv(skyU.top, 1, glm::value_ptr(view.top));
     Vec3 sun = -light.direction;
     glUniform3fv(skyU.sunDir, 1, glm::value_ptr(sun));
+    glUniform4fv(skyU.hills, 1, glm::value_ptr(view.hills));
+    glUniform1f(skyU.clouds, view.clouds);
+    glUniform3fv(skyU.cameraPos, 1, glm::value_ptr(view.position));
+    glUniform1f(skyU.time, static_cast<float>(std::fmod(time, 10000.0)));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
 }
 
-void Renderer::Impl::SetFrameUniforms() const {
-    glUseProgram(mesh.id());
+// The camera's tint and speed streaks over the whole world, under the interface.
+void Renderer::Impl::DrawOverlay() const {
+    if (view.tint.w <= 0.001f && view.speedLines <= 0.001f) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(overlay.id());
+    glUniform4fv(overlayU.tint, 1, glm::value_ptr(view.tint));
+    glUniform1f(overlayU.lines, view.speedLines);
+    glUniform1f(overlayU.time, static_cast<float>(std::fmod(time, 1000.0)));
+    glUniform1f(overlayU.aspect, view.aspect);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_BLEND);
+}
+
+// Puts the plain program in use for pattern 0, else the patterned one, giving it the
+// frame's shared uniforms once a frame.
+void Renderer::Impl::Use(int pattern) const {
+    MeshProgram* p = &programs[pattern != 0 ? 1 : 0];
+    if (current != p) glUseProgram(p->program.id());
+    current = p;
+    if (p->frame != frame) {
+        p->frame = frame;
+        SetFrameUniformsOf(p->u);
+    }
+}
+
+// The pattern pictures as a texture array with their mipmaps, which average the 2 x 2
+// texels below (the layers repeat, so wrapping round is right).
+void Renderer::Impl::UploadPatterns() {
+    int size = kPatternSize;
+    std::vector<uint8_t> level = PaintPatterns(size);
+    glGenTextures(1, &patterns);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, patterns);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int mip = 0; size >= 1; ++mip) {
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, mip, GL_RG8, size, size, kPatternLayers, 0, GL_RG,
+                     GL_UNSIGNED_BYTE, level.data());
+        if (size == 1) break;
+        const int half = size / 2;
+        std::vector<uint8_t> next(static_cast<size_t>(half) * half * 2 * kPatternLayers);
+        for (int l = 0; l < kPatternLayers; ++l)
+            for (int y = 0; y < half; ++y)
+                for (int x = 0; x < half; ++x)
+                    for (int c = 0; c < 2; ++c) {
+                        auto at = [&](int xx, int yy) {
+                            return level[((static_cast<size_t>(l) * size + yy) * size + xx) * 2 +
+                                         c];
+                        };
+                        const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) +
+                                        at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                        next[((static_cast<size_t>(l) * half + y) * half + x) * 2 + c] =
+                            static_cast<uint8_t>((sum + 2) / 4);
+                    }
+        level = std::move(next);
+        size = half;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The nearest mipmap level, filtered within it: half the lookups of blending two levels,
+    // and the patterns are soft enough not to show the step.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+static int PatternOf(const DrawItem& item) {
+    return item.material ? static_cast<int>(item.material->pattern) : 0;
+}
+
+void Renderer::Impl::SetFrameUniformsOf(const MeshUniforms& u) const {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(view.position));
     glUniform3fv(u.lightDir, 1, glm::value_ptr(light.direction));
@@ -524,6 +751,7 @@ void Renderer::Impl::SetFrameUniforms() const {
 // Draws one item in `mode`; `grow` widens it by that many world units on every side (the
 // outline pass draws the back faces of a slightly larger copy).
 void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) const {
+    const MeshUniforms& u = current->u;
     Vec3 size = item.size;
     if (grow > 0) {
         // A box is not grown along its thinnest side but a hair thinner: grown that way, its
@@ -537,7 +765,8 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) co
             size[i] += 2 * by / worldScale;
         }
     }
-    Mat4 model = item.base * glm::scale(Mat4(1), size) * AxisTurn(item.axis);
+    Mat4 shape = glm::scale(Mat4(1), size) * AxisTurn(item.axis);
+    Mat4 model = item.base * shape;
     glm::mat3 linear(model);
     float det = glm::determinant(linear);
     if (!(std::abs(det) > 1e-12f)) return;  // squashed flat: nothing to see
@@ -549,6 +778,29 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) co
     glUniform4fv(u.color, 1, glm::value_ptr(color));
     glUniform1i(u.mode, mode);
     glUniform1f(u.specular, item.specular);
+    const Material* mat = item.material;
+    const Pattern kind = mat && current != &programs[0] ? mat->pattern : Pattern::None;
+    const int pattern = static_cast<int>(kind);
+    glUniform1f(u.emission, mat ? mat->emission : 0.0f);
+    glUniform1f(u.glow, mode == WS::kGhostEdge ? Pulse(item) : 0.0f);
+    if (pattern != 0) {
+        Mat4 local = glm::translate(Mat4(1), item.offset) * shape;
+        glm::mat3 localNormal = glm::inverseTranspose(glm::mat3(local));
+        glUniformMatrix4fv(u.local, 1, GL_FALSE, glm::value_ptr(local));
+        glUniformMatrix3fv(u.localNormal, 1, GL_FALSE, glm::value_ptr(localNormal));
+        Vec3 ink = Rgb(mat->patternColor);
+        glUniform3fv(u.patternColor, 1, glm::value_ptr(ink));
+        glUniform1f(u.patternScale, std::max(mat->patternScale * TileUnits(kind), 1e-3f));
+        glUniform1f(u.layer, static_cast<float>(std::max(PatternLayer(kind), 0)));
+        glUniform1i(u.directed, Directed(kind) ? 1 : 0);
+        glUniform1i(u.gradient, kind == Pattern::Gradient ? 1 : 0);
+        float len = glm::length(mat->patternDirection);
+        Vec3 dir = len > 1e-6f ? mat->patternDirection / len : Vec3(0, 1, 0);
+        glUniform3fv(u.patternDir, 1, glm::value_ptr(dir));
+        glUniform3fv(u.meshOffset, 1, glm::value_ptr(item.offset));
+        Vec3 sizeSafe = glm::max(glm::abs(item.size), Vec3(1e-4f));
+        glUniform3fv(u.meshSize, 1, glm::value_ptr(sizeSafe));
+    }
     item.mesh->Draw();
 }
 
@@ -558,13 +810,19 @@ void Renderer::Impl::DrawOpaque() const {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
+    // Near to far (sorted in Draw), so hidden surfaces fail the depth test before shading;
+    // one pattern's program after the other, then the outlines.
+    glCullFace(GL_BACK);
     for (const DrawItem& item : opaque) {
-        glCullFace(GL_BACK);
+        Use(PatternOf(item));
         DrawItemPass(item, item.mode, 0);
-        if (item.mode != WS::kLit) continue;
-        // The outline: the back faces of a copy grown by about a pixel and a half.
+    }
+    // The outline: the back faces of a copy grown by about a pixel and a half.
+    Use(0);
+    glCullFace(GL_FRONT);
+    for (const DrawItem& item : opaque) {
+        if (item.mode != WS::kLit || (item.material && !item.material->outline)) continue;
         float dist = glm::length(Vec3(item.base[3]) - view.position);
-        glCullFace(GL_FRONT);
         DrawItemPass(item, WS::kOutline, std::max(0.035f, dist * 0.0028f));
     }
     glCullFace(GL_BACK);
@@ -577,6 +835,7 @@ void Renderer::Impl::DrawTransparent() const {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     for (const DrawItem& item : transparent) {
+        Use(PatternOf(item));
         if (item.mode == WS::kGhost) DrawGhostExtras(item);
         glDepthFunc(GL_LEQUAL);
         DrawItemPass(item, item.mode, 0);
@@ -597,8 +856,12 @@ void Renderer::Impl::DrawGhostExtras(const DrawItem& item) const {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     float dist = glm::length(Vec3(item.base[3]) - view.position);
+    float width = std::max(0.04f, dist * 0.0035f);
+    // A pulsing material's outline swells to three times its width and glows: a cue that
+    // does not rely on colour.
+    if (item.material && item.material->pulse > 0) width *= 1.5f + 1.5f * Pulse(item);
     glCullFace(GL_FRONT);
-    DrawItemPass(item, WS::kGhostEdge, std::max(0.04f, dist * 0.0035f));
+    DrawItemPass(item, WS::kGhostEdge, width);
     glCullFace(GL_BACK);
 }
 
@@ -611,11 +874,11 @@ bool Renderer::Init(std::string& error) {
     return impl_->Init(error);
 }
 
-void Renderer::SetBodyPicture(const std::string& sprite, BodyShape shape, Color color) {
+void Renderer::SetPicture(const std::string& sprite, const Engine::Picture& picture) {
 #ifdef SQUASH_RENDER_HAS_UI
-    impl_->ui.SetBodyPicture(sprite, shape, color);
+    impl_->ui.SetPicture(sprite, picture);
 #else
-    (void)sprite, (void)shape, (void)color;
+    (void)sprite, (void)picture;
 #endif
 }
 
@@ -624,14 +887,23 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     if (widthPx <= 0 || heightPx <= 0) return;
     r.Collect(scene);
     float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
+    r.view.aspect = aspect;
     r.view.proj = r.camera ? r.camera->ProjectionMatrix(aspect)
                            : glm::perspective(glm::radians(60.0f), aspect, 0.3f, 200.0f);
     r.view.viewProj = r.view.proj * r.view.view;
+    r.Cull();
     r.FadeNearCamera();
     for (DrawItem& item : r.transparent)
         item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
     std::sort(r.transparent.begin(), r.transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
+    // Solid things by program, and near to far within one.
+    for (DrawItem& item : r.opaque)
+        item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
+    std::sort(r.opaque.begin(), r.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        int pa = PatternOf(a), pb = PatternOf(b);
+        return pa != pb ? pa < pb : a.sortKey < b.sortKey;
+    });
 
     glViewport(0, 0, widthPx, heightPx);
     glDisable(GL_SCISSOR_TEST);
@@ -640,14 +912,23 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     glClearColor(r.view.horizon.x, r.view.horizon.y, r.view.horizon.z, 1);
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    r.DrawSky();
     // The view turns the world's left-handed axes (x right of +z) into GL's right-handed
     // ones, a mirror, so front faces wind clockwise on screen.
     glFrontFace(GL_CW);
-    r.SetFrameUniforms();
+    ++r.frame;
+    r.current = nullptr;
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, r.patterns);
+    glActiveTexture(GL_TEXTURE0);
     r.DrawOpaque();
+    r.DrawSky();
+    r.current = nullptr;  // the sky took the program
     r.DrawTransparent();
     glFrontFace(GL_CCW);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    glActiveTexture(GL_TEXTURE0);
+    r.DrawOverlay();
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);

@@ -3,27 +3,33 @@
 // What it reads, all from the scene's own state:
 //   Camera            the first active one: pose, field of view, clip distances, sky, fog
 //   DirectionalLight  the first active one: direction, colour, ambient
+//   Camera            the first active one: pose, field of view, clip distances, sky (with its
+//                     hills and clouds), fog, and the screen tint and speed streaks
+//   DirectionalLight  the first active one: direction, colour, ambient
 //   MeshRenderer      every active one: its shape at meshSize and meshOffset (node-local,
-//                     before the node's scale) with the first material's colour and shader.
-//                     A capsule or cylinder runs along the longest axis of meshSize (y when
-//                     axes tie); a Custom mesh draws as a box of its size. Gems spin slowly.
-//   SkinnedMeshRenderer  a rounded figure filling its bounds; the node above it (the
-//                     character) casts a soft blob shadow on the surfaces below
-//   ParticleEffect    every playing one: a burst of small cubes that fly out and fade over
-//                     the effect's duration of game time
-// Solid materials draw first with a thin dark outline; Ghost materials draw afterwards,
-// translucent with a bright rim, far to near, and show faintly where they are inside or
-// behind something solid.
+//                     before the node's scale) with the first material's colour, shader,
+//                     pattern, shine and glow. A capsule or cylinder runs along the longest
+//                     axis of meshSize (y when axes tie); a Custom mesh draws as a box of its
+//                     size. Gems spin slowly.
+//   SkinnedMeshRenderer  one shape per bone at the bone's node, or two round feet in its
+//                     bounds; the node above it (the character) casts a soft blob shadow on
+//                     the surfaces below
+//   ParticleEffect    every playing one: a burst of cubes or fluttering flakes that fly out
+//                     and fade over the effect's duration of game time
+// Solid materials draw first with a thin dark outline, then the sky where nothing stands;
+// Ghost materials draw afterwards, translucent with a bright rim (swelling and glowing when
+// the material pulses), far to near, and show faintly where they are inside or behind
+// something solid. Every moving part follows game time, so a paused game draws the same
+// picture frame after frame.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "engine/picture.h"
 #include "engine/scene.h"
 
 namespace Render {
-
-enum class BodyShape;
 
 class Renderer {
   public:
@@ -41,9 +47,9 @@ class Renderer {
     /// draws the sky, the world and the particles, then the interface on top.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
 
-    /// Paints the interface picture `sprite` as a body of `shape` in `color` (the shop's
-    /// tiles show bodies by their sprite names). After Init.
-    void SetBodyPicture(const std::string& sprite, BodyShape shape, Engine::Color color);
+    /// Paints `picture` as the interface sprite `sprite` (an Image names it), from the next
+    /// frame on. After Init.
+    void SetPicture(const std::string& sprite, const Engine::Picture& picture);
 
   private:
     struct Impl;

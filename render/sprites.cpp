@@ -394,94 +394,106 @@ Raster Sunburst() {
     return r;
 }
 
-// A body picture: the body's outline with a darker rim, eyes and a ground shadow, painted
-// white so that the body's colour tints it. Drawn on a 192-unit grid scaled to `cell`.
-Raster BodyPicture(BodyShape shape, int cell) {
-    Raster r(cell, cell);
-    const float k = static_cast<float>(cell) / 192.0f;
-    const Vec2 c(static_cast<float>(cell) / 2);
-    auto at = [&](float x, float y) { return c + Vec2(x, y) * k; };
-    r.Fill([&](Vec2 p) { return RoundBox(p, at(0, -80), Vec2(52, 7) * k, 7 * k); },
-           Color{kShadowInk.r, kShadowInk.g, kShadowInk.b, 0.22f});
-    Distance outline;
-    float eyes = 20;  // eye height above the centre, grid units
-    switch (shape) {
-        case BodyShape::Capsule:
-            outline = [&](Vec2 p) { return Capsule(p, at(0, -28), at(0, 28), 48 * k); };
-            break;
-        case BodyShape::Box:
-            outline = [&](Vec2 p) { return RoundBox(p, at(0, -4), Vec2(62, 70) * k, 16 * k); };
-            break;
-        case BodyShape::Sphere:
-            outline = [&](Vec2 p) { return Circle(p, at(0, -6), 70 * k); };
-            eyes = 8;
-            break;
-        case BodyShape::Cylinder:
-            outline = [&](Vec2 p) { return RoundBox(p, at(0, -8), Vec2(58, 64) * k, 24 * k); };
-            break;
-        case BodyShape::Figure:
-            outline = [&](Vec2 p) {
-                return std::min(RoundBox(p, at(0, -30), Vec2(44, 44) * k, 26 * k),
-                                Circle(p, at(0, 42), 38 * k));
-            };
-            eyes = 48;
-            break;
-    }
-    Sticker(r, outline, 7 * k, 0.74f);
-    if (shape == BodyShape::Cylinder)  // the lid, a shade darker than the side
-        r.Fill([&](Vec2 p) { return RoundBox(p, at(0, 46), Vec2(50, 8) * k, 8 * k); }, Grey(0.86f));
-    for (float side : {-1.0f, 1.0f}) {
-        r.Fill([&](Vec2 p) { return Circle(p, at(16 * side, eyes), 9 * k); }, Grey(0.1f));
-        r.Fill([&](Vec2 p) { return Circle(p, at(16 * side + 3, eyes + 3), 3 * k); }, Grey(1));
-    }
-    return r;
+// --- Registered pictures ----------------------------------------------------------
+
+float Ellipse(Vec2 p, Vec2 centre, Vec2 half) {
+    // Not an exact distance, but one that grows by about a pixel per pixel near the edge.
+    const Vec2 q = (p - centre) / glm::max(half, Vec2(1e-3f));
+    const float k = glm::length(q);
+    const float grad = glm::length(q / glm::max(half, Vec2(1e-3f)));
+    return grad > 1e-6f ? (k - 1) * k / grad : -std::min(half.x, half.y);
 }
 
-// Body pictures named "...N" take the N-th colour of the palette; others a colour by hash.
-Color BodyColour(std::string_view name) {
-    static constexpr std::array<Color, 8> kPalette{{{1, 0.42f, 0.36f, 1},
-                                                    {0.27f, 0.64f, 1, 1},
-                                                    {0.25f, 0.82f, 0.55f, 1},
-                                                    {1, 0.78f, 0.2f, 1},
-                                                    {0.66f, 0.45f, 1, 1},
-                                                    {1, 0.5f, 0.78f, 1},
-                                                    {1, 0.6f, 0.2f, 1},
-                                                    {0.2f, 0.8f, 0.85f, 1}}};
-    size_t digits = name.size();
-    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
-        --digits;
-    size_t index = 0;
-    if (digits < name.size() && name.size() - digits < 6) {
-        for (size_t i = digits; i < name.size(); ++i)
-            index = index * 10 + static_cast<size_t>(name[i] - '0');
-        index = index > 0 ? index - 1 : 0;
-    } else {
-        for (char ch : name)
-            index = index * 31 + static_cast<unsigned char>(ch);
+// The distance of one layer, in pixels, for a grid of `k` pixels per unit about `centre`.
+float ShapeDistance(const Engine::PictureShape& s, Vec2 p, Vec2 centre, float k) {
+    using Kind = Engine::PictureShape::Kind;
+    const auto at = [&](Vec2 v) { return centre + v * k; };
+    switch (s.kind) {
+        case Kind::Circle:
+            return Circle(p, at(s.a), s.radius * k);
+        case Kind::Ellipse:
+            return Ellipse(p, at(s.a), s.b * k);
+        case Kind::RoundBox:
+            return RoundBox(p, at(s.a), s.b * k, s.radius * k);
+        case Kind::Capsule:
+            return Capsule(p, at(s.a), at(s.b), s.radius * k);
+        case Kind::Triangle:
+            return Polygon(p, std::array<Vec2, 3>{at(s.a), at(s.b), at(s.c)}) - s.radius * k;
     }
-    return kPalette[index % kPalette.size()];
+    return 1e9f;
 }
 
-bool IsBodyName(std::string_view name) {
-    return name.starts_with("icon_") || name.starts_with("body");
+// The layer's fill at `p` (grid units), its pattern over its colour.
+Color ShapeColor(const Engine::PictureShape& s, Vec2 grid) {
+    using Engine::Pattern;
+    const float scale = std::max(s.patternScale, 1e-3f);
+    const Vec2 dir =
+        glm::length(s.patternDirection) > 1e-6f ? glm::normalize(s.patternDirection) : Vec2(0, 1);
+    float m = 0;
+    switch (s.pattern) {
+        case Pattern::Stripes:
+            m = std::clamp(std::sin(6.2831853f * glm::dot(grid, dir) / scale) * 3 + 0.5f, 0.0f,
+                           1.0f);
+            break;
+        case Pattern::Spots: {
+            const Vec2 uv = grid / scale;
+            const Vec2 cell = glm::floor(uv);
+            const float h =
+                std::fmod(std::abs(cell.x * 12.9898f + cell.y * 78.233f) * 43.758f, 1.0f);
+            const Vec2 centre =
+                cell + Vec2(0.5f) + (Vec2(h, std::fmod(h * 7.31f, 1.0f)) - 0.5f) * 0.4f;
+            m = std::clamp((0.27f - glm::length(uv - centre)) * scale * 1.5f + 0.5f, 0.0f, 1.0f);
+            break;
+        }
+        case Pattern::Gradient:
+            // About the shape's own centre (or first point).
+            m = std::clamp(glm::dot(grid - s.a, dir) / (2 * scale) + 0.5f, 0.0f, 1.0f);
+            m = m * m * (3 - 2 * m);
+            break;
+        case Pattern::Checker: {
+            const Vec2 c = glm::floor(grid / scale);
+            m = std::fmod(std::abs(c.x + c.y), 2.0f);
+            break;
+        }
+        default:
+            break;
+    }
+    const Color& a = s.color;
+    const Color& b = s.patternColor;
+    return {a.r + (b.r - a.r) * m, a.g + (b.g - a.g) * m, a.b + (b.b - a.b) * m,
+            a.a + (b.a - a.a) * m};
 }
 
 constexpr int kGap = 4;  // empty texels between cells, for filtering and mipmaps
 
 }  // namespace
 
+Raster PaintPicture(const Engine::Picture& picture, int cell) {
+    Raster r(cell, cell);
+    const float k = static_cast<float>(cell) / 192.0f;
+    const Vec2 centre(static_cast<float>(cell) / 2);
+    for (const Engine::PictureShape& shape : picture.shapes) {
+        const auto distance = [&](Vec2 p) { return ShapeDistance(shape, p, centre, k); };
+        const auto fill = [&](Vec2 p) { return ShapeColor(shape, (p - centre) / k); };
+        if (shape.rim > 0) {
+            r.Fill(distance, [&](Vec2 p) {
+                Color c = fill(p);
+                return Color{c.r * 0.62f, c.g * 0.6f, c.b * 0.66f, c.a};
+            });
+            r.Fill([&](Vec2 p) { return distance(p) + shape.rim * k; }, fill);
+        } else {
+            r.Fill(distance, fill);
+        }
+    }
+    return r;
+}
+
 // --- Atlas -------------------------------------------------------------------------
 
 // Added row by row in rows of like height, so the shelves of the atlas pack tightly. The
 // pictures are painted side by side on several threads, then placed in this order.
-SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kSize) * kSize * 4, 0) {
-    struct Picture {
-        std::string name;
-        std::function<Raster()> paint;
-        // Sliced: border = shadow pad + corner radius (+ lip); one reference unit per pixel.
-        float border = 0, outset = 0, refPerPixel = 1;
-    };
-    std::vector<Picture> pictures{
+SpriteAtlas::SpriteAtlas() {
+    recipes_ = {
         {"panel_round", [] { return Panel(232, 28, 64); }, 28 + 64 + 6, 28},
         {"button_round", [] { return Button(216, 22, 54, 12); }, 22 + 54 + 12, 22},
         {"tile_locked", [] { return Tile(true); }},
@@ -503,82 +515,99 @@ SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kSize) * kSize * 4, 0) 
         {"check", CheckIcon},
         {"shop", ShopIcon},
     };
-    const size_t firstFigure = pictures.size();
-    const BodyShape shapes[] = {BodyShape::Figure, BodyShape::Capsule, BodyShape::Box,
-                                BodyShape::Sphere, BodyShape::Cylinder};
-    for (BodyShape shape : shapes)
-        pictures.push_back({"body_shape" + std::to_string(static_cast<int>(shape)),
-                            [shape] { return BodyPicture(shape, 160); }});
+    builtIns_ = recipes_.size();
+    Prepare();
+}
 
+void SpriteAtlas::SetPicture(const std::string& name, const Engine::Picture& picture) {
+    recipes_.push_back({name, [picture] { return PaintPicture(picture, kPictureCell); }});
+}
+
+void SpriteAtlas::Prepare() {
+    if (painted_ == recipes_.size()) return;  // nothing new
+    if (released_) {
+        // Everything again, from the top.
+        released_ = false;
+        painted_ = 0;
+        shelfX_ = shelfY_ = shelfHeight_ = 0;
+        height_ = 0;
+        pixels_.clear();
+        sprites_.clear();
+        origins_.clear();
+    }
+    if (painted_ < recipes_.size()) PaintFrom(painted_);
+}
+
+void SpriteAtlas::ReleasePixels() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    released_ = true;
+}
+
+void SpriteAtlas::PaintFrom(size_t first) {
     struct Painted {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba;
     };
-    std::vector<Painted> painted(pictures.size());
-    ParallelFor(pictures.size(), [&](size_t i) {
-        const Raster r = pictures[i].paint();
+    const size_t count = recipes_.size() - first;
+    std::vector<Painted> painted(count);
+    ParallelFor(count, [&](size_t i) {
+        const Raster r = recipes_[first + i].paint();
         painted[i] = {r.width(), r.height(), r.ToRgba8()};
     });
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const Picture& p = pictures[i];
-        const Painted& picture = painted[i];
-        const bool added = Add(p.name, picture.width, picture.height, picture.rgba, p.border,
-                               p.outset, p.refPerPixel);
-        if (p.name == "fallback") fallback_ = sprites_.at("fallback");  // always room for it
-        if (i < firstFigure) continue;
-        figures_[static_cast<int>(shapes[i - firstFigure])] =
-            added ? sprites_.at(p.name) : fallback_;
-        sprites_.erase(p.name);
+    for (size_t i = 0; i < count; ++i) {
+        const Painted& p = painted[i];
+        Add(recipes_[first + i], p.width, p.height, p.rgba);
+    }
+    painted_ = recipes_.size();
+    fallback_ = sprites_.at("fallback");
+}
+
+// Rows are added at the bottom of the picture (rows top first), so growing keeps every cell
+// where it is; only the texture coordinates across the height change.
+void SpriteAtlas::SetHeight(int height) {
+    pixels_.resize(static_cast<size_t>(kWidth) * static_cast<size_t>(height) * 4, 0);
+    height_ = height;
+    const Vec2 texel(1.0f / kWidth, 1.0f / static_cast<float>(height_));
+    for (auto& [name, sprite] : sprites_) {
+        const Vec2 origin = origins_.at(name);
+        sprite.uvTopLeft = origin * texel;
+        sprite.uvBottomRight = (origin + sprite.pixels) * texel;
+        if (name == "white") {  // sample the middle only, so the edges never fade
+            sprite.uvTopLeft += Vec2(2) * texel;
+            sprite.uvBottomRight -= Vec2(2) * texel;
+        }
     }
 }
 
-bool SpriteAtlas::Add(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba,
-                      float border, float outset, float refPerPixel) {
-    if (shelfX_ + w + kGap > kSize) {
+void SpriteAtlas::Add(const Recipe& recipe, int w, int h, const std::vector<uint8_t>& rgba) {
+    if (shelfX_ + w + kGap > kWidth) {
         shelfX_ = 0;
         shelfY_ += shelfHeight_ + kGap;
         shelfHeight_ = 0;
     }
-    if (shelfY_ + h + kGap > kSize || w + kGap > kSize) return false;
     const int x0 = shelfX_ + kGap, y0 = shelfY_ + kGap;
-    for (int row = 0; row < h; ++row)
-        std::memcpy(&pixels_[(static_cast<size_t>(y0 + row) * kSize + static_cast<size_t>(x0)) * 4],
-                    &rgba[static_cast<size_t>(row * w) * 4], static_cast<size_t>(w) * 4);
     shelfX_ += w + kGap;
     shelfHeight_ = std::max(shelfHeight_, h);
-
     Sprite s;
-    const float texel = 1.0f / kSize;
-    s.uvTopLeft = Vec2(static_cast<float>(x0), static_cast<float>(y0)) * texel;
-    s.uvBottomRight = Vec2(static_cast<float>(x0 + w), static_cast<float>(y0 + h)) * texel;
     s.pixels = Vec2(static_cast<float>(w), static_cast<float>(h));
-    if (name == "white") {  // sample the middle only, so the edges never fade
-        s.uvTopLeft += Vec2(2 * texel);
-        s.uvBottomRight -= Vec2(2 * texel);
-    }
-    s.border = border;
-    s.outset = outset;
-    s.refPerPixel = refPerPixel;
-    sprites_[name] = s;
+    s.border = recipe.border;
+    s.outset = recipe.outset;
+    s.refPerPixel = recipe.refPerPixel;
+    sprites_[recipe.name] = s;
+    origins_[recipe.name] = Vec2(static_cast<float>(x0), static_cast<float>(y0));
+    // Heights in steps of 64 texels, so a few more pictures do not resize it every time.
+    const int needed = y0 + h + kGap;
+    SetHeight(std::max(height_, (needed + 63) / 64 * 64));
+    for (int row = 0; row < h; ++row)
+        std::memcpy(
+            &pixels_[(static_cast<size_t>(y0 + row) * kWidth + static_cast<size_t>(x0)) * 4],
+            &rgba[static_cast<size_t>(row * w) * 4], static_cast<size_t>(w) * 4);
     dirty_ = true;
-    return true;
-}
-
-void SpriteAtlas::SetBodyPicture(const std::string& name, BodyShape shape, Color color) {
-    Sprite picture = figures_[static_cast<int>(shape)];
-    picture.color = color;
-    bodies_[name] = picture;
 }
 
 const Sprite& SpriteAtlas::Find(std::string_view name) const {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-    if (auto it = bodies_.find(name); it != bodies_.end()) return it->second;
-    if (IsBodyName(name)) {
-        // An unregistered body: the generic figure in a colour of its own, kept per name.
-        auto [it, added] = guesses_.try_emplace(std::string(name), figures_[0]);
-        if (added) it->second.color = BodyColour(name);
-        return it->second;
-    }
     return fallback_;
 }
 
@@ -589,8 +618,8 @@ bool SpriteAtlas::Has(std::string_view name) const {
 
 std::vector<std::string> SpriteAtlas::BuiltInNames() const {
     std::vector<std::string> names;
-    for (const auto& [name, sprite] : sprites_)
-        if (name != "fallback") names.push_back(name);
+    for (size_t i = 0; i < builtIns_; ++i)
+        if (recipes_[i].name != "fallback") names.push_back(recipes_[i].name);
     return names;
 }
 

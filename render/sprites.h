@@ -1,10 +1,12 @@
-// Sprites: the interface pictures (panels, buttons, bars, icons, body pictures), painted by the
-// game itself at start-up as anti-aliased vector shapes into one RGBA atlas.
+// Sprites: the interface pictures (panels, buttons, bars, icons, and pictures registered as
+// descriptions), painted at start-up as anti-aliased vector shapes into one RGBA atlas.
 //
-// Pictures are white or grey so that an Image's colour tints them (grey parts come out as a
-// darker shade of the tint); body pictures carry their own colours. Rounded panels, buttons
-// and bars are nine-sliced: their corners keep their size while the edges and centre stretch,
-// and a soft shadow may lie outside the rect. The atlas holds premultiplied alpha.
+// Built-in pictures are white or grey so that an Image's colour tints them (grey parts come
+// out as a darker shade of the tint); registered pictures carry their own colours. Rounded
+// panels, buttons and bars are nine-sliced: their corners keep their size while the edges
+// and centre stretch, and a soft shadow may lie outside the rect. The atlas holds
+// premultiplied alpha; it is as tall as what it holds needs, and once uploaded its pixels
+// can be released (they are painted again from the descriptions if ever needed).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/picture.h"
 
 namespace Render {
 
@@ -68,46 +71,64 @@ class Raster {
     std::vector<Engine::Vec4> pixels_;
 };
 
-/// The outline of a body picture: the shape of the body's model, or a generic figure.
-enum class BodyShape { Figure, Capsule, Box, Sphere, Cylinder };
+/// Paints `picture` (its 192-unit grid scaled to the raster) into a new `cell` x `cell`
+/// raster.
+Raster PaintPicture(const Engine::Picture& picture, int cell);
 
 /// The atlas of every interface picture.
 class SpriteAtlas {
   public:
-    static constexpr int kSize = 1024;
+    static constexpr int kWidth = 1024;
+    /// Texels a side of a registered picture's cell.
+    static constexpr int kPictureCell = 144;
 
     /// Paints the built-in pictures.
     SpriteAtlas();
 
-    /// The picture named `name`: a built-in one, a body picture (registered with
-    /// SetBodyPicture, or else a generic figure in a colour of its own for names that start
-    /// with "icon_" or "body"), or the rounded-rect fallback for any other name.
+    /// The picture named `name`: a built-in or registered one, or the rounded-rect fallback.
     const Sprite& Find(std::string_view name) const;
     /// Whether `name` is a picture of its own (not the fallback).
     bool Has(std::string_view name) const;
-    /// Makes `name` the picture of a body: its model's outline in its colour, with eyes.
-    void SetBodyPicture(const std::string& name, BodyShape shape, Engine::Color color);
+    /// Registers `picture` under `name` (replacing an earlier one); painted by the next
+    /// Prepare.
+    void SetPicture(const std::string& name, const Engine::Picture& picture);
+    /// Paints what was registered since the last call, on several threads, growing the
+    /// atlas as needed; after ReleasePixels it paints everything again.
+    void Prepare();
+    /// Frees the CPU copy of the pixels (once they are on the GPU).
+    void ReleasePixels();
     /// The names painted at start-up.
     std::vector<std::string> BuiltInNames() const;
 
-    /// kSize x kSize RGBA8, rows top first, premultiplied alpha.
+    int width() const { return kWidth; }
+    int height() const { return height_; }
+    /// width x height RGBA8, rows top first, premultiplied alpha; empty once released.
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     /// Set when a picture was added since the last ClearDirty.
     bool dirty() const { return dirty_; }
     void ClearDirty() { dirty_ = false; }
 
   private:
-    // Places a picture of `w` x `h` RGBA8 texels (rows top first); false when it does not fit.
-    bool Add(const std::string& name, int w, int h, const std::vector<uint8_t>& rgba, float border,
-             float outset, float refPerPixel);
+    struct Recipe {
+        std::string name;
+        std::function<Raster()> paint;
+        // Sliced: border = shadow pad + corner radius (+ lip); one reference unit per pixel.
+        float border = 0, outset = 0, refPerPixel = 1;
+    };
+    void PaintFrom(size_t first);
+    // Places a picture of `w` x `h` RGBA8 texels (rows top first), growing the atlas.
+    void Add(const Recipe& recipe, int w, int h, const std::vector<uint8_t>& rgba);
+    void SetHeight(int height);
 
+    std::vector<Recipe> recipes_;
+    size_t painted_ = 0;
+    size_t builtIns_ = 0;
     std::vector<uint8_t> pixels_;
+    int height_ = 0;
+    bool released_ = false;
     std::map<std::string, Sprite, std::less<>> sprites_;
-    std::map<std::string, Sprite, std::less<>> bodies_;
-    // Unregistered body pictures met so far, each in the colour its name picks.
-    mutable std::map<std::string, Sprite, std::less<>> guesses_;
+    std::map<std::string, Engine::Vec2, std::less<>> origins_;  // texel corner of each cell
     Sprite fallback_;
-    Sprite figures_[5];
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool dirty_ = true;
 };

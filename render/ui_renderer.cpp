@@ -79,7 +79,8 @@ void PushSliced(const Mat4& world, const Sprite& sprite, Vec2 lo, Vec2 hi, float
     if (!(k > 0)) return;
     const float over = sprite.outset * sprite.refPerPixel * k;
     const float border = sprite.border * sprite.refPerPixel * k;
-    const Vec2 uvBorder = Vec2(sprite.border) / Vec2(SpriteAtlas::kSize);
+    const Vec2 uvBorder = sprite.border * (sprite.uvBottomRight - sprite.uvTopLeft) /
+                          glm::max(sprite.pixels, Vec2(1));
     const float xs[4] = {lo.x - over, lo.x - over + border, hi.x + over - border, hi.x + over};
     const float ys[4] = {lo.y - over, lo.y - over + border, hi.y + over - border, hi.y + over};
     const Vec2 tl = sprite.uvTopLeft, br = sprite.uvBottomRight;
@@ -311,36 +312,39 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     return 0;
 }
 
-// The next smaller mipmap level of a square RGBA8 image `size` texels wide: each texel the
-// average of the 2 x 2 it covers (the atlas is premultiplied, so plain averages are right).
-// Made here because the software GL drivers take far longer over glGenerateMipmap.
-std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int size) {
-    const int half = size / 2;
-    std::vector<uint8_t> out(static_cast<size_t>(half) * half * 4);
-    const auto at = [&](int x, int y) { return &src[(static_cast<size_t>(y) * size + x) * 4]; };
-    for (int y = 0; y < half; ++y)
-        for (int x = 0; x < half; ++x) {
+// The next smaller mipmap level of an RGBA8 image `w` x `h` texels: each texel the average
+// of the 2 x 2 it covers, clamped at an odd edge (the atlas is premultiplied, so plain
+// averages are right). Made here because the software GL drivers take far longer over
+// glGenerateMipmap.
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int w, int h) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
+    const auto at = [&](int x, int y) {
+        return &src[(static_cast<size_t>(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4];
+    };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
             const uint8_t* a = at(2 * x, 2 * y);
             const uint8_t* b = at(2 * x + 1, 2 * y);
             const uint8_t* c = at(2 * x, 2 * y + 1);
             const uint8_t* d = at(2 * x + 1, 2 * y + 1);
-            uint8_t* dst = &out[(static_cast<size_t>(y) * half + x) * 4];
+            uint8_t* dst = &out[(static_cast<size_t>(y) * hw + x) * 4];
             for (int k = 0; k < 4; ++k)
                 dst[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
         }
     return out;
 }
 
-// Uploads a square RGBA8 image and every mipmap level below it into the bound texture.
-void UploadWithMipmaps(const std::vector<uint8_t>& pixels, int size) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+// Uploads an RGBA8 image and every mipmap level below it into the bound texture.
+void UploadWithMipmaps(const std::vector<uint8_t>& pixels, int w, int h) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     std::vector<uint8_t> level;
     const std::vector<uint8_t>* above = &pixels;
-    for (int mip = 1; size > 1; ++mip) {
-        level = HalfSize(*above, size);
-        size /= 2;
-        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    for (int mip = 1; w > 1 || h > 1; ++mip) {
+        level = HalfSize(*above, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      level.data());
         above = &level;
     }
@@ -448,8 +452,11 @@ bool UiRenderer::Init(std::string& error) {
 void UiRenderer::Upload() {
     SpriteAtlas& sprites = res_->sprites;
     if (sprites.dirty() || !gl_->spritesUploaded) {
+        sprites.Prepare();
         glBindTexture(GL_TEXTURE_2D, gl_->sprites);
-        UploadWithMipmaps(sprites.pixels(), SpriteAtlas::kSize);
+        UploadWithMipmaps(sprites.pixels(), sprites.width(), sprites.height());
+        // The GPU holds the pictures now; the descriptions can paint them again if needed.
+        sprites.ReleasePixels();
         sprites.ClearDirty();
         gl_->spritesUploaded = true;
     }
@@ -470,6 +477,7 @@ void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
     if (!gl_ || widthPx <= 0 || heightPx <= 0) return;
     // Layout writes the rect nodes' positions, exactly as the frame's own layout does.
     Engine::Scene& laidOut = const_cast<Engine::Scene&>(scene);
+    res_->sprites.Prepare();  // pictures registered since the last frame
     gl_->vertices = UiMesh(*res_).Build(laidOut);
     if (gl_->vertices.empty()) return;
     Upload();

@@ -72,8 +72,7 @@ class UiMesh {
     /// Adds the quads of one image on a rect of `size` (reference units) with its pivot at
     /// the origin of `world`.
     void AddImage(const Engine::Image& image, const Engine::Mat4& world, Engine::Vec2 size,
-                  Engine::Vec2 pivot, std::vector<UiVertex>& out,
-                  bool dimmed = false);
+                  Engine::Vec2 pivot, std::vector<UiVertex>& out, bool dimmed = false);
     /// Adds the quads of one label, as AddImage.
     void AddLabel(const Engine::Label& label, const Engine::Mat4& world, Engine::Vec2 size,
                   Engine::Vec2 pivot, std::vector<UiVertex>& out);
@@ -101,10 +100,10 @@ class UiRenderer {
     /// Leaves depth testing as it found it and blending off.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
 
-    /// Shows `sprite` as the picture of a body: its model's outline in `color`. Any time
-    /// (also before Init); unregistered body pictures show a generic figure.
-    void SetBodyPicture(const std::string& sprite, BodyShape shape, Engine::Color color) {
-        res_->sprites.SetBodyPicture(sprite, shape, color);
+    /// Paints `picture` as the sprite `sprite`, from the next frame on. Any time (also
+    /// before Init).
+    void SetPicture(const std::string& sprite, const Engine::Picture& picture) {
+        res_->sprites.SetPicture(sprite, picture);
     }
 
     /// Quads drawn by the last Draw.

@@ -9,7 +9,7 @@
 
 #include "engine/media.h"
 #include "game/data/json_fields.h"
-#include "game/scene/content.h"
+#include "game/scene/body_model.h"
 
 namespace Project::Scriptable {
 
@@ -26,7 +26,7 @@ BodyLookup BodyGroup::GetBody(std::string_view bodyname) const {
 namespace {
 
 constexpr const char* kPageFields[] = {"groupname", "price", "body"};
-constexpr const char* kBodyFields[] = {"bodyname", "image", "body", "color"};
+constexpr const char* kBodyFields[] = {"bodyname", "image", "body", "color", "look"};
 constexpr const char* kModelFields[] = {"shape", "size", "color"};
 
 struct ShapeName {
@@ -195,8 +195,12 @@ class PageReader {
             if (std::string fault = ReadString(*image, body.image); !fault.empty())
                 Fault("\"image\" " + fault);
         }
+        if (const auto look = entry.find("look"); look != entry.end()) {  // optional
+            for (const std::string& fault : ReadBodyLook(look->dump(), body.look))
+                Fault(fault);
+        }
         std::optional<Engine::Template> model;
-        if (const Json* value = Field(entry, "body")) model = ReadModel(*value, body.bodyname);
+        if (const Json* value = Field(entry, "body")) model = ReadModel(*value, body);
         if (const Json* color = Field(entry, "color")) {
             if (std::string fault = ReadColor(*color, body.color); !fault.empty())
                 Fault("\"color\" " + fault);
@@ -221,7 +225,8 @@ class PageReader {
         bodyName_ = out;
     }
 
-    std::optional<Engine::Template> ReadModel(const Json& value, const std::string& name) {
+    // The model of `body` (its name and look read already); also keeps what it was built of.
+    std::optional<Engine::Template> ReadModel(const Json& value, BodyAble& body) {
         if (!value.is_object()) {
             Fault(std::string("\"body\" must be an object (shape, size, color), got ") +
                   value.type_name());
@@ -245,7 +250,10 @@ class PageReader {
                 Fault("\"body\".\"color\" " + fault);
         }
         if (faults_.size() != faultsBefore) return std::nullopt;
-        return SceneData::BodyTemplate(name, shape, size, color);
+        body.shape = shape;
+        body.size = size;
+        body.modelColor = color;
+        return SceneData::BodyTemplate(body.bodyname, {shape, size, color}, body.look);
     }
 
     // The field, or null after reporting that it is missing.

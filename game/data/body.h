@@ -12,6 +12,7 @@
 
 #include "engine/math.h"
 #include "engine/scene.h"
+#include "game/data/body_look.h"
 
 namespace Project::Scriptable {
 
@@ -28,6 +29,12 @@ struct BodyAble {
     const Engine::Template* body = nullptr;
     /// Given to the ghost and the animated figure when the body is equipped.
     Engine::Color color{0, 0, 0, 0};
+    /// The model's shape, size and colour as read, and its look: what the shop's picture
+    /// of the body is painted from, so that it shows the model.
+    Engine::MeshShape shape = Engine::MeshShape::Box;
+    Engine::Vec3 size{1, 1, 1};
+    Engine::Color modelColor{1, 1, 1, 1};
+    BodyLook look;
 };
 
 /// What a page's lookup found. A page never chooses between two bodies of one name: it
@@ -96,7 +103,9 @@ struct BodyLoadResult {
 /// sprite name. The model ("body") is a shape (Box, Sphere, Capsule or Cylinder), a size in
 /// model units above 0 (x along the track, y across, z up) and the model's own colour;
 /// "color" is the colour given to the ghost and the figure. Colours are 4 numbers from 0
-/// to 1. The pages are kept in file order and at least one page must hold kStartingBody.
+/// to 1. An optional "look" (ReadBodyLook) adds a belly, an accent, a pattern, an accessory
+/// and shine. The pages are kept in file order and at least one page must hold
+/// kStartingBody.
 BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName);
 
 }  // namespace Project::Scriptable

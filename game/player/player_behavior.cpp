@@ -168,6 +168,10 @@ void PlayerBehavior::SetBody(const Template& newbody, Color newcolor) {
     if (auto* mesh = ghostModel.GetInChildren<MeshRenderer>()) {
         mesh->SetMaterial(materialClone);
         mesh->MaterialInstance(0)->color = newcolor;
+        // The ghost is the body's outline: the parts below its shape (face, accessory)
+        // stay hidden.
+        for (Node* part : mesh->node().children())
+            part->SetActive(false);
     }
     if (node().childCount() > 1)
         if (auto* figure = node().child(1).Get<SkinnedMeshRenderer>())

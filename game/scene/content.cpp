@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/physics.h"
+#include "game/scene/body_model.h"
 #include "game/track/block_opening.h"
 
 namespace Project::SceneData {
@@ -41,13 +42,55 @@ void AddMesh(Node& node, MeshShape shape, Vec3 center, Vec3 size, const Material
     mesh.SetMaterial(material);
 }
 
-// Shared materials of the track; renderers copy one before changing its colour.
-const MaterialRef& FloorMaterial() {
-    static const MaterialRef m = MakeMaterial("floor", Color{0.94f, 0.95f, 0.99f, 1});
+MaterialRef Patterned(const char* name, Color color, Pattern pattern, Color ink, float scale,
+                      Vec3 direction = Vec3(0, 1, 0)) {
+    MaterialRef m = MakeMaterial(name, color);
+    m->pattern = pattern;
+    m->patternColor = ink;
+    m->patternScale = scale;
+    m->patternDirection = direction;
     return m;
 }
-const MaterialRef& WallMaterial() {
-    static const MaterialRef m = MakeMaterial("wall", Color{0.45f, 0.36f, 0.95f, 1});
+
+// Shared materials of the track; renderers copy one before changing its colour. The floor's
+// bands run across the track, so they stream past and show the speed; on a curve the floor
+// carries chevrons pointing into the turn.
+// The floor needs no outline: its kerbs draw its edges.
+MaterialRef Unoutlined(MaterialRef m) {
+    m->outline = false;
+    return m;
+}
+const MaterialRef& FloorMaterial() {
+    static const MaterialRef m =
+        Unoutlined(Patterned("floor", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Stripes,
+                             Color{0.88f, 0.8f, 0.95f, 1}, 4, Vec3(0, 0, 1)));
+    return m;
+}
+const MaterialRef& CurveMaterial(float side) {
+    static const MaterialRef right =
+        Unoutlined(Patterned("floorCurve", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Chevrons,
+                             Color{1, 0.8f, 0.6f, 1}, 1.6f, Vec3(1, 0, 0)));
+    static const MaterialRef left =
+        Unoutlined(Patterned("floorCurve", Color{0.97f, 0.9f, 0.96f, 1}, Pattern::Chevrons,
+                             Color{1, 0.8f, 0.6f, 1}, 1.6f, Vec3(-1, 0, 0)));
+    return side > 0 ? right : left;
+}
+// Kerbs along both edges, in red and white blocks.
+const MaterialRef& KerbMaterial() {
+    static const MaterialRef m = [] {
+        MaterialRef k = Patterned("kerb", Color{1, 0.3f, 0.4f, 1}, Pattern::Stripes,
+                                  Color{1, 1, 1, 1}, 2, Vec3(0, 0, 1));
+        k->outline = false;
+        return k;
+    }();
+    return m;
+}
+const MaterialRef& UnderMaterial() {
+    static const MaterialRef m = [] {
+        MaterialRef u = MakeMaterial("under", Color{0.55f, 0.45f, 0.75f, 1});
+        u->outline = false;
+        return u;
+    }();
     return m;
 }
 const MaterialRef& GemMaterial() {
@@ -55,18 +98,35 @@ const MaterialRef& GemMaterial() {
     return m;
 }
 const MaterialRef& FinishMaterial() {
-    static const MaterialRef m = MakeMaterial("finish", Color{1, 0.82f, 0.2f, 1});
+    static const MaterialRef m = Patterned("finish", Color{1, 0.82f, 0.2f, 1}, Pattern::Stripes,
+                                           Color{1, 0.45f, 0.35f, 1}, 1.2f, Vec3(0, 1, 0));
+    return m;
+}
+const MaterialRef& CheckerMaterial() {
+    static const MaterialRef m = Patterned("checker", Color{1, 1, 1, 1}, Pattern::Checker,
+                                           Color{0.12f, 0.11f, 0.2f, 1}, 0.5f);
     return m;
 }
 
-// A floor tile whose top lies at height 0, centred at `centre` and turned by `heading`.
-void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg,
-               float width = kTrackWidth) {
+constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
+
+// A floor tile whose top lies at height 0, centred at `centre` and turned by `heading`, with
+// kerbs along its two edges and a deeper, darker underside. `material` lays the top.
+// A bend's square (`bend`) fills the wedge between two legs: it lies a hair below them, so
+// where they overlap the legs show, and carries no kerbs of its own.
+void FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
+               const MaterialRef& material = FloorMaterial(), bool bend = false) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
     tile.setTag("ground");
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
     AddBox(tile, box, size).isGround = true;
-    AddMesh(tile, MeshShape::Box, box, size, FloorMaterial());
+    AddMesh(tile, MeshShape::Box, box - Vec3(0, bend ? 0.006f : 0, 0), size, material);
+    AddMesh(tile, MeshShape::Box, Vec3(0, -kFloorThickness - 0.4f, 0),
+            Vec3(width - 0.6f, 0.8f, length - 0.2f), UnderMaterial());
+    if (bend) return;
+    for (float x : {-(width - kKerbWidth) / 2, (width - kKerbWidth) / 2})
+        AddMesh(tile, MeshShape::Box, Vec3(x, kKerbHeight / 2 - 0.02f, 0),
+                Vec3(kKerbWidth, kKerbHeight, length), KerbMaterial());
 }
 
 // The four children every segment has, in order: anchor, waypoints, slots, gems.
@@ -115,11 +175,13 @@ Template Curve(std::string name, float side) {
                     Vec3 dir = AngleAxis(heading, kUp) * kForward;
                     // Late on the leg, where the runner's turn has settled.
                     Child(l.slots, "slot", at + dir * (kCurveLeg * 2 / 3), AngleAxis(heading, kUp));
-                    FloorTile(l.floor, at + dir * (kCurveLeg / 2), kCurveLeg, heading);
+                    FloorTile(l.floor, at + dir * (kCurveLeg / 2), kCurveLeg, heading, kTrackWidth,
+                              CurveMaterial(side));
                     at += dir * kCurveLeg;
                     Child(l.waypoints, prefix + std::to_string(leg + 1), at);
                     // A square on each bend fills the wedge between two legs.
-                    FloorTile(l.floor, at, kTrackWidth, heading + side * 15.0f, kTrackWidth);
+                    FloorTile(l.floor, at, kTrackWidth, heading + side * 15.0f, kTrackWidth,
+                              CurveMaterial(side), true);
                 }
                 l.anchor.setLocalPosition(at);
                 l.anchor.setLocalRotation(AngleAxis(side * 90, kUp));
@@ -137,11 +199,30 @@ Template Finish() {
                 Node& line = Child(root, "finishline", Vec3(0, 0, 20));
                 line.setTag("Finish");
                 AddBox(line, Vec3(0, 3, 0), Vec3(kTrackWidth, 6, 0.5f), true);
-                // An arch over the line: two posts and a banner.
-                for (float x : {-kHalfWidth - 0.3f, kHalfWidth + 0.3f})
-                    AddMesh(line, MeshShape::Box, Vec3(x, 3, 0), Vec3(0.5f, 6, 0.5f), FinishMaterial());
-                AddMesh(line, MeshShape::Box, Vec3(0, 6.2f, 0), Vec3(kTrackWidth + 1.1f, 0.8f, 0.5f),
-                        FinishMaterial());
+                // An arch over the line: two striped posts with balls on top, a chequered
+                // banner, and a chequered strip across the floor.
+                for (float x : {-kHalfWidth - 0.3f, kHalfWidth + 0.3f}) {
+                    AddMesh(line, MeshShape::Cylinder, Vec3(x, 3, 0), Vec3(0.55f, 6, 0.55f),
+                            FinishMaterial());
+                    AddMesh(line, MeshShape::Sphere, Vec3(x, 6.9f, 0), Vec3(0.8f), GemMaterial());
+                }
+                AddMesh(line, MeshShape::Box, Vec3(0, 6.2f, 0),
+                        Vec3(kTrackWidth + 1.1f, 1.1f, 0.4f), CheckerMaterial());
+                AddMesh(line, MeshShape::Box, Vec3(0, 0.01f, 0),
+                        Vec3(kTrackWidth - 0.2f, 0.04f, 1.2f), CheckerMaterial());
+                // Confetti over the line, played when the character finishes.
+                Node& confetti = Child(line, "confetti", Vec3(0, 6, 0));
+                auto& fx = confetti.Add<ParticleEffect>();
+                fx.playOnAwake = false;
+                fx.look = ParticleEffect::Look::Flakes;
+                fx.duration = 3.5f;
+                fx.burst = 90;
+                fx.emitBox = Vec3(kHalfWidth, 0.5f, 0.5f);
+                fx.speed = 7;
+                fx.gravity = 8;
+                fx.size = 0.32f;
+                fx.palette = {{1, 0.3f, 0.4f, 1},    {1, 0.82f, 0.2f, 1}, {0.3f, 0.8f, 1, 1},
+                              {0.5f, 0.9f, 0.4f, 1}, {0.8f, 0.45f, 1, 1}, {1, 1, 1, 1}};
             }};
 }
 
@@ -152,7 +233,20 @@ struct Opening {
     std::string name;
     float width;
     float height;
+    MaterialRef face;  // the wall's look: its family's pattern
 };
+
+constexpr float kRim = 0.24f;  // the bright frame round an opening, inside the wall
+
+// The frame round the opening: bright, unlit, standing proud of both faces of the wall.
+const MaterialRef& RimMaterial() {
+    static const MaterialRef m = [] {
+        MaterialRef r = MakeMaterial("rim", Color{1, 0.96f, 0.55f, 1});
+        r->emission = 0.85f;
+        return r;
+    }();
+    return m;
+}
 
 // The character is 2 / sizeY wide with its top at 0.3 + 2 * sizeY, within [0.5, 2.5].
 BlockBand BandOf(const Opening& o) {
@@ -163,9 +257,9 @@ Template Block(const Opening& o) {
     return {o.name, {}, [o](Node& root) {
                 root.setTag("block");
                 float side = kHalfWidth - o.width / 2;
-                auto piece = [&root](Vec3 centre, Vec3 size) {
+                auto piece = [&root, &o](Vec3 centre, Vec3 size) {
                     AddBox(root, centre, size);
-                    AddMesh(root, MeshShape::Box, centre, size, WallMaterial());
+                    AddMesh(root, MeshShape::Box, centre, size, o.face);
                 };
                 piece(Vec3(-(kHalfWidth - side / 2), kWallHeight / 2, 0),
                       Vec3(side, kWallHeight, kWallThickness));
@@ -174,6 +268,17 @@ Template Block(const Opening& o) {
                 if (o.height < kWallHeight)
                     piece(Vec3(0, (o.height + kWallHeight) / 2, 0),
                           Vec3(o.width, kWallHeight - o.height, kWallThickness));
+                // The rim lies on the wall's side of the opening's edges, so the opening
+                // shows exactly what lets the character through.
+                Node& rim = Child(root, "rim");
+                const float deep = kWallThickness + 0.16f;
+                const float top = std::min(o.height, kWallHeight);
+                for (float side : {-1.0f, 1.0f})
+                    AddMesh(rim, MeshShape::Box, Vec3(side * (o.width / 2 + kRim / 2), top / 2, 0),
+                            Vec3(kRim, top, deep), RimMaterial());
+                if (o.height < kWallHeight)
+                    AddMesh(rim, MeshShape::Box, Vec3(0, o.height + kRim / 2, 0),
+                            Vec3(o.width + 2 * kRim, kRim, deep), RimMaterial());
                 auto& opening = root.Add<Game::BlockOpening>();
                 BlockBand band = BandOf(o);
                 opening.minSizeY = band.minSizeY;
@@ -194,12 +299,22 @@ Template GemTemplate(std::string name, float height) {
             }};
 }
 
+// Chunks of wall flying apart across the whole width of the track (the effect stands at
+// the character, turned with it: its z runs across the track).
 Template BlockBreak() {
     return {"blockbreak", {}, [](Node& root) {
                 auto& fx = root.Add<ParticleEffect>();
                 fx.duration = 1;
-                fx.burst = 24;
+                fx.burst = 40;
                 fx.color = Color{1, 0.55f, 0.2f, 1};
+                fx.palette = {{1, 0.55f, 0.2f, 1},
+                              {1, 0.8f, 0.3f, 1},
+                              {0.95f, 0.4f, 0.3f, 1},
+                              {1, 0.96f, 0.55f, 1}};
+                fx.emitBox = Vec3(0.4f, 2.2f, kHalfWidth - 0.5f);
+                fx.speed = 7;
+                fx.gravity = 9;
+                fx.size = 0.5f;
             }};
 }
 
@@ -211,12 +326,25 @@ Content Build() {
     c.straightLong = Straight("straight24", 24, {4, 12, 20});
     c.straightShort = Straight("straight18", 18, {3, 9.5f, 16});
     c.finish = Finish();
+    // Each family of wall has a face of its own, so the kind of opening reads at a glance.
+    const MaterialRef bricks = Patterned("wallBricks", Color{0.78f, 0.33f, 0.3f, 1},
+                                         Pattern::Bricks, Color{0.93f, 0.84f, 0.78f, 1}, 0.9f);
+    const MaterialRef steel = Patterned("wallSteel", Color{0.47f, 0.53f, 0.66f, 1}, Pattern::Steel,
+                                        Color{0.85f, 0.88f, 0.95f, 1}, 1.6f);
+    steel->specular = 0.7f;
+    const MaterialRef glass = Patterned("wallGlass", Color{0.32f, 0.62f, 0.86f, 1}, Pattern::Glass,
+                                        Color{0.9f, 0.95f, 1, 1}, 1.4f);
+    glass->specular = 0.9f;
+    const MaterialRef hedge = Patterned("wallHedge", Color{0.36f, 0.7f, 0.3f, 1}, Pattern::Hedge,
+                                        Color{0.12f, 0.36f, 0.16f, 1}, 1.1f);
+    const MaterialRef planks = Patterned("wallPlanks", Color{0.66f, 0.44f, 0.27f, 1},
+                                         Pattern::Planks, Color{0.36f, 0.22f, 0.14f, 1}, 0.8f);
     const Opening openings[] = {
-        {"blockSquash", 5.0f, 2.0f},   // low and wide: squash down
-        {"blockSlit", 1.5f, 6.5f},     // tall narrow slit: stretch up
-        {"blockWindow", 2.6f, 3.2f},   // middle window: near neutral
-        {"blockCrawl", 5.6f, 1.6f},    // very low: squash all the way
-        {"blockDoor", 1.6f, 4.6f},     // tall door: stretch a little
+        {"blockSquash", 5.0f, 2.0f, bricks},  // low and wide: squash down
+        {"blockSlit", 1.5f, 6.5f, steel},     // tall narrow slit: stretch up
+        {"blockWindow", 2.6f, 3.2f, glass},   // middle window: near neutral
+        {"blockCrawl", 5.6f, 1.6f, hedge},    // very low: squash all the way
+        {"blockDoor", 1.6f, 4.6f, planks},    // tall door: stretch a little
     };
     for (const Opening& o : openings) {
         c.blocks.push_back(Block(o));
@@ -225,31 +353,24 @@ Content Build() {
     c.gems.push_back(GemTemplate("gem", 0.9f));
     c.gems.push_back(GemTemplate("gemHigh", 1.5f));
     c.bodyColor = Color{1, 0.42f, 0.24f, 1};
-    c.body = BodyTemplate("body1", MeshShape::Capsule, Vec3(1.8f, 1.8f, 2.0f), c.bodyColor);
+    c.body = BodyTemplate("body1", {MeshShape::Capsule, Vec3(1.8f, 1.8f, 2.0f), c.bodyColor});
     c.blockBreak = BlockBreak();
     c.materialClone = MakeMaterial("ghost", Color{0.7f, 0.9f, 1, 0.45f});
     c.triggerEmpty = MakeMaterial("ghostFree", Color{0.45f, 1, 0.55f, 0.45f});
     c.isTrigger = MakeMaterial("ghostTouch", Color{1, 0.25f, 0.25f, 0.55f});
     for (const MaterialRef& m : {c.materialClone, c.triggerEmpty, c.isTrigger})
         m->shader = Shader::Ghost;
+    // Touching is not told by colour alone: the ghost turns hatched and its outline swells
+    // and glows twice a second.
+    c.isTrigger->pattern = Pattern::Stripes;
+    c.isTrigger->patternColor = Color{0.45f, 0.05f, 0.08f, 1};
+    c.isTrigger->patternScale = 0.5f;
+    c.isTrigger->patternDirection = Vec3(0, 1, 1);
+    c.isTrigger->pulse = 2;
     return c;
 }
 
 }  // namespace
-
-Template BodyTemplate(std::string name, MeshShape shape, Vec3 size, Color color) {
-    // x -> z, y -> x, z -> y: from the model's frame into the ghost's.
-    Quat toGhost = AngleAxis(-120, Vec3(1, 1, 1));
-    // Scale 100: under the ghost (scaled 0.01) a copy that keeps this pose has the
-    // character's size before the run reshapes it; under the body node it is reset to 1.
-    return {name, {Vec3(0), toGhost, Vec3(100)}, [shape, size, color](Node& root) {
-                auto& mesh = root.Add<MeshRenderer>();
-                mesh.shape = shape;
-                mesh.meshSize = size;
-                mesh.meshOffset = Vec3(0, 0, 0.3f + size.z / 2);
-                mesh.SetMaterial(MakeMaterial("body", color));
-            }};
-}
 
 std::vector<const Template*> Content::Segments() const {
     return {&start, &curveRight, &curveLeft, &straightLong, &straightShort};

@@ -55,8 +55,5 @@ struct Content {
 /// The game's content, built once on first use and never changed afterwards.
 const Content& GetContent();
 
-/// A body model template of `shape`, `size` (x along, y across, z up) and `color`.
-Engine::Template BodyTemplate(std::string name, Engine::MeshShape shape, Engine::Vec3 size,
-                              Engine::Color color);
 
 }  // namespace Project::SceneData

@@ -6,6 +6,7 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
+#include "game/flow/world_look.h"
 #include "game/player/fear.h"
 #include "game/scene/content.h"
 #include "game/scene/interface.h"
@@ -136,6 +137,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     // The game scene's camera: behind and above the character, looking down the floor.
     Node& camera = Make(scene, "Camera", nullptr, Vec3(0, 5.5f, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
+    camera.Add<Game::WorldLook>();
     // The sun turns with the camera, so the side the player sees is lit on every heading.
     Make(scene, "Sun", &camera, Vec3(0), Euler(26, 30, 0)).Add<DirectionalLight>();
     player.camTrans = camera.ref();

@@ -4,6 +4,8 @@
 #include "engine/ui.h"
 #include "game/feedback/list_audio.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/world_look.h"
+#include "game/player/character_pose.h"
 #include "game/player/fear.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
@@ -36,15 +38,23 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     auto& ground = track.Add<Game::Ground>();
     ground.listground = content.Segments();
     ground.finishground = &content.finish;
-    for (const Template& t : content.blocks) ground.listblocks.push_back(&t);
-    for (const Template& t : content.gems) ground.gems.push_back(&t);
+    for (const Template& t : content.blocks)
+        ground.listblocks.push_back(&t);
+    for (const Template& t : content.gems)
+        ground.gems.push_back(&t);
     ground.player = &runner.move;
 
-    Node& camera = Make(scene, "Camera", nullptr, Vec3(0, 5.5f, -7.5f), Euler(24, 0, 0));
+    // The camera hangs on a pivot at the character's middle: the run's camera follows the
+    // pivot, and at the finish the pivot's turn swings the camera round the character.
+    Node& pivot = Make(scene, "Camera", nullptr, Vec3(0, 1.5f, 0));
+    Node& camera = Make(scene, "View", &pivot, Vec3(0, 4, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
+    camera.Add<Game::WorldLook>();
+    if (auto* pose = runner.behavior.node().Get<Player::CharacterPose>())
+        pose->camera = camera.ref();
     // The sun turns with the camera, so the side the player sees is lit on every heading.
     Make(scene, "Sun", &camera, Vec3(0), Euler(26, 30, 0)).Add<DirectionalLight>();
-    player.camTrans = camera.ref();
+    player.camTrans = pivot.ref();
 
     Interface ui = BuildInterface(scene);
     BuildMenu(scene, ui);

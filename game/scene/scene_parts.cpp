@@ -2,6 +2,8 @@
 
 #include "engine/media.h"
 #include "engine/physics.h"
+#include "game/player/character_pose.h"
+#include "game/scene/body_model.h"
 #include "game/scene/sounds.h"
 
 namespace Project::SceneData {
@@ -34,11 +36,27 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
     Node& body = Make(scene, "Body", &character, Vec3(0), AngleAxis(-90, kRight));
     Node& model = scene.Instantiate(content.body, body.position(), body.rotation(), &body);
     model.setLocalScale(Vec3(1));
+    // The figure: feet in shoes under the body and round hands at its sides, each a bone
+    // that the pose moves. The character faces its local -x; z runs across the track.
     Node& figure = Make(scene, "Figure", &character);
     auto& skin = figure.Add<SkinnedMeshRenderer>();
-    skin.meshSize = Vec3(0.5f, 0.35f, 0.5f);
-    skin.meshOffset = Vec3(0, 0.3f, 0);
-    skin.SetMaterial(MakeMaterial("figure", content.bodyColor));
+    skin.meshSize = Vec3(0.7f, 0.4f, 1.4f);
+    skin.meshOffset = Vec3(0, 0.2f, 0);
+    skin.SetMaterials({MakeMaterial("figure", content.bodyColor),
+                       MakeMaterial("shoe", Color{0.17f, 0.16f, 0.28f, 1})});
+    auto bone = [&](const char* name, Vec3 at, Vec3 size, Vec3 offset, int slot) {
+        Node& n = Make(scene, name, &figure, at);
+        skin.bones.push_back({n.ref(), MeshShape::Sphere, size, offset, slot});
+        return n.ref();
+    };
+    auto& pose = character.Add<Player::CharacterPose>();
+    pose.body = body.ref();
+    pose.figure = figure.ref();
+    const Vec3 shoe(0.66f, 0.34f, 0.44f), hand(0.42f);
+    pose.footLeft = bone("FootL", Vec3(0, 0.17f, 0.46f), shoe, Vec3(-0.08f, 0, 0), 1);
+    pose.footRight = bone("FootR", Vec3(0, 0.17f, -0.46f), shoe, Vec3(-0.08f, 0, 0), 1);
+    pose.handLeft = bone("HandL", Vec3(0, 1.15f, 1.2f), hand, Vec3(0), 0);
+    pose.handRight = bone("HandR", Vec3(0, 1.15f, -1.2f), hand, Vec3(0), 0);
 
     Node& sparkle = Make(scene, "GemSparkle", &character, Vec3(0, 1.5f, 0));
     auto& fx = sparkle.Add<ParticleEffect>();
@@ -65,6 +83,7 @@ Node& MakeGhost(Scene& scene, const Content& content) {
     // The body template's own scale (100) gives the model the character's size here.
     Node& model = scene.Instantiate(content.body, &ghost);
     if (auto* mesh = model.GetInChildren<MeshRenderer>()) mesh->SetMaterial(content.materialClone);
+    ShowShapeOnly(model);
     return ghost;
 }
 

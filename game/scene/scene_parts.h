@@ -25,7 +25,8 @@ struct RunnerParts {
 };
 
 /// The runner "Player" at the origin facing +z, with the character as its child 0 (collider,
-/// physics body, animator, body node with the first body model, animated figure, gem effect).
+/// physics body, animator, the pose, body node with the first body model, animated figure
+/// with its feet and hands, gem effect). The pose turns to `camera` at the finish.
 RunnerParts MakeRunner(Engine::Scene& scene, const Content& content);
 
 /// The ghost "Ghost": BodyClone, its collider and body, and a ghost copy of the first body.

@@ -117,7 +117,7 @@ TEST(BodyLoader, ReadsPagesInOrderWithTheirBodiesAndModels) {
     Engine::Scene scene(runtime);
     Engine::Node& model = scene.Instantiate(*ball.body);
     EXPECT_EQ(model.name(), "ball");
-    const auto* mesh = model.Get<Engine::MeshRenderer>();
+    const auto* mesh = model.GetInChildren<Engine::MeshRenderer>();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->shape, Engine::MeshShape::Sphere);
     EXPECT_EQ(mesh->meshSize, Engine::Vec3(2.5f, 1.5f, 0.5f));
@@ -196,7 +196,7 @@ TEST(BodyLoader, RefusesBadDataNamingFilePageBodyAndFault) {
         {"unknown body field",
          Pages(Page("Classic", 50, Body("body1", R"(, "colour": 1)"))),
          {"body 1 (\"body1\"): unknown field \"colour\" (fields are bodyname, image, body, "
-          "color)"}},
+          "color, look)"}},
         {"empty name",
          Pages(good + "," + Page("F", 1, Body(""))),
          {"page 2 (\"F\"), body 1: \"bodyname\" must not be empty"}},

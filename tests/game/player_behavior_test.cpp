@@ -15,6 +15,7 @@
 #include "game/flow/game_manager.h"
 #include "game/player/fear.h"
 #include "game/player/player_move.h"
+#include "game/scene/body_model.h"
 #include "game/scene/content.h"
 #include "game/scene/sounds.h"
 #include "game/scoring/score.h"
@@ -439,7 +440,7 @@ TEST_F(PlayerBehaviorTest, SetBodyReplacesBothModelsAndColoursGhostAndFigure) {
     // Authored at three times the size: the copy under the body node is set to unit scale.
     static const Template kNewBody = [] {
         Template t =
-            SceneData::BodyTemplate("body2", MeshShape::Box, Vec3(1.6f, 1.6f, 2), kModelColor);
+            SceneData::BodyTemplate("body2", {MeshShape::Box, Vec3(1.6f, 1.6f, 2), kModelColor});
         t.pose.scale = Vec3(3);
         return t;
     }();
@@ -479,6 +480,9 @@ TEST_F(PlayerBehaviorTest, SetBodyReplacesBothModelsAndColoursGhostAndFigure) {
     ASSERT_NE(ghostMesh, nullptr);
     EXPECT_EQ(ghostMesh->material()->name, content.materialClone->name);
     EXPECT_EQ(ghostMesh->material()->color, kNewColor);
+    for (const Node* part : ghostMesh->node().children())
+        EXPECT_FALSE(part->activeSelf())
+            << "the ghost shows the body's shape alone: " << part->name();
     EXPECT_EQ(content.materialClone->color, cloneColor) << "the shared material keeps its colour";
     auto* figure = pb().node().child(1).Get<SkinnedMeshRenderer>();
     ASSERT_NE(figure, nullptr);

@@ -157,7 +157,7 @@ class Game {
     Button& equip(const std::string& name) { return *tile(name)->child(1).Get<Button>(); }
     /// The body model the character wears (child 0 of its body node).
     const MeshRenderer& wornModel() {
-        return *PlayerBehavior::instance()->body->child(0).Get<MeshRenderer>();
+        return *PlayerBehavior::instance()->body->child(0).GetInChildren<MeshRenderer>();
     }
     Color figureTint() {
         return PlayerBehavior::instance()

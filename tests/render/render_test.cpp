@@ -11,6 +11,10 @@
 
 #include "engine/camera.h"
 #include "engine/media.h"
+#include "game/flow/game_manager.h"
+#include "game/player/character_pose.h"
+#include "game/player/player_behavior.h"
+#include "game/player/player_move.h"
 #include "render/meshes.h"
 #include "support/game_fixture.h"
 #include "support/offscreen_gl.h"
@@ -72,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedMesh{"Capsule", [] { return Render::BuildCapsule(2.5f); }},
                     NamedMesh{"ShortCapsule", [] { return Render::BuildCapsule(0.8f); }},
                     NamedMesh{"Cylinder", [] { return Render::BuildCylinder(); }},
+                    NamedMesh{"Cone", [] { return Render::BuildCone(); }},
                     NamedMesh{"Gem", [] { return Render::BuildGem(); }},
                     NamedMesh{"Star", [] { return Render::BuildStar(); }}),
     [](const testing::TestParamInfo<NamedMesh>& info) { return info.param.name; });
@@ -164,6 +169,57 @@ TEST_F(Drawing, TheGameSceneDrawsSkyTrackAndCharacter) {
         }
     EXPECT_GT(distinct, 20) << "the frame is more than the sky";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The mean difference per channel of two frames over the rows [y0, y1) (fractions, top
+// first).
+double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, float y0,
+                  float y1) {
+    double sum = 0;
+    long n = 0;
+    for (int y = static_cast<int>(y0 * kHeight); y < static_cast<int>(y1 * kHeight); ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c, ++n) {
+                size_t i = (static_cast<size_t>(y) * kWidth + x) * 4 + c;
+                sum += std::abs(a[i] - b[i]);
+            }
+    return n ? sum / n : 0;
+}
+
+// The character alone in view (the camera follows it): a quarter of a run cycle later it is
+// drawn in another stride, and while the game is paused every frame is drawn the same, sky
+// and all.
+TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
+    TestSupport::Fixture fx(TestSupport::OneLevel(8, 8));
+    fx.runtime().input.SetScreen(kWidth, kHeight);
+    fx.Load(Project::SceneData::kGameScene);
+    fx.Frames(2);
+    Project::GameManager::instance()->IsPlay();
+    ASSERT_TRUE(fx.FramesUntil([] { return Project::Player::PlayerMove::instance()->isRun; }, 200));
+    for (Node* root : fx.scene().roots())
+        if (root->name() != "Player" && root->name() != "Camera") root->SetActive(false);
+    auto* pose =
+        Project::Player::PlayerBehavior::instance()->node().Get<Project::Player::CharacterPose>();
+    ASSERT_NE(pose, nullptr);
+    fx.Frames(10);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    const auto before = Context().ReadPixels();
+    const float start = pose->phase();
+    ASSERT_TRUE(fx.FramesUntil([&] { return pose->phase() - start >= 0.25f; }, 120));
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    const auto stride = Context().ReadPixels();
+    const double character = Difference(before, stride, 0.45f, 0.95f);
+    const double sky = Difference(before, stride, 0.0f, 0.15f);
+    EXPECT_GT(character, 0.5) << "the limbs moved";
+    EXPECT_GT(character, 3 * sky) << "more than the drifting sky";
+
+    fx.time().setTimeScale(0);
+    fx.Frames(1);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    const auto paused = Context().ReadPixels();
+    fx.Frames(20);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    EXPECT_EQ(Difference(paused, Context().ReadPixels(), 0, 1), 0) << "nothing moves while paused";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Tests of the sprite atlas: every picture the game's interface names is painted (none falls
-// back to the plain rounded rect), shapes are anti-aliased and premultiplied, body pictures
-// take their body's colour.
+// back to the plain rounded rect), shapes are anti-aliased and premultiplied, pictures
+// registered as descriptions are painted into the atlas and can be painted again.
 #include "render/sprites.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/scene/body_model.h"
 #include "support/game_fixture.h"
 
 namespace Render {
@@ -39,7 +40,14 @@ TEST(SpriteAtlasTest, PaintsEveryPictureTheInterfaceNames) {
         CollectSprites(*root, names);
     ASSERT_TRUE(names.count("button_round"));  // the scan did reach the interface
 
-    const SpriteAtlas atlas;
+    // The bodies' pictures are registered by the window, as it opens.
+    SpriteAtlas atlas;
+    for (const auto& group : TestSupport::ShippedBodies().groups)
+        for (const auto& body : group.body)
+            atlas.SetPicture(body.image,
+                             Project::SceneData::BodyPicture(
+                                 {body.shape, body.size, body.modelColor}, body.look, body.color));
+    atlas.Prepare();
     for (const std::string& name : names)
         EXPECT_TRUE(atlas.Has(name)) << name;
     // Every built-in picture found room in the atlas.
@@ -50,22 +58,53 @@ TEST(SpriteAtlasTest, PaintsEveryPictureTheInterfaceNames) {
         EXPECT_TRUE(atlas.Has(name)) << name;
 }
 
-TEST(SpriteAtlasTest, UnknownNamesFallBackAndBodiesGetFigures) {
+TEST(SpriteAtlasTest, UnknownNamesFallBackAndRegisteredPicturesArePainted) {
     SpriteAtlas atlas;
     EXPECT_FALSE(atlas.Has("no_such_picture"));
     EXPECT_TRUE(atlas.Find("no_such_picture").sliced());
     EXPECT_EQ(&atlas.Find("no_such_picture"), &atlas.Find("another_one"));
 
-    // An unregistered body gets a figure in a colour of its own, the same every time.
-    ASSERT_TRUE(atlas.Has("icon_body1"));
-    const Color guess = atlas.Find("icon_body1").color;
-    EXPECT_EQ(atlas.Find("icon_body1").color, guess);
-    EXPECT_NE(atlas.Find("icon_body2").color, guess);
+    // A blue disc with a red rim-less square on top, registered by name.
+    Engine::Picture picture;
+    Engine::PictureShape disc;
+    disc.radius = 80;
+    disc.color = Color{0, 0, 1, 1};
+    Engine::PictureShape square;
+    square.kind = Engine::PictureShape::Kind::RoundBox;
+    square.b = Vec2(20);
+    square.color = Color{1, 0, 0, 1};
+    picture.shapes = {disc, square};
+    const int before = atlas.height();
+    atlas.SetPicture("icon_disc", picture);
+    EXPECT_FALSE(atlas.Has("icon_disc")) << "painted by the next Prepare";
+    atlas.Prepare();
+    ASSERT_TRUE(atlas.Has("icon_disc"));
+    EXPECT_GE(atlas.height(), before);
+    const Sprite& s = atlas.Find("icon_disc");
+    EXPECT_EQ(s.pixels, Vec2(SpriteAtlas::kPictureCell));
+    const auto texel = [&](Vec2 uv) {
+        const int x = static_cast<int>(uv.x * atlas.width());
+        const int y = static_cast<int>(uv.y * atlas.height());
+        const uint8_t* p = &atlas.pixels()[static_cast<size_t>(y * atlas.width() + x) * 4];
+        return Vec4(p[0], p[1], p[2], p[3]);
+    };
+    const Vec2 mid = (s.uvTopLeft + s.uvBottomRight) * 0.5f;
+    EXPECT_EQ(texel(mid), Vec4(255, 0, 0, 255)) << "the square over the disc's middle";
+    const Vec2 left(s.uvTopLeft.x + (s.uvBottomRight.x - s.uvTopLeft.x) * 0.2f, mid.y);
+    EXPECT_EQ(texel(left), Vec4(0, 0, 255, 255)) << "the disc round it";
+    EXPECT_EQ(texel(s.uvTopLeft).w, 0) << "transparent outside";
 
-    const Color blue{0.26f, 0.62f, 1, 1};
-    atlas.SetBodyPicture("icon_body1", BodyShape::Box, blue);
-    EXPECT_EQ(atlas.Find("icon_body1").color, blue);
-    EXPECT_FALSE(atlas.Find("icon_body1").sliced());
+    // Once uploaded the pixels may go; they come back, the same, when more are added.
+    atlas.ReleasePixels();
+    EXPECT_TRUE(atlas.pixels().empty());
+    atlas.Prepare();
+    EXPECT_TRUE(atlas.pixels().empty()) << "nothing new: nothing painted";
+    atlas.SetPicture("icon_other", picture);
+    atlas.Prepare();
+    ASSERT_TRUE(atlas.Has("icon_other"));
+    const Sprite& again = atlas.Find("icon_disc");
+    EXPECT_EQ(texel((again.uvTopLeft + again.uvBottomRight) * 0.5f), Vec4(255, 0, 0, 255))
+        << "painted again";
 }
 
 TEST(SpriteAtlasTest, PixelsArePremultipliedAndEdgesSmooth) {
@@ -79,9 +118,9 @@ TEST(SpriteAtlasTest, PixelsArePremultipliedAndEdgesSmooth) {
     // coverage along its outline.
     const Sprite& heart = atlas.Find("heart");
     const auto alphaAt = [&](Vec2 uv) {
-        const int x = static_cast<int>(uv.x * SpriteAtlas::kSize);
-        const int y = static_cast<int>(uv.y * SpriteAtlas::kSize);
-        return px[static_cast<size_t>(y * SpriteAtlas::kSize + x) * 4 + 3];
+        const int x = static_cast<int>(uv.x * atlas.width());
+        const int y = static_cast<int>(uv.y * atlas.height());
+        return px[static_cast<size_t>(y * atlas.width() + x) * 4 + 3];
     };
     const Vec2 tl = heart.uvTopLeft, br = heart.uvBottomRight;
     EXPECT_EQ(alphaAt((tl + br) * 0.5f), 255);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store_sqlite.h"
 #include "support/process.h"
 
 namespace {
@@ -294,6 +295,78 @@ TEST_F(WindowTest, ADragInTheWindowShapesTheCharacterAsHeadless) {
     EXPECT_EQ(window["sizeZ"], headless["sizeZ"]);
     EXPECT_EQ(window["position"], headless["position"]);
     EXPECT_EQ(window["frames"], 60);
+}
+
+// The shop's tiles, each page with all its bodies owned: six pictures, no two alike, in
+// the six cells of the grid.
+TEST_F(WindowTest, EachShopPageShowsSixDifferentBodies) {
+    const std::string data = scratch_ / "owner";
+    std::filesystem::create_directories(data);
+    {
+        auto opened = Engine::SqliteSettingsStore::Open(data + "/settings.db");
+        ASSERT_TRUE(opened.store) << opened.error;
+        opened.store->SetString("listbody",
+                                "body1,body2,body3,body4,body5,body6,candy,donut,jelly,cupcake,"
+                                "gumball,cookie,rocket,comet,planet,ufo,asteroid,robot");
+        opened.store->SetString("body", "body1");
+    }
+    // The next-page button goes to the next lower page: page 0, then 2, then 1.
+    const char* pages[][2] = {{"shop-page1", ""},
+                              {"shop-page3", "{\"frame\": 40, \"tap\": \"BtnNextPage\"}\n"},
+                              {"shop-page2", "{\"frame\": 40, \"tap\": \"BtnPrevPage\"}\n"}};
+    for (const auto& [name, more] : pages) {
+        SCOPED_TRACE(name);
+        std::string path = scratch_ / "shop.txt";
+        TestSupport::WriteFile(path, std::string("{\"frame\": 3, \"tap\": \"BtnShop\"}\n") + more);
+        Screenshot({"--input", path, "--frames", "90"}, name, data);
+        Picture shot = Load(Shot(name));
+        ASSERT_EQ(shot.width, 540);
+        // The grid: three columns of tiles 150 pixels apart from x = 120, rows at y = 305
+        // and 455 (the window is 540 x 960 on a 1080 x 1920 layout).
+        std::vector<std::vector<Rgb>> tiles;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 3; ++col) {
+                std::vector<Rgb> cell;
+                const int cx = 120 + col * 150, cy = 305 + row * 150;
+                for (int y = cy - 40; y < cy + 40; y += 4)
+                    for (int x = cx - 40; x < cx + 40; x += 4)
+                        cell.push_back(shot.at(x, y));
+                tiles.push_back(cell);
+            }
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            int coloured = 0;
+            for (Rgb c : tiles[i])
+                if (std::min({c.r, c.g, c.b}) < 190) ++coloured;
+            EXPECT_GT(coloured, 40) << "tile " << i << " shows a body, not a bare tile";
+            for (size_t j = 0; j < i; ++j) {
+                double diff = 0;
+                for (size_t k = 0; k < tiles[i].size(); ++k)
+                    diff += std::abs(tiles[i][k].r - tiles[j][k].r) +
+                            std::abs(tiles[i][k].g - tiles[j][k].g) +
+                            std::abs(tiles[i][k].b - tiles[j][k].b);
+                EXPECT_GT(diff / (3.0 * tiles[i].size()), 12) << "tiles " << j << " and " << i;
+            }
+        }
+    }
+}
+
+// A paused game shows the same frame frame after frame: everything that moves in the
+// world (the clouds, the gems, the character) follows game time.
+TEST_F(WindowTest, APausedGameShowsTheSameFrame) {
+    std::string pause = "{\"frame\": 200, \"tap\": \"BtnPause\"}\n";
+    std::vector<std::string> args{"--seed", "3", "--input", Script(pause)};
+    auto at = [&](const char* frames, const char* name) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--frames", frames});
+        return Screenshot(a, name, scratch_ / name);
+    };
+    Json first = at("280", "paused-a");
+    Json later = at("330", "paused-b");
+    EXPECT_EQ(first["paused"], true);
+    EXPECT_EQ(later["paused"], true);
+    Picture a = Load(Shot("paused-a")), b = Load(Shot("paused-b"));
+    ASSERT_EQ(a.width, b.width);
+    EXPECT_EQ(MeanDifference(a, b, kWhole), 0);
 }
 
 }  // namespace

@@ -1,0 +1,472 @@
+#include "game/scene/body_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Project::SceneData {
+
+using namespace Engine;
+using Scriptable::BodyLook;
+using Accessory = BodyLook::Accessory;
+
+namespace {
+
+constexpr float kFloat = 0.3f;  // the model stands this far above its origin
+
+Color Shade(Color c, float k) {
+    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
+
+MaterialRef Flat(const char* name, Color color, float specular = 0.3f, bool outline = true) {
+    MaterialRef m = MakeMaterial(name, color);
+    m->specular = specular;
+    m->outline = outline;
+    return m;
+}
+
+// Shared materials of the face; the highlight in an eye has no outline.
+const MaterialRef& Glint() {
+    static const MaterialRef m = Flat("glint", Color{1, 1, 1, 1}, 0.5f, false);
+    return m;
+}
+const MaterialRef& EyeWhite() {
+    static const MaterialRef m = Flat("eyeWhite", Color{1, 1, 1, 1}, 0.5f);
+    return m;
+}
+const MaterialRef& Pupil() {
+    static const MaterialRef m = Flat("pupil", Color{0.07f, 0.06f, 0.12f, 1}, 0.9f, false);
+    return m;
+}
+const MaterialRef& Mouth() {
+    static const MaterialRef m = Flat("mouth", Color{0.3f, 0.07f, 0.12f, 1}, 0.2f, false);
+    return m;
+}
+const MaterialRef& Cheek() {
+    static const MaterialRef m = Flat("cheek", Color{1, 0.5f, 0.58f, 1}, 0.1f, false);
+    return m;
+}
+
+// Where the body's surface lies: its half extents across x (front to back) and y (side to
+// side) at height z above the origin. Round shapes narrow towards their ends.
+struct Section {
+    float hx, hy;
+};
+
+Section SectionAt(const BodyShape& m, float z) {
+    const Vec3 half = m.size * 0.5f;
+    const float centre = kFloat + half.z;
+    const float dz = std::abs(z - centre);
+    float k = 1;
+    switch (m.shape) {
+        case MeshShape::Sphere:
+            k = std::sqrt(std::max(0.0f, 1 - (dz / half.z) * (dz / half.z)));
+            break;
+        case MeshShape::Capsule: {
+            const float cap = std::min(half.z, std::max(half.x, half.y));
+            const float straight = half.z - cap;
+            if (dz > straight) {
+                const float t = (dz - straight) / std::max(cap, 1e-3f);
+                k = std::sqrt(std::max(0.0f, 1 - t * t));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return {half.x * k, half.y * k};
+}
+
+bool Round(const BodyShape& m) {
+    return m.shape != MeshShape::Box;
+}
+
+// The depth of the front surface at height z and `y` to the side.
+float FrontAt(const BodyShape& m, float z, float y) {
+    const Section s = SectionAt(m, z);
+    if (!Round(m) || s.hy <= 1e-3f) return s.hx;
+    const float t = std::min(1.0f, std::abs(y) / s.hy);
+    return s.hx * std::sqrt(std::max(0.0f, 1 - t * t));
+}
+
+void Part(Node& node, MeshShape shape, Vec3 centre, Vec3 size, const MaterialRef& material,
+          int axis = -1) {
+    auto& mesh = node.Add<MeshRenderer>();
+    mesh.shape = shape;
+    mesh.meshOffset = centre;
+    mesh.meshSize = size;
+    mesh.meshAxis = axis;
+    mesh.SetMaterial(material);
+}
+
+// Dimensions of the face, shared by the model and the picture.
+struct FaceLayout {
+    float eyeZ, eyeY, eyeR, mouthZ, mouthW, cheekY, top, height;
+};
+
+FaceLayout Face(const BodyShape& m) {
+    const float h = m.size.z;
+    FaceLayout f{};
+    f.height = h;
+    f.top = kFloat + h;
+    f.eyeR = std::clamp(0.14f * std::min(m.size.y, h) + 0.04f, 0.16f, 0.34f);
+    // High on the head, where they peek over its outline: seen from behind the two eyes
+    // still show as bumps on top.
+    f.eyeZ = f.top - f.eyeR * (m.shape == MeshShape::Sphere ? 1.25f : 0.95f);
+    f.eyeY = std::min(0.26f * m.size.y, SectionAt(m, f.eyeZ).hy - f.eyeR * 0.6f);
+    f.eyeY = std::max(f.eyeY, f.eyeR * 1.05f);
+    f.mouthZ = f.eyeZ - std::max(1.25f * f.eyeR + 0.12f, h * 0.16f);
+    f.mouthW = std::min(0.34f * m.size.y, 0.55f);
+    f.cheekY = std::min(f.eyeY + 0.12f, SectionAt(m, f.mouthZ).hy * 0.75f);
+    return f;
+}
+
+void BuildFace(Node& face, const BodyShape& m, const BodyLook& look) {
+    const FaceLayout f = Face(m);
+    for (float side : {-1.0f, 1.0f}) {
+        const float y = side * f.eyeY;
+        const float x = -(FrontAt(m, f.eyeZ, y) - f.eyeR * 0.45f);
+        Part(face, MeshShape::Sphere, Vec3(x, y, f.eyeZ), Vec3(1.6f, 2, 2.3f) * f.eyeR, EyeWhite());
+        const float px = x - f.eyeR * 0.55f;
+        Part(face, MeshShape::Sphere, Vec3(px, y + side * 0.1f * f.eyeR, f.eyeZ - 0.05f * f.eyeR),
+             Vec3(0.7f, 1.05f, 1.3f) * f.eyeR, Pupil());
+        Part(face, MeshShape::Sphere,
+             Vec3(px - 0.3f * f.eyeR, y - side * 0.2f * f.eyeR, f.eyeZ + 0.28f * f.eyeR),
+             Vec3(0.3f) * f.eyeR, Glint());
+        const float cy = side * f.cheekY;
+        Part(face, MeshShape::Sphere,
+             Vec3(-(FrontAt(m, f.mouthZ, cy) - 0.03f), cy, f.mouthZ + 0.04f),
+             Vec3(0.08f, 0.24f, 0.15f), Cheek());
+    }
+    Part(face, MeshShape::Capsule, Vec3(-(FrontAt(m, f.mouthZ, 0) - 0.02f), 0, f.mouthZ),
+         Vec3(0.12f, f.mouthW, 0.15f), Mouth(), 1);
+    if (look.belly.a > 0) {
+        const float z = kFloat + f.height * 0.34f;
+        const Section s = SectionAt(m, z);
+        Part(face, MeshShape::Sphere, Vec3(-(FrontAt(m, z, 0) - 0.16f), 0, z),
+             Vec3(0.4f, s.hy * 1.25f, f.height * 0.44f), Flat("belly", look.belly, 0.15f, false));
+    }
+}
+
+void BuildExtras(Node& extras, const BodyShape& m, const BodyLook& look, Color main) {
+    const float top = kFloat + m.size.z;
+    const float w = m.size.y;
+    const MaterialRef accent = Flat("accent", look.accent, 0.2f + 0.7f * look.shine);
+    const float sideY = std::max(0.25f, SectionAt(m, top - 0.35f).hy * 0.8f);
+    switch (look.accessory) {
+        case Accessory::Ears:
+            for (float side : {-1.0f, 1.0f}) {
+                Part(extras, MeshShape::Sphere, Vec3(0.05f, side * sideY, top - 0.08f),
+                     Vec3(0.3f, 0.5f, 0.5f), Flat("ear", main));
+                Part(extras, MeshShape::Sphere, Vec3(-0.07f, side * sideY, top - 0.1f),
+                     Vec3(0.1f, 0.3f, 0.3f), accent);
+            }
+            break;
+        case Accessory::CatEars:
+            for (float side : {-1.0f, 1.0f})
+                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, top + 0.12f),
+                     Vec3(0.3f, 0.48f, 0.62f), Flat("ear", main), 2);
+            break;
+        case Accessory::Horns:
+            for (float side : {-1.0f, 1.0f})
+                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, top + 0.14f),
+                     Vec3(0.26f, 0.26f, 0.6f), accent, 2);
+            break;
+        case Accessory::Hat: {
+            const float brim = std::min(w * 0.75f, 1.5f);
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.02f), Vec3(brim, brim, 0.1f),
+                 accent, 2);
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.4f),
+                 Vec3(brim * 0.62f, brim * 0.62f, 0.72f), accent, 2);
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.16f),
+                 Vec3(brim * 0.64f, brim * 0.64f, 0.14f), Flat("band", Shade(main, 1.1f)), 2);
+            break;
+        }
+        case Accessory::Crown: {
+            static const MaterialRef gold = [] {
+                MaterialRef g = Flat("gold", Color{1, 0.8f, 0.2f, 1}, 0.95f);
+                return g;
+            }();
+            const float ring = std::min(w * 0.55f, 1.1f);
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.1f), Vec3(ring, ring, 0.3f), gold,
+                 2);
+            for (int i = 0; i < 5; ++i) {
+                const float a = 6.2831853f * static_cast<float>(i) / 5 + 3.14159265f;
+                Part(extras, MeshShape::Cone,
+                     Vec3(std::cos(a) * ring * 0.4f, std::sin(a) * ring * 0.4f, top + 0.38f),
+                     Vec3(0.2f, 0.2f, 0.3f), gold, 2);
+            }
+            Part(extras, MeshShape::Sphere, Vec3(-ring * 0.5f, 0, top + 0.1f),
+                 Vec3(0.12f, 0.18f, 0.18f), accent);
+            break;
+        }
+        case Accessory::Antenna: {
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.25f), Vec3(0.07f, 0.07f, 0.55f),
+                 Flat("stalk", Color{0.3f, 0.3f, 0.36f, 1}, 0.6f), 2);
+            MaterialRef ball = Flat("antennaBall", look.accent, 0.8f);
+            ball->emission = 0.5f;
+            Part(extras, MeshShape::Sphere, Vec3(0, 0, top + 0.6f), Vec3(0.28f), ball);
+            break;
+        }
+        case Accessory::Cape: {
+            const float z = kFloat + m.size.z * 0.48f;
+            Part(extras, MeshShape::Box, Vec3(FrontAt(m, z, 0) + 0.06f, 0, z),
+                 Vec3(0.08f, std::min(w * 1.0f, 2.2f), m.size.z * 0.8f), accent);
+            break;
+        }
+        case Accessory::Bow:
+            for (float side : {-1.0f, 1.0f})
+                Part(extras, MeshShape::Sphere, Vec3(-0.05f, side * 0.24f, top - 0.02f),
+                     Vec3(0.22f, 0.4f, 0.34f), accent);
+            Part(extras, MeshShape::Sphere, Vec3(-0.08f, 0, top - 0.02f), Vec3(0.2f), accent);
+            break;
+        case Accessory::Cherry:
+            Part(extras, MeshShape::Cylinder, Vec3(0.05f, 0.05f, top + 0.45f),
+                 Vec3(0.05f, 0.05f, 0.4f), Flat("stem", Color{0.3f, 0.55f, 0.2f, 1}), 2);
+            Part(extras, MeshShape::Sphere, Vec3(0, 0, top + 0.2f), Vec3(0.46f),
+                 Flat("cherry", look.accent, 0.8f));
+            break;
+        case Accessory::None:
+            break;
+    }
+}
+
+}  // namespace
+
+Template BodyTemplate(std::string name, BodyShape model, const BodyLook& look) {
+    // x -> z, y -> x, z -> y: from the model's frame into the ghost's.
+    Quat toGhost = AngleAxis(-120, Vec3(1, 1, 1));
+    // Scale 100: under the ghost (scaled 0.01) a copy that keeps this pose has the
+    // character's size before the run reshapes it; under the body node it is reset to 1.
+    return {name, {Vec3(0), toGhost, Vec3(100)}, [model, look](Node& root) {
+                Node& shape = root.scene().CreateNode("Look", &root);
+                auto& mesh = shape.Add<MeshRenderer>();
+                mesh.shape = model.shape;
+                mesh.meshSize = model.size;
+                mesh.meshOffset = Vec3(0, 0, kFloat + model.size.z / 2);
+                mesh.meshAxis = model.shape == MeshShape::Box ? -1 : 2;
+                MaterialRef skin = MakeMaterial("body", model.color);
+                skin->specular = 0.15f + 0.75f * look.shine;
+                skin->pattern = look.pattern;
+                skin->patternColor = look.accent;
+                skin->patternDirection = Vec3(0, 0, 1);
+                skin->patternScale = look.pattern == Pattern::Spots      ? 0.6f
+                                     : look.pattern == Pattern::Gradient ? 1.0f
+                                                                         : 0.7f;
+                mesh.SetMaterial(skin);
+                BuildFace(root.scene().CreateNode("Face", &shape), model, look);
+                BuildExtras(root.scene().CreateNode("Extras", &shape), model, look, model.color);
+            }};
+}
+
+void ShowShapeOnly(Node& model) {
+    auto* mesh = model.GetInChildren<MeshRenderer>();
+    if (!mesh) return;
+    for (Node* part : mesh->node().children())
+        part->SetActive(false);
+}
+
+// --- The picture ---------------------------------------------------------------------
+
+namespace {
+
+using Kind = PictureShape::Kind;
+
+PictureShape Layer(Kind kind, Vec2 a, Vec2 b, float radius, Color color, float rim = 0) {
+    PictureShape s;
+    s.kind = kind;
+    s.a = a;
+    s.b = b;
+    s.radius = radius;
+    s.color = color;
+    s.rim = rim;
+    return s;
+}
+
+}  // namespace
+
+Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
+    Picture p;
+    auto& out = p.shapes;
+    const FaceLayout f = Face(m);
+    // Fit the body and what stands on its head into the picture: front view, y across.
+    float above = 0;
+    switch (look.accessory) {
+        case Accessory::Hat:
+            above = 0.8f;
+            break;
+        case Accessory::Antenna:
+            above = 0.75f;
+            break;
+        case Accessory::Crown:
+        case Accessory::CatEars:
+        case Accessory::Horns:
+        case Accessory::Cherry:
+            above = 0.5f;
+            break;
+        default:
+            break;
+    }
+    const float spanY = std::max(m.size.y + 0.9f, 1.0f);
+    const float spanZ = m.size.z + kFloat + above;
+    const float k = std::min(150 / spanY, 150 / spanZ);
+    const float base = -spanZ * k / 2;  // grid y of the model's origin
+    auto at = [&](float y, float z) { return Vec2(y * k, base + z * k); };
+
+    const Color shadow{0.05f, 0.04f, 0.16f, 0.22f};
+    out.push_back(Layer(Kind::Ellipse, at(0, 0.02f), Vec2(m.size.y * 0.55f * k, 7), 0, shadow));
+    // The figure's feet, then the cape behind the body.
+    const Color shoe{0.16f, 0.15f, 0.25f, 1};
+    for (float side : {-1.0f, 1.0f})
+        out.push_back(
+            Layer(Kind::Ellipse, at(side * 0.42f, 0.14f), Vec2(0.3f, 0.16f) * k, 0, shoe, 2));
+    if (look.accessory == Accessory::Cape)
+        out.push_back(Layer(Kind::RoundBox, at(0, kFloat + m.size.z * 0.46f),
+                            Vec2(std::min(m.size.y * 0.58f, 1.2f), m.size.z * 0.42f) * k, 0.2f * k,
+                            look.accent, 3));
+    // Things that stand behind the head.
+    auto pair = [&](Kind kind, float y, float z, Vec2 half, Color c) {
+        for (float side : {-1.0f, 1.0f})
+            out.push_back(Layer(kind, at(side * y, z), half * k, 0, c, 3));
+    };
+    const float sideY = std::max(0.25f, SectionAt(m, f.top - 0.35f).hy * 0.8f);
+    if (look.accessory == Accessory::Ears) {
+        pair(Kind::Circle, sideY, f.top - 0.08f, Vec2(0), m.color);
+        for (PictureShape* s : {&out[out.size() - 2], &out[out.size() - 1]})
+            s->radius = 0.25f * k;
+    }
+    if (look.accessory == Accessory::CatEars || look.accessory == Accessory::Horns) {
+        const Color c = look.accessory == Accessory::Horns ? look.accent : m.color;
+        const float h = look.accessory == Accessory::Horns ? 0.6f : 0.62f;
+        const float hw = look.accessory == Accessory::Horns ? 0.13f : 0.24f;
+        for (float side : {-1.0f, 1.0f}) {
+            PictureShape tri = Layer(Kind::Triangle, at(side * sideY - hw, f.top - 0.15f),
+                                     at(side * sideY + hw, f.top - 0.15f), 2, c, 3);
+            tri.c = at(side * sideY, f.top - 0.18f + h);
+            out.push_back(tri);
+        }
+    }
+
+    // The body's own shape with its pattern.
+    PictureShape body;
+    const float hy = m.size.y / 2, hz = m.size.z / 2, cz = kFloat + hz;
+    switch (m.shape) {
+        case MeshShape::Sphere:
+            body = Layer(Kind::Ellipse, at(0, cz), Vec2(hy, hz) * k, 0, m.color, 4);
+            break;
+        case MeshShape::Capsule: {
+            const float cap = std::min(hz, std::max(m.size.x, m.size.y) / 2);
+            body = Layer(Kind::RoundBox, at(0, cz), Vec2(hy, hz) * k, std::min(cap, hy) * k,
+                         m.color, 4);
+            break;
+        }
+        case MeshShape::Cylinder:
+            body = Layer(Kind::RoundBox, at(0, cz), Vec2(hy, hz) * k, 0.18f * k, m.color, 4);
+            break;
+        default:
+            body = Layer(Kind::RoundBox, at(0, cz), Vec2(hy, hz) * k, 0.1f * k, m.color, 4);
+            break;
+    }
+    body.pattern = look.pattern;
+    body.patternColor = look.accent;
+    body.patternDirection = Vec2(0, 1);
+    body.patternScale = (look.pattern == Pattern::Spots      ? 0.6f
+                         : look.pattern == Pattern::Gradient ? hz
+                                                             : 0.7f) *
+                        k;
+    out.push_back(body);
+    if (m.shape == MeshShape::Cylinder)  // the lid, a shade darker
+        out.push_back(Layer(Kind::Ellipse, at(0, f.top - 0.06f), Vec2(hy * 0.92f, 0.1f) * k, 0,
+                            Shade(m.color, 0.88f)));
+
+    // Belly and face.
+    if (look.belly.a > 0) {
+        const float z = kFloat + f.height * 0.34f;
+        out.push_back(Layer(Kind::Ellipse, at(0, z),
+                            Vec2(SectionAt(m, z).hy * 0.62f, f.height * 0.22f) * k, 0, look.belly));
+    }
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec2 eye = at(side * f.eyeY, f.eyeZ);
+        out.push_back(
+            Layer(Kind::Ellipse, eye, Vec2(1.0f, 1.15f) * f.eyeR * k, 0, Color{1, 1, 1, 1}, 2));
+        out.push_back(Layer(Kind::Ellipse, eye + Vec2(side * 0.1f, -0.05f) * f.eyeR * k,
+                            Vec2(0.52f, 0.65f) * f.eyeR * k, 0, Color{0.07f, 0.06f, 0.12f, 1}));
+        out.push_back(Layer(Kind::Circle, eye + Vec2(-side * 0.2f + 0.05f, 0.3f) * f.eyeR * k,
+                            Vec2(0), 0.16f * f.eyeR * k, Color{1, 1, 1, 1}));
+        out.push_back(Layer(Kind::Ellipse, at(side * f.cheekY, f.mouthZ + 0.04f),
+                            Vec2(0.12f, 0.075f) * k, 0, Color{1, 0.5f, 0.58f, 0.9f}));
+    }
+    out.push_back(Layer(Kind::Capsule, at(-f.mouthW / 2 + 0.07f, f.mouthZ),
+                        at(f.mouthW / 2 - 0.07f, f.mouthZ), 0.07f * k,
+                        Color{0.3f, 0.07f, 0.12f, 1}));
+    // The figure's hands beside the body.
+    const float handZ = kFloat + m.size.z * 0.42f;
+    const float handY = SectionAt(m, handZ).hy + 0.22f;
+    for (float side : {-1.0f, 1.0f})
+        out.push_back(
+            Layer(Kind::Circle, at(side * handY, handZ), Vec2(0), 0.2f * k, figureColor, 3));
+
+    // What sits on top.
+    const Color gold{1, 0.8f, 0.2f, 1};
+    switch (look.accessory) {
+        case Accessory::Hat: {
+            const float brim = std::min(m.size.y * 0.75f, 1.5f) / 2;
+            out.push_back(Layer(Kind::RoundBox, at(0, f.top + 0.44f), Vec2(brim * 0.62f, 0.4f) * k,
+                                0.05f * k, look.accent, 3));
+            out.push_back(Layer(Kind::RoundBox, at(0, f.top + 0.16f), Vec2(brim * 0.64f, 0.07f) * k,
+                                0, Shade(m.color, 1.1f)));
+            out.push_back(Layer(Kind::RoundBox, at(0, f.top + 0.03f), Vec2(brim, 0.06f) * k,
+                                0.05f * k, look.accent, 3));
+            break;
+        }
+        case Accessory::Crown: {
+            const float ring = std::min(m.size.y * 0.55f, 1.1f) / 2;
+            for (int i = -2; i <= 2; ++i) {
+                const float y = static_cast<float>(i) * ring * 0.42f;
+                PictureShape tri = Layer(Kind::Triangle, at(y - 0.12f, f.top + 0.2f),
+                                         at(y + 0.12f, f.top + 0.2f), 1, gold, 2);
+                tri.c = at(y, f.top + 0.52f);
+                out.push_back(tri);
+            }
+            out.push_back(Layer(Kind::RoundBox, at(0, f.top + 0.12f), Vec2(ring, 0.15f) * k,
+                                0.04f * k, gold, 3));
+            out.push_back(
+                Layer(Kind::Circle, at(0, f.top + 0.12f), Vec2(0), 0.08f * k, look.accent));
+            break;
+        }
+        case Accessory::Antenna:
+            out.push_back(Layer(Kind::Capsule, at(0, f.top - 0.02f), at(0, f.top + 0.5f),
+                                0.035f * k, Color{0.3f, 0.3f, 0.36f, 1}));
+            out.push_back(
+                Layer(Kind::Circle, at(0, f.top + 0.6f), Vec2(0), 0.15f * k, look.accent, 3));
+            break;
+        case Accessory::Bow:
+            for (float side : {-1.0f, 1.0f}) {
+                PictureShape tri = Layer(Kind::Triangle, at(0, f.top - 0.02f),
+                                         at(side * 0.42f, f.top + 0.16f), 3, look.accent, 3);
+                tri.c = at(side * 0.42f, f.top - 0.2f);
+                out.push_back(tri);
+            }
+            out.push_back(Layer(Kind::Circle, at(0, f.top - 0.02f), Vec2(0), 0.1f * k,
+                                Shade(look.accent, 0.85f), 2));
+            break;
+        case Accessory::Cherry:
+            out.push_back(Layer(Kind::Capsule, at(0.02f, f.top + 0.25f), at(0.12f, f.top + 0.62f),
+                                0.03f * k, Color{0.3f, 0.55f, 0.2f, 1}));
+            out.push_back(
+                Layer(Kind::Circle, at(0, f.top + 0.2f), Vec2(0), 0.23f * k, look.accent, 3));
+            break;
+        default:
+            break;
+    }
+    // Shiny bodies sparkle.
+    if (look.shine >= 0.6f) {
+        const Color spark{1, 1, 0.85f, 0.95f};
+        for (Vec2 c : {Vec2(-62, 58), Vec2(64, 20), Vec2(-58, -34)}) {
+            out.push_back(Layer(Kind::Capsule, c - Vec2(0, 11), c + Vec2(0, 11), 2.5f, spark));
+            out.push_back(Layer(Kind::Capsule, c - Vec2(11, 0), c + Vec2(11, 0), 2.5f, spark));
+        }
+    }
+    return p;
+}
+
+}  // namespace Project::SceneData

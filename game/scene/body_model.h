@@ -1,0 +1,42 @@
+// The bodies of the character as authored content: the 3D model of a body and its shop
+// picture, both built from the same shape, size, colour and look, so that the tile shows the
+// body the player will wear.
+//
+// A body model has its x along the track (its front at -x), y across and z up, standing 0.3
+// above its origin. Its root carries no mesh: child 0, "Look", carries the body's own shape
+// (the first mesh renderer of the model, which the ghost recolours) and, below it, "Face"
+// (eyes, mouth, cheeks, belly) and "Extras" (the accessory and a tail). The ghost shows the
+// shape alone.
+#pragma once
+
+#include <string>
+
+#include "engine/math.h"
+#include "engine/media.h"
+#include "engine/picture.h"
+#include "engine/scene.h"
+#include "game/data/body_look.h"
+
+namespace Project::SceneData {
+
+/// The basic shape of a body model.
+struct BodyShape {
+    Engine::MeshShape shape = Engine::MeshShape::Capsule;
+    /// x along, y across, z up.
+    Engine::Vec3 size{1.8f, 1.8f, 2.0f};
+    Engine::Color color{1, 0.42f, 0.24f, 1};
+};
+
+/// A body model template named `name`.
+Engine::Template BodyTemplate(std::string name, BodyShape model,
+                              const Scriptable::BodyLook& look = {});
+
+/// The body seen from the front as a picture: the same shape, colours, pattern, face and
+/// accessory, with the figure's hands and feet in `figureColor`.
+Engine::Picture BodyPicture(BodyShape model, const Scriptable::BodyLook& look,
+                            Engine::Color figureColor);
+
+/// Leaves the body's own shape alone visible in a copy of a body model (the ghost).
+void ShowShapeOnly(Engine::Node& model);
+
+}  // namespace Project::SceneData

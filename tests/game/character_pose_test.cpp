@@ -1,0 +1,182 @@
+// The character's pose: the run cycle follows the ground covered, a paused game holds the
+// pose, a hit throws the character back, the last life lays it down, the finish turns it to
+// the camera and plays the finish volume's effect; the pose writes no collider and none of
+// the scales the game writes. The world's look: a sky per level, the fever look easing in
+// and out on game time.
+#include "game/player/character_pose.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/media.h"
+#include "engine/physics.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/world_look.h"
+#include "game/player/player_behavior.h"
+#include "game/player/player_move.h"
+#include "support/game_fixture.h"
+
+namespace {
+
+using namespace Engine;
+using Project::GameManager;
+using Project::Game::WorldLook;
+using Project::Player::CharacterPose;
+using Project::Player::PlayerBehavior;
+using Project::Player::PlayerMove;
+
+class PoseTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        game.Load(0);
+        game.Frames(2);
+        ASSERT_NE(PlayerBehavior::instance(), nullptr);
+        pose = PlayerBehavior::instance()->node().Get<CharacterPose>();
+        ASSERT_NE(pose, nullptr);
+    }
+    void Play() {
+        GameManager::instance()->IsPlay();
+        ASSERT_TRUE(game.FramesUntil([] { return PlayerMove::instance()->isRun; }, 200));
+    }
+    Node& Part(NodeRef ref) { return *ref.get(); }
+    Vec3 Foot() { return Part(pose->footLeft).localPosition(); }
+    Animator& animator() { return *PlayerBehavior::instance()->node().Get<Animator>(); }
+
+    TestSupport::Fixture game{TestSupport::OneLevel(1, 8)};  // the start, then the finish
+    CharacterPose* pose = nullptr;
+};
+
+TEST_F(PoseTest, TheRunCycleFollowsTheGroundCovered) {
+    EXPECT_EQ(pose->state(), CharacterPose::State::Idle);
+    Play();
+    EXPECT_EQ(pose->state(), CharacterPose::State::Run);
+    const float before = pose->phase();
+    const Vec3 at = PlayerMove::instance()->node().position();
+    game.Frames(30);
+    const float covered = glm::length(PlayerMove::instance()->node().position() - at);
+    ASSERT_GT(covered, 1);
+    EXPECT_NEAR(pose->phase() - before, covered / pose->stride, 0.05f)
+        << "one cycle per stride of ground: the cadence is the running speed";
+
+    // A quarter of a cycle later the feet stand elsewhere.
+    const Vec3 foot = Foot();
+    const float start = pose->phase();
+    ASSERT_TRUE(game.FramesUntil([&] { return pose->phase() - start >= 0.25f; }, 120));
+    EXPECT_GT(glm::length(Foot() - foot), 0.2f);
+}
+
+TEST_F(PoseTest, APausedGameHoldsThePose) {
+    Play();
+    game.Frames(20);
+    game.time().setTimeScale(0);
+    game.Frames(1);
+    Node& body = *PlayerBehavior::instance()->body;
+    const Vec3 foot = Foot(), hand = Part(pose->handRight).localPosition();
+    const Vec3 bodyAt = body.localPosition();
+    const Quat bodyTurn = body.localRotation();
+    game.Frames(15);
+    EXPECT_EQ(Foot(), foot);
+    EXPECT_EQ(Part(pose->handRight).localPosition(), hand);
+    EXPECT_EQ(body.localPosition(), bodyAt);
+    EXPECT_EQ(body.localRotation(), bodyTurn);
+}
+
+TEST_F(PoseTest, PosingTouchesNeitherCollidersNorTheGamesScales) {
+    Play();
+    PlayerBehavior& player = *PlayerBehavior::instance();
+    for (int i = 0; i < 40; ++i) {
+        game.Frames(1);
+        const auto* box = player.node().Get<BoxCollider>();
+        EXPECT_EQ(box->size, Vec3(2, 2 * player.sizeY(), 2));
+        EXPECT_EQ(player.node().localScale(), Vec3(1, 1, player.sizeZ()));
+        EXPECT_EQ(player.body->localScale(), Vec3(1, 1, player.sizeY()));
+    }
+}
+
+TEST_F(PoseTest, AHitThrowsItBackAndTheLastLifeLaysItDown) {
+    Play();
+    Node& body = *PlayerBehavior::instance()->body;
+    const Quat running = body.localRotation();
+    animator().SetTrigger("isFall");  // a hit that leaves lives: the run goes on
+    game.Frames(20);
+    EXPECT_EQ(pose->state(), CharacterPose::State::Run);
+    EXPECT_LT(glm::dot(running, body.localRotation()), 0.99f) << "thrown back";
+    game.Frames(60);
+    EXPECT_GT(std::abs(glm::dot(running, body.localRotation())), 0.99f) << "and caught itself";
+
+    animator().SetBool("isRun", false);
+    animator().SetTrigger("isFall");
+    game.Frames(40);
+    EXPECT_EQ(pose->state(), CharacterPose::State::Down);
+    // Lying down: the body's up axis (its local z) has turned towards the horizontal.
+    const Vec3 up = body.rotation() * Vec3(0, 0, 1);
+    EXPECT_LT(up.y, 0.3f);
+}
+
+void RemoveBlocks(Scene& scene, Node& node) {
+    if (node.tag() == "block") {
+        scene.Destroy(node);
+        return;
+    }
+    for (Node* child : node.children())
+        RemoveBlocks(scene, *child);
+}
+
+TEST_F(PoseTest, AtTheFinishItJumpsThenTurnsToTheCameraAndTheConfettiFly) {
+    for (Node* root : game.scene().roots())
+        RemoveBlocks(game.scene(), *root);  // a clear run to the finish
+    Play();
+    Node& character = PlayerBehavior::instance()->node();
+    ASSERT_TRUE(game.FramesUntil(
+        [] { return PlayerBehavior::instance()->ending() == PlayerBehavior::Ending::Finish; },
+        3000));
+    EXPECT_EQ(pose->state(), CharacterPose::State::Finish);
+    game.Frames(20);
+    EXPECT_GT(PlayerBehavior::instance()->body->localPosition().y, 0.3f) << "in the air";
+    game.Frames(160);
+    Node& body = *PlayerBehavior::instance()->body;
+    const Vec3 front = body.rotation() * Vec3(-1, 0, 0);
+    Vec3 toCamera = Part(pose->camera).position() - character.position();
+    toCamera.y = 0;
+    EXPECT_GT(glm::dot(glm::normalize(Vec3(front.x, 0, front.z)), glm::normalize(toCamera)), 0.9f)
+        << "facing the camera";
+    bool confetti = false;
+    for (const Node* root : game.scene().roots())
+        if (auto* fx = root->GetInChildren<ParticleEffect>();
+            fx && fx->plays() > 0 && fx->look == ParticleEffect::Look::Flakes)
+            confetti = true;
+    EXPECT_TRUE(confetti);
+}
+
+TEST(WorldLookTest, EachLevelHasASkyAndFeverEasesInOnGameTime) {
+    EXPECT_NE(WorldLook::SkyOf(0).horizon, WorldLook::SkyOf(1).horizon);
+    EXPECT_EQ(WorldLook::SkyOf(2).top, WorldLook::SkyOf(7).top) << "the skies come round again";
+
+    TestSupport::Fixture game;
+    game.store().SetInt("level", 1);
+    game.Load(0);
+    game.Frames(2);
+    Camera* camera = nullptr;
+    for (const Node* root : game.scene().roots())
+        if (!camera) camera = root->GetInChildren<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->clearColor, WorldLook::SkyOf(1).horizon);
+    EXPECT_GT(camera->hillColor.a, 0);
+
+    EXPECT_EQ(camera->speedLines, 0);
+    PlayerBehavior::instance()->fear = true;
+    game.Frames(30);
+    EXPECT_GT(camera->speedLines, 0.9f);
+    EXPECT_GT(camera->screenTint.a, 0.1f);
+    PlayerBehavior::instance()->fear = false;
+    game.time().setTimeScale(0);
+    game.Frames(10);
+    EXPECT_GT(camera->speedLines, 0.9f) << "held while paused";
+    game.time().setTimeScale(1);
+    game.Frames(60);
+    EXPECT_LT(camera->speedLines, 0.05f);
+}
+
+}  // namespace
