@@ -108,9 +108,12 @@ test("the whole game plays by touch: next level, shop, pause, endless", () => wi
   const page = await openGame(context, server.url, { seed: 3, dt: "0.033333335", autoplay: 1 });
   await waitFor(page, (s) => s.runs?.[0]?.outcome === "finish" && s.panels.Star2, { timeout: 90000, what: "the finish" });
   await tap(page, "BtnNext");
-  let s = await waitFor(page, (s) => s.labels.LevelText === "Level 1" && s.menuOpen, { timeout: 30000, what: "level 1" });
+  // The reward is counted in, the scene restarts on the next level (and the autopilot plays
+  // it at once).
+  let s = await waitFor(page, (s) => s.runs.length >= 2, { timeout: 30000, what: "level 1" });
+  assert.equal(s.runs[1].level, 1);
   assert.equal(s.store.level, 1);
-  const wallet = s.wallet;
+  const wallet = s.store.gem;
   await page.goto(server.url + "?seed=3");
   await page.evaluate(() => window.squashdash.ready);
   await waitFor(page, (s) => s.frames > 2 && s.wallet === wallet, { what: "the stored wallet" });
