@@ -24,6 +24,8 @@ const DT = "0.016666668";
 // SwiftShader draws every pixel on the CPU: the tests that play whole runs use a small
 // phone so that they take seconds, not minutes.
 const SMALL = { viewport: { width: 180, height: 320 }, scale: 1 };
+// A phone at a device pixel ratio of 2, for what needs no more.
+const PHONE = { scale: 2 };
 
 async function withPhone(options, body) {
   const context = await phone(browser, options);
@@ -141,7 +143,7 @@ test("the whole game plays by touch: next level, shop, pause, endless", () => wi
   assert.deepEqual(page.errors, []);
 }));
 
-test("sound switched off stays off after a reload", () => withPhone({}, async (context) => {
+test("sound switched off stays off after a reload", () => withPhone(PHONE, async (context) => {
   const page = await openGame(context, server.url);
   assert.equal((await summary(page)).sound, true);
   await tap(page, "BtnSettings");
@@ -195,7 +197,7 @@ test("a browser that refuses localStorage still plays, and says so once", () => 
   assert.equal(await page.$$eval("#notice", (n) => n.length), 1);
 }));
 
-test("Android's back button closes the settings panel", () => withPhone({ userAgent: ANDROID_UA }, async (context) => {
+test("Android's back button closes the settings panel", () => withPhone({ ...PHONE, userAgent: ANDROID_UA }, async (context) => {
   const page = await openGame(context, server.url);
   await tap(page, "BtnSettings");
   await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
@@ -214,7 +216,7 @@ test("Android's back button closes the settings panel", () => withPhone({ userAg
 // On a desktop browser: the mouse plays, the page keeps no history entry of its own, and
 // neither the back button nor Escape (the back key) closes a panel off Android.
 test("elsewhere the mouse plays, and back and Escape leave the panel open", async () => {
-  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
   try {
     const page = await openGame(context, server.url);
     const before = await page.evaluate(() => history.length);
@@ -252,7 +254,7 @@ test("leaving the tab during a run pauses it through the pause menu", () => with
   await waitFor(page, (s) => !s.paused && s.position[2] > away.position[2], { what: "the run going on" });
 }));
 
-test("a lost WebGL context comes back without a reload", () => withPhone({}, async (context) => {
+test("a lost WebGL context comes back without a reload", () => withPhone(PHONE, async (context) => {
   const page = await openGame(context, server.url);
   await page.evaluate(() => {
     window.lose = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
@@ -272,7 +274,7 @@ test("a lost WebGL context comes back without a reload", () => withPhone({}, asy
 
 // Headless Chromium starts audio running; a phone's browser starts it suspended and lets
 // it run only from a gesture. The context here behaves as a phone's.
-test("audio starts on the first touch", () => withPhone({}, async (context) => {
+test("audio starts on the first touch", () => withPhone(PHONE, async (context) => {
   await context.addInitScript(() => {
     const Real = window.AudioContext;
     window.AudioContext = class extends Real {
