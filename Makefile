@@ -1,13 +1,21 @@
-# The two commands of the README: `make run` and `make test`.
-# Both install what is missing first (scripts/bootstrap), then build with CMake and Ninja.
+# The commands of the README: `make run`, `make web` and `make test`.
+# All install what is missing first (scripts/bootstrap), then build with CMake and Ninja.
 
 JOBS ?= $(shell nproc)
 RELEASE := build/release
 CHECKED := build/checked
+# The web build (emscripten): the node build of the game and the page, from the same objects.
+WASM := build/wasm
+WEB := build/web
 # The window (540x960, resizable). `make run RUN_ARGS=--headless` plays without one.
 RUN_ARGS ?=
+# `make web` serves the page here; HOST=0.0.0.0 serves a phone on the same network too.
+HOST ?= 127.0.0.1
+PORT ?= 8080
+# Debian's emscripten optimises its JavaScript with the acorn of Debian's node modules.
+export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test soak bench fuzz golden bootstrap release checked format clean
+.PHONY: run test soak bench fuzz golden bootstrap release checked wasm web web-test format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -24,8 +32,24 @@ checked: bootstrap
 run: release
 	$(RELEASE)/app/squashdash $(RUN_ARGS)
 
-test: checked
+# The native tests, then the web build's: the node build against the native binary, and
+# the page in Debian's Chromium.
+test: checked wasm
 	cd $(CHECKED) && ctest --output-on-failure -j $(JOBS) -LE soak
+	@$(MAKE) --no-print-directory web-test
+
+wasm: bootstrap
+	@emcmake cmake -S . -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DSQUASH_PAGE_DIR=$(CURDIR)/$(WEB) >/dev/null
+	@cmake --build $(WASM) -j $(JOBS)
+
+# Builds the page into build/web/ and serves it in the foreground.
+web: wasm
+	@scripts/serve_web --host $(HOST) --port $(PORT) $(WEB)
+
+web-test:
+	SQUASH_NATIVE=$(CHECKED)/app/squashdash SQUASH_NODE=$(WASM)/app/squashdash.js \
+		SQUASH_WEB=$(WEB) node --test --test-concurrency=1 tests/web/
 
 # A thousand autoplay runs on one store, sanitized (minutes; not part of `make test`).
 soak: checked

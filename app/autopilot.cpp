@@ -13,7 +13,7 @@
 namespace Project::App {
 
 using namespace Engine;
-using Platform::InputEvent;
+using ::Platform::InputEvent;
 using Player::PlayerBehavior;
 
 namespace {

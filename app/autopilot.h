@@ -11,7 +11,7 @@
 
 #include "engine/random.h"
 #include "engine/runner.h"
-#include "platform/headless/input_script.h"
+#include "platform/input_event.h"
 
 namespace Project::App {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/options.h"
@@ -13,7 +14,7 @@
 namespace Project::App {
 
 struct Session {
-    std::unique_ptr<Engine::SettingsStore> store;
+    std::unique_ptr<Engine::SettingsStore> store;  // the data dir's; null on a device store
     std::unique_ptr<Engine::AssetSource> assets;
     SceneData::GameData data;
     std::unique_ptr<Engine::Runtime> runtime;
@@ -26,11 +27,26 @@ struct OpenResult {
     std::string notice;  // something the player should know (a store moved aside)
 };
 
-/// Opens the store, reads and validates the data assets and loads the game scene.
-OpenResult OpenSession(const Options& options);
+/// Opens the store, reads and validates the data assets and loads the game scene. The store
+/// is `deviceStore` where the device keeps one of its own (a browser's localStorage; it must
+/// outlive the session), else the settings file of the data dir.
+OpenResult OpenSession(const Options& options, Engine::SettingsStore* deviceStore = nullptr);
+
+/// A path as a message shows it: escaped, and cut when very long.
+std::string ShownPath(const std::string& path);
+
+/// Writes one line of the game's own to `err`. Whatever the line quotes is escaped once more,
+/// so that nothing in it can start a second line or reach the terminal as a control sequence.
+void Tell(std::ostream& err, const std::string& message);
+
+/// Why the game may not write `file` (named by the option `flag`: a recording, a screenshot):
+/// it is, or would become, one of the files that the settings store keeps in the data dir,
+/// and writing it would destroy a player's progress. Empty when the file is free to write.
+std::string OwnFileFault(const std::string& flag, const std::string& file, const Options& o);
 
 /// Runs the executable: parses `args`, runs the game, prints the summary to `out` and
-/// messages to `err`. Returns the exit code: 0, or 2 for bad arguments or data.
+/// messages to `err`. Returns the exit code: 0; 1 when a setting or the recording could not be
+/// written; 2 for bad arguments or data.
 int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace Project::App

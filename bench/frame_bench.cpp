@@ -23,7 +23,7 @@
 #include "engine/runner.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/game_scene.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ class Session {
     Runtime runtime_{store_, assets_};
     Runner runner_;
     std::ostringstream errors_;
-    Platform::Headless headless_;
+    Platform::FrameDriver headless_;
     Project::App::Autopilot pilot_;
 };
 

@@ -13,7 +13,7 @@
 #include "engine/runner.h"
 #include "game/data/level.h"
 #include "game/scene/game_scene.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ BENCHMARK(BM_BuildTheLongestTrack)->Unit(benchmark::kMillisecond);
 void BM_RunningFrameOnTheLongestTrack(benchmark::State& state) {
     auto s = MakeSession(Project::Scriptable::kMaxLengthGround);
     std::ostringstream errors;
-    Platform::Headless headless(*s->runner, kDt, errors);
+    Platform::FrameDriver headless(*s->runner, kDt, errors);
     Project::App::Autopilot pilot(*s->runner, kDt);
     headless.AddProducer([&](long frame, auto& out) { pilot.Produce(frame, out); });
     s->runner->Load(Project::SceneData::kGameScene);

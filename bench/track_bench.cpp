@@ -9,7 +9,7 @@
 #include "engine/runner.h"
 #include "game/flow/game_manager.h"
 #include "game/scene/game_scene.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ BENCHMARK(BM_LoadSceneAndBuildTrack)->Unit(benchmark::kMicrosecond);
 
 void BM_RunningFrame(benchmark::State& state) {
     Fixture f;
-    Platform::Headless headless(*f.runner, kDt, f.errors);
+    Platform::FrameDriver headless(*f.runner, kDt, f.errors);
     Project::App::Autopilot pilot(*f.runner, kDt);
     headless.AddProducer([&](long frame, auto& out) { pilot.Produce(frame, out); });
     bool running = false;

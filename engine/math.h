@@ -57,6 +57,14 @@ Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep);
 
 inline float Distance(Vec3 a, Vec3 b) { return glm::length(b - a); }
 
+struct SinCos {
+    float sin, cos;
+};
+/// Sine and cosine of an angle in degrees, the same to the last bit on every compiler and
+/// standard library (the maths libraries' sinf and cosf differ in their last bits), and
+/// exact at multiples of 90 degrees.
+SinCos SinCosDegrees(float degrees);
+
 /// Rotation of `degrees` about `axis` (normalized here).
 Quat AngleAxis(float degrees, Vec3 axis);
 

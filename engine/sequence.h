@@ -79,6 +79,9 @@ struct NextFrame {
 
 /// Awaitable: resume once `seconds` of game time (scaled by the time scale) have passed.
 struct WaitSeconds {
+    /// A constructor, not an aggregate, so `WaitSeconds(0.5f)` compiles on compilers
+    /// without parenthesised aggregate initialisation (the web build's clang 14).
+    explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {
@@ -90,6 +93,7 @@ struct WaitSeconds {
 
 /// Awaitable: resume once `seconds` of real time have passed, whatever the time scale.
 struct WaitRealtime {
+    explicit WaitRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {

@@ -1,7 +1,7 @@
 #include "engine/ui.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cstdlib>
 
 #include "engine/input.h"
 #include "engine/scene.h"
@@ -339,12 +339,9 @@ class RichTextParser {
             return true;
         }
         if (auto value = After(tag, "size=")) {
-            float n = 0;
-            auto [end, err] = std::from_chars(value->data(), value->data() + value->size(), n,
-                                              std::chars_format::fixed);
-            if (err != std::errc() || end != value->data() + value->size() || !(n >= 0))
-                return false;
-            sizes_.push_back(n);
+            std::optional<float> n = ParseSize(*value);
+            if (!n) return false;
+            sizes_.push_back(*n);
             return true;
         }
         if (auto name = After(tag, "sprite="); name && !name->empty()) {
@@ -352,6 +349,23 @@ class RichTextParser {
             return true;
         }
         return false;
+    }
+
+    // A size is a plain decimal number ("48", "12.5", ".5"): digits with at most one point.
+    static std::optional<float> ParseSize(std::string_view text) {
+        size_t points = 0, digits = 0;
+        for (char c : text) {
+            if (c == '.')
+                ++points;
+            else if (c >= '0' && c <= '9')
+                ++digits;
+            else
+                return std::nullopt;
+        }
+        if (digits == 0 || points > 1) return std::nullopt;
+        // strtof rounds correctly on every standard library (not all have a floating-point
+        // std::from_chars).
+        return std::strtof(std::string(text).c_str(), nullptr);
     }
 
     static std::optional<std::string_view> After(std::string_view tag, std::string_view prefix) {

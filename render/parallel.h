@@ -2,11 +2,13 @@
 // needs are painted on the CPU, each picture independent of the others.
 #pragma once
 
+#include <cstddef>
+#ifndef __EMSCRIPTEN__
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <thread>
 #include <vector>
+#endif
 
 namespace Render {
 
@@ -14,6 +16,12 @@ namespace Render {
 /// thread among them), and returns when all are done. Jobs must not share mutable state.
 template <typename Job>
 void ParallelFor(size_t count, const Job& job) {
+#ifdef __EMSCRIPTEN__
+    // A page has threads only with cross-origin isolation and shared memory; it paints on
+    // the one thread it has.
+    for (size_t i = 0; i < count; ++i)
+        job(i);
+#else
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t threads = std::min(count, cores);
     if (threads <= 1) {
@@ -31,6 +39,7 @@ void ParallelFor(size_t count, const Job& job) {
     for (size_t t = 1; t < threads; ++t)
         helpers.emplace_back(work);
     work();
+#endif
 }
 
 }  // namespace Render

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/scene.h"
-#include "platform/sdl/mixer.h"
+#include "platform/mixer.h"
 
 namespace Platform {
 

@@ -1,10 +1,46 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 namespace Platform {
+
+namespace {
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Seconds since this process started, from the kernel's start time (clock ticks since boot,
+// 10 ms resolution); 0 when it cannot be read.
+double SecondsSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string field;
+    // Field 22 of the whole line is the start time; the part after ")" starts at field 3.
+    for (int i = 3; i <= 22; ++i)
+        if (!(fields >> field)) return 0;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height, std::string& error,
                                              std::ostream& notices) {
     auto b = std::make_unique<SdlBackend>();
+    b->startedAt_ = SteadySeconds() - SecondsSinceProcessStart();
     b->window_ = SdlWindow::Open("Squash Dash", width, height, error);
     if (!b->window_) return nullptr;
     if (!b->renderer_.Init(error)) {
@@ -17,17 +53,17 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height, std::string&
     return b;
 }
 
+double SdlBackend::Seconds() const {
+    return SteadySeconds() - startedAt_;
+}
+
 void SdlBackend::Draw(const Engine::Scene& scene) {
-    WindowSize s = drawableSize();
+    PixelSize s = DrawableSize();
     renderer_.Draw(scene, s.width, s.height);
 }
 
-void SdlBackend::Show(const Engine::Scene& scene, const Engine::Runtime& runtime) {
+void SdlBackend::Present(const Engine::Scene& scene) {
     Draw(scene);
-    if (audio_) audio_->Sync(scene);
-    int count = runtime.haptics.count();
-    vibrations_ += count - seenVibrations_;
-    seenVibrations_ = count;
     window_->Present();
 }
 

@@ -60,10 +60,16 @@ SdlWindow::~SdlWindow() {
     if (sdlStarted_) SDL_Quit();
 }
 
-WindowSize SdlWindow::drawableSize() const {
-    WindowSize s;
+PixelSize SdlWindow::drawableSize() const {
+    PixelSize s;
     SDL_GL_GetDrawableSize(window_, &s.width, &s.height);
     return s;
+}
+
+float SdlWindow::pixelRatio() const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return ww > 0 ? static_cast<float>(drawableSize().width) / static_cast<float>(ww) : 1.0f;
 }
 
 void SdlWindow::Present() {
@@ -74,7 +80,7 @@ void SdlWindow::Present() {
 InputEvent SdlWindow::Pointer(long frame, InputEvent::Kind kind, float x, float y) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    WindowSize px = drawableSize();
+    PixelSize px = drawableSize();
     float sx = static_cast<float>(px.width) / static_cast<float>(ww > 0 ? ww : 1);
     float sy = static_cast<float>(px.height) / static_cast<float>(wh > 0 ? wh : 1);
     Engine::Vec2 pos(x * sx, static_cast<float>(px.height) - y * sy);
@@ -163,7 +169,7 @@ bool SdlWindow::PollEvents(long frame, std::vector<InputEvent>& out) {
 }
 
 bool SdlWindow::WriteScreenshot(const std::string& path, std::string& error) const {
-    WindowSize s = drawableSize();
+    PixelSize s = drawableSize();
     if (s.width <= 0 || s.height <= 0) {
         error = "the window has no area to take a screenshot of";
         return false;

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/input_script.h"
+#include "platform/backend.h"
+#include "platform/input_event.h"
 
 struct SDL_Window;
 struct SDL_TouchFingerEvent;
 
 namespace Platform {
-
-struct WindowSize {
-    int width = 0;
-    int height = 0;
-};
 
 class SdlWindow {
   public:
@@ -38,7 +34,9 @@ class SdlWindow {
     /// `frame`. Returns false once the window was asked to close.
     bool PollEvents(long frame, std::vector<InputEvent>& out);
     /// The size of the drawing surface in pixels (the window size times the display scale).
-    WindowSize drawableSize() const;
+    PixelSize drawableSize() const;
+    /// Drawable pixels per window point (2 on a high-DPI screen).
+    float pixelRatio() const;
     /// Shows the frame drawn since the last call (waits for vsync where the display has it).
     void Present();
     /// Writes what is drawn now (before Present) as a PNG; false with `error` set on failure.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,27 @@ TEST(MathRotation, HeadingDegrees) {
         EXPECT_NEAR(HeadingDegrees(c.q), c.heading, 1e-3f);
     }
     EXPECT_NEAR(std::abs(HeadingDegrees(AngleAxis(180, kUp))), 180, 1e-3f);
+}
+
+// The simulation's own sine and cosine: within a float's rounding of the maths library's,
+// exact where the angle is a multiple of 90 degrees, and the same for any number of turns.
+TEST(MathRotation, SinCosDegrees) {
+    for (float deg : {-720.0f, -450.0f, -180.0f, -90.0f, 0.0f, 90.0f, 180.0f, 270.0f, 360.0f}) {
+        SCOPED_TRACE(deg);
+        SinCos sc = SinCosDegrees(deg);
+        int quarter = ((static_cast<int>(deg) / 90) % 4 + 4) % 4;
+        EXPECT_EQ(sc.sin, (std::vector<float>{0, 1, 0, -1})[static_cast<size_t>(quarter)]);
+        EXPECT_EQ(sc.cos, (std::vector<float>{1, 0, -1, 0})[static_cast<size_t>(quarter)]);
+    }
+    for (int i = -1000; i <= 1000; i += 7) {
+        const float deg = static_cast<float>(i) + 0.375f;  // exact, and so is deg + 720
+        SCOPED_TRACE(deg);
+        SinCos sc = SinCosDegrees(deg);
+        double rad = static_cast<double>(deg) * 3.14159265358979323846 / 180;
+        EXPECT_NEAR(sc.sin, std::sin(rad), 1e-7);
+        EXPECT_NEAR(sc.cos, std::cos(rad), 1e-7);
+        EXPECT_EQ(SinCosDegrees(deg + 720).sin, SinCosDegrees(deg).sin) << "two more turns";
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 #include "tests/engine/test_world.h"
 
 namespace Engine {
@@ -113,7 +113,7 @@ TEST(Toggle, TapFlipsItThroughTheHitTest) {
 TEST(Toggle, HeadlessTapsReachToggles) {
     ToggleWorld t;
     std::ostringstream errors;
-    ::Platform::Headless headless(t.w.runner, 0.02f, errors);
+    ::Platform::FrameDriver headless(t.w.runner, 0.02f, errors);
     headless.AddProducer([](long frame, std::vector<::Platform::InputEvent>& out) {
         if (frame == 1)
             out.push_back({frame, ::Platform::InputEvent::Kind::Tap, {}, "Switch", false});

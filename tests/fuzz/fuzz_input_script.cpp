@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "fuzz_target.h"
-#include "platform/headless/input_script.h"
+#include "platform/input_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using Platform::InputEvent;

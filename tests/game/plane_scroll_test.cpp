@@ -19,7 +19,7 @@
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
 #include "game/ui/control_ui_panel.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -352,7 +352,7 @@ class EndlessSceneTest : public ::testing::Test {
     static constexpr float kDt = 1.0f / 60;
     TestSupport::Fixture f;
     std::ostringstream tapErrors;
-    Platform::Headless headless{f.runner(), kDt, tapErrors};
+    Platform::FrameDriver headless{f.runner(), kDt, tapErrors};
     Project::App::Autopilot pilot{f.runner(), kDt};
     const char* tapNext = nullptr;  // a producer added by a test taps it in the next frame
 
@@ -513,7 +513,7 @@ class EndlessRoundTripTest : public ::testing::Test {
     static constexpr float kDt = 1.0f / 60;
     TestSupport::Fixture f;
     std::ostringstream tapErrors;
-    Platform::Headless headless{f.runner(), kDt, tapErrors};
+    Platform::FrameDriver headless{f.runner(), kDt, tapErrors};
     const char* tapNext = nullptr;
 
     void SetUp() override {

@@ -17,7 +17,7 @@
 #include "game/scene/content.h"
 #include "game/track/block_opening.h"
 #include "game/track/ground.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -49,7 +49,7 @@ class RailsTest : public ::testing::TestWithParam<RailsCase> {
   protected:
     TestSupport::Fixture f{TestSupport::OneLevel(2, 5)};
     std::ostringstream tapErrors;
-    Platform::Headless headless{f.runner(), kDt, tapErrors};
+    Platform::FrameDriver headless{f.runner(), kDt, tapErrors};
 
     void SetUp() override {
         f.Load();

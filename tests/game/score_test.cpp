@@ -19,7 +19,7 @@
 #include "game/player/player_behavior.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -263,7 +263,7 @@ struct PlayedScene {
     static constexpr float kDt = 1.0f / 60;
     TestSupport::Fixture f;
     std::ostringstream tapErrors;
-    Platform::Headless headless{f.runner(), kDt, tapErrors};
+    Platform::FrameDriver headless{f.runner(), kDt, tapErrors};
     Project::App::Autopilot pilot{f.runner(), kDt};
 
     explicit PlayedScene(bool finger) {

@@ -3,7 +3,7 @@
 // long, a value nested thousands deep), that a fault is one escaped line naming the file and
 // the line, and that whatever a script can feed the game, a recording writes back so that
 // it replays exactly.
-#include "platform/headless/input_script.h"
+#include "platform/input_script.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the mixer: what the engine's audio sources say is what the stream carries —
 // pitch by resampling, one voice per source cut by its next play, silence when a source
 // stops or goes, and a sum that never leaves [-1, 1].
-#include "platform/sdl/mixer.h"
+#include "platform/mixer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-// The headless backend: drives the engine one frame at a time with a fixed frame delta and
-// no window. Input comes from producers (a replayed script, an autopilot) as input events;
-// taps on named buttons and toggles go through the interface's real hit test. What was fed
-// can be recorded in the script format, so a run can be replayed exactly.
+// FrameDriver: runs the engine one frame at a time, the same way for every backend.
+//
+// Input comes from producers (a replayed script, the autopilot) and from the backend's
+// device, all as input events; taps on named buttons and toggles go through the interface's
+// real hit test. What was fed can be recorded in the script format, so a run played in a
+// window or a page replays exactly headless, and the other way round.
 #pragma once
 
 #include <functional>
@@ -11,36 +13,47 @@
 #include <vector>
 
 #include "engine/runner.h"
-#include "platform/headless/input_script.h"
+#include "platform/backend.h"
+#include "platform/input_event.h"
 
 namespace Platform {
 
-class Headless {
-public:
+class FrameDriver {
+  public:
     /// Adds this frame's events (frame numbers count from 1) to the list it is given.
     using Producer = std::function<void(long frame, std::vector<InputEvent>& out)>;
 
-    /// `errors` receives one line for the first tap that cannot be carried out for each reason
-    /// (the first few reasons); ReportRepeatedTapFaults() counts the rest.
-    Headless(Engine::Runner& runner, float dt, std::ostream& errors)
+    /// `dt`: the frame delta in seconds until SetDelta changes it. `errors` receives one line
+    /// for the first tap that cannot be carried out for each reason (the first few reasons);
+    /// ReportRepeatedTapFaults() counts the rest.
+    FrameDriver(Engine::Runner& runner, float dt, std::ostream& errors)
         : runner_(runner), dt_(dt), errors_(errors) {}
 
     void AddProducer(Producer p) { producers_.push_back(std::move(p)); }
     /// Every pointer and key event fed to the game is written here, one line each.
     void Record(std::ostream* out) { record_ = out; }
 
-    /// Runs one frame of the fixed delta with the events due in it.
-    void Step();
+    /// Runs one frame of the current delta with the producers' events due in it, then
+    /// `device` (a backend's events of this frame).
+    void Step(const std::vector<InputEvent>& device = {});
+
+    /// One displayed frame on `backend`: its events and its drawing surface's size as the
+    /// screen, the engine's frame, then the frame's sounds, one vibration for each the game
+    /// asked for, and the picture. False once the player closed the game (no frame ran).
+    /// After a frame that reported a data error (Runtime::dataError) nothing is shown.
+    bool Step(Backend& backend);
+
     /// Sets the delta of the frames from now on, seconds (a window steps each frame's real
     /// time).
     void SetDelta(float dt) { dt_ = dt; }
+    float delta() const { return dt_; }
     /// Frames run so far.
     long frames() const { return frames_; }
     /// Writes one line to `errors` for each reason that more taps than the first could not
     /// be carried out for, with their number, and one for the taps of reasons not shown.
     void ReportRepeatedTapFaults();
 
-private:
+  private:
     void Feed(const InputEvent& e, Engine::Input& input);
     void Tap(const InputEvent& e, std::vector<InputEvent>& now);
     void TapFault(long frame, const std::string& fault);
@@ -57,6 +70,7 @@ private:
     std::vector<InputEvent> releases_;  // the second half of taps, due next frame
     std::ostream* record_ = nullptr;
     long frames_ = 0;
+    int vibrationsSeen_ = 0;  // the runtime's vibration count at the last displayed frame
     std::map<std::string, Repeats> tapFaults_;  // by reason, the reasons shown so far
     long unshownTapFaults_ = 0;                 // taps failed for reasons beyond those
 };

@@ -1,7 +1,8 @@
-#include "platform/headless/headless.h"
+#include "platform/frame_driver.h"
 
 #include "engine/message.h"
 #include "engine/ui.h"
+#include "platform/input_script.h"
 
 namespace Platform {
 
@@ -46,7 +47,7 @@ std::string Named(const std::string& name) { return "'" + Excerpt(name) + "'"; }
 
 }  // namespace
 
-void Headless::TapFault(long frame, const std::string& fault) {
+void FrameDriver::TapFault(long frame, const std::string& fault) {
     if (auto it = tapFaults_.find(fault); it != tapFaults_.end()) {
         ++it->second.count;
         it->second.lastFrame = frame;
@@ -60,7 +61,7 @@ void Headless::TapFault(long frame, const std::string& fault) {
     errors_ << "squashdash: frame " << frame << ": cannot tap: " << fault << "\n";
 }
 
-void Headless::ReportRepeatedTapFaults() {
+void FrameDriver::ReportRepeatedTapFaults() {
     for (const auto& [fault, repeats] : tapFaults_) {
         if (repeats.count == 0) continue;
         errors_ << "squashdash: cannot tap: " << fault << ": " << repeats.count
@@ -73,7 +74,7 @@ void Headless::ReportRepeatedTapFaults() {
     unshownTapFaults_ = 0;
 }
 
-void Headless::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
+void FrameDriver::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
     bool active = false;
     Node* node = FindNamed(runner_.scene(), e.name, active);
     std::string fault;
@@ -91,7 +92,7 @@ void Headless::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
     releases_.push_back({e.frame + 1, InputEvent::Kind::PointerUp, *centre, {}, false});
 }
 
-void Headless::Feed(const InputEvent& e, Input& input) {
+void FrameDriver::Feed(const InputEvent& e, Input& input) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown: input.PointerDown(e.position); break;
         case InputEvent::Kind::PointerMove: input.PointerMove(e.position); break;
@@ -102,13 +103,14 @@ void Headless::Feed(const InputEvent& e, Input& input) {
     if (record_) *record_ << FormatEvent(e) << "\n";
 }
 
-void Headless::Step() {
+void FrameDriver::Step(const std::vector<InputEvent>& device) {
     long frame = ++frames_;
     std::vector<InputEvent> due;
     for (auto& r : releases_) r.frame = frame;
     due.swap(releases_);
     std::vector<InputEvent> produced;
     for (auto& p : producers_) p(frame, produced);
+    produced.insert(produced.end(), device.begin(), device.end());
     for (const InputEvent& e : produced) {
         if (e.kind == InputEvent::Kind::Tap) Tap(e, due);
         else due.push_back(e);
@@ -116,6 +118,22 @@ void Headless::Step() {
     runner_.Frame(dt_, [&](Input& input) {
         for (const InputEvent& e : due) Feed(e, input);
     });
+}
+
+bool FrameDriver::Step(Backend& backend) {
+    std::vector<InputEvent> device;
+    if (!backend.Poll(frames_ + 1, device)) return false;
+    Runtime& rt = runner_.runtime();
+    if (PixelSize size = backend.DrawableSize(); size.width > 0 && size.height > 0)
+        rt.input.SetScreen(size.width, size.height);
+    Step(device);
+    if (rt.dataError()) return true;
+    const Scene& scene = runner_.scene();
+    backend.PlaySound(scene);
+    for (; vibrationsSeen_ < rt.haptics.count(); ++vibrationsSeen_)
+        backend.Vibrate(kVibrationMs);
+    backend.Present(scene);
+    return true;
 }
 
 }  // namespace Platform

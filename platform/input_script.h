@@ -12,18 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
+#include "platform/input_event.h"
 
 namespace Platform {
-
-struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Key, Tap };
-    long frame = 0;
-    Kind kind = Kind::PointerMove;
-    Engine::Vec2 position{0, 0};
-    std::string name;  // the key ("back") or the tapped node
-    bool down = false;
-};
 
 struct ScriptParse {
     std::vector<InputEvent> events;  // sorted by frame, file order within a frame

@@ -1,0 +1,256 @@
+#include "app/game_loop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "engine/data_text.h"
+#include "engine/ui.h"
+#include "game/flow/game_manager.h"
+#include "game/player/player_behavior.h"
+#include "game/track/plane_scroll.h"
+#include "game/ui/menu.h"
+#include "platform/input_script.h"
+
+namespace Project::App {
+
+using namespace Engine;
+using ::Platform::InputEvent;
+using Player::PlayerBehavior;
+
+namespace {
+
+constexpr double kMaxGameSeconds = 600;  // a run that lasts longer ends the process
+// A run held paused (or in slow motion) gains little game time; after this much real time it
+// ends the process all the same.
+constexpr double kMaxRealSeconds = 2 * kMaxGameSeconds;
+constexpr double kSettleSeconds = 2;  // real time for the end panels after the last run
+constexpr double kMaxDelta = 0.1;        // a stall (a dragged window) does not jump the game ahead
+// Frames run at once at most when the page goes out of sight before the pause button is
+// pressed: the finger lifted, then the press.
+constexpr int kHiddenFrames = 2;
+
+// Reads the input script at `path` into `events`; a fault is one line on `err`.
+bool ReadScript(const std::string& path, std::vector<InputEvent>& events, std::ostream& err) {
+    Engine::FileText text = Engine::ReadFileCapped(path, ::Platform::kMaxScriptBytes);
+    if (!text.text) {
+        Tell(err, "cannot read input script " + ShownPath(path) + ": " + text.fault);
+        return false;
+    }
+    auto parsed = ::Platform::ParseInputScript(*text.text, path);
+    if (!parsed.error.empty()) {
+        Tell(err, parsed.error);
+        return false;
+    }
+    events = std::move(parsed.events);
+    return true;
+}
+
+// Presses the scene's play button, as the player would: the menu's play button in the
+// game, the start button of the endless scene.
+void StartRun(const Engine::Scene& scene) {
+    Node* play = scene.Find("BtnPlay");
+    if (auto* button = play ? play->Get<UI::ButtonPlay>() : nullptr) {
+        button->OnButtonClick();
+        return;
+    }
+    if (!Game::StartEndless())
+        if (GameManager* manager = GameManager::instance()) manager->IsPlay();
+}
+
+// The nearest-rank percentile `p` (0 to 100) of `values`; 0 when empty.
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    size_t rank = static_cast<size_t>(std::ceil(p / 100 * static_cast<double>(values.size())));
+    return values[std::clamp<size_t>(rank, 1, values.size()) - 1];
+}
+
+double Round2(double v) {
+    return std::round(v * 100) / 100;
+}
+
+// A run is on from the play button until its end, and the pause button can take a tap.
+bool RunIsOn(const Scene& scene) {
+    PlayerBehavior* player = PlayerBehavior::instance();
+    if (!player || player->ending() != PlayerBehavior::Ending::None) return false;
+    Node* menu = scene.Find("PanelMenu");
+    if (menu && menu->activeInHierarchy()) return false;
+    Node* pause = scene.Find("BtnPause");
+    auto* button = pause && pause->activeInHierarchy() ? pause->Get<Button>() : nullptr;
+    return button && button->clickable();
+}
+
+}  // namespace
+
+GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend& backend,
+                   bool untilClosed, std::ostream& err)
+    : options_(options),
+      session_(session),
+      backend_(backend),
+      untilClosed_(untilClosed),
+      err_(err),
+      driver_(*session.runner, options.dt, err),
+      pilot_(*session.runner, options.dt),
+      soakSeeds_(options.seed) {}
+
+bool GameLoop::Start() {
+    const Options& o = options_;
+    if (!o.inputFile.empty() && !ReadScript(o.inputFile, script_, err_)) return false;
+    driver_.AddProducer([this](long frame, std::vector<InputEvent>& out) {
+        while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= frame)
+            out.push_back(script_[nextScripted_++]);
+    });
+    if (!o.recordFile.empty()) {
+        if (std::string fault = OwnFileFault("--record", o.recordFile, o); !fault.empty()) {
+            Tell(err_, fault);
+            return false;
+        }
+        record_.open(o.recordFile, std::ios::binary | std::ios::trunc);
+        if (!record_) {
+            Tell(err_, "cannot write the recording to " + ShownPath(o.recordFile) + ": " +
+                           std::generic_category().message(errno));
+            return false;
+        }
+        driver_.Record(&record_);
+    }
+    if (o.autoplay) {
+        pilot_.continueAfterRun = o.runs > 1;
+        if (o.soak) pilot_.Monkey(10, o.seed);
+        driver_.AddProducer([this](long frame, auto& events) { pilot_.Produce(frame, events); });
+    }
+    driver_.AddProducer([this](long frame, auto& out) { TapPauseWhenAllowed(frame, out); });
+    return true;
+}
+
+bool GameLoop::Frame() {
+    const Options& o = options_;
+    Runtime& rt = *session_.runtime;
+    if (exitCode_ != 0) return false;
+    if (o.frames && driver_.frames() >= *o.frames) return false;
+    if (!o.frames && !untilClosed_) {
+        if (stopAt_ >= 0 && rt.time.realtime() >= stopAt_) return false;
+        if (rt.time.time() - runStartedAt_ >= kMaxGameSeconds) return false;
+        if (rt.time.realtime() - runStartedReal_ >= kMaxRealSeconds) return false;
+    }
+    bool fresh = session_.runner->loads() != seenLoads_;  // this frame starts a new scene
+    seenLoads_ = session_.runner->loads();
+    // A soak gives every run a seed of its own, drawn from the one it was started with.
+    if (fresh && o.soak && seenLoads_ > 1) rt.random.Seed(soakSeeds_.Next64());
+
+    // Headless frames step the fixed delta; a window or a page steps the real time of each
+    // frame unless --dt was given.
+    const double now = backend_.Seconds();
+    if (!o.headless) {
+        double real = std::min(now - frameStart_, kMaxDelta);
+        driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : static_cast<float>(real));
+    }
+    restartClock_ = false;
+    frameStart_ = now;
+    if (!driver_.Step(backend_)) return false;
+    if (!o.recordFile.empty()) CheckRecording();
+    if (rt.dataError()) {
+        Tell(err_, *rt.dataError());
+        exitCode_ = 2;
+        return false;
+    }
+    if (!o.headless) {
+        if (firstFrameMs_ < 0)
+            firstFrameMs_ = backend_.Seconds() * 1000;
+        else
+            frameMs_.push_back((backend_.Seconds() - now) * 1000);
+    }
+    NoteRuns(fresh);
+    return true;
+}
+
+void GameLoop::NoteRuns(bool fresh) {
+    const Options& o = options_;
+    Runtime& rt = *session_.runtime;
+    if (fresh) {
+        // The manager has started: the store's "level" is the level of this run.
+        runs_.Begin(rt.store().GetInt("level"));
+        recorded_ = false;
+        runStartedAt_ = rt.time.time();
+        runStartedReal_ = rt.time.realtime();
+        // The autopilot taps the play button itself, through the input layer.
+        if (o.play && !o.autoplay) StartRun(session_.runner->scene());
+    }
+    if (!recorded_ && RunEnded()) {
+        recorded_ = true;
+        runs_.End(rt.store());
+        // Let the end panels open before the process ends.
+        if (runs_.ended() >= (o.autoplay ? o.runs : 1) && stopAt_ < 0)
+            stopAt_ = rt.time.realtime() + kSettleSeconds;
+    }
+}
+
+// Notes the error as soon as the recording's stream has failed (a full disk), and stops
+// recording: the first error is the one to report.
+void GameLoop::CheckRecording() {
+    if (recordFailed_ || record_) return;
+    FailRecording(errno);
+    driver_.Record(nullptr);
+}
+
+void GameLoop::FailRecording(int error) {
+    recordFailed_ = true;
+    recordFault_ = error != 0 ? std::generic_category().message(error) : "the write failed";
+}
+
+bool GameLoop::Finish() {
+    driver_.ReportRepeatedTapFaults();
+    if (options_.recordFile.empty()) return true;
+    if (!recordFailed_) {
+        errno = 0;
+        record_.close();
+        if (!record_) FailRecording(errno);
+    }
+    if (!recordFailed_) return true;
+    Tell(err_, "cannot write the recording to " + ShownPath(options_.recordFile) + ": " +
+                   recordFault_);
+    return false;
+}
+
+void GameLoop::PageHidden() {
+    restartClock_ = true;
+    pausePending_ = RunIsOn(session_.runner->scene()) && session_.runtime->time.timeScale() > 0;
+    for (int i = 0; i < kHiddenFrames && pausePending_; ++i) {
+        if (!Frame()) break;
+        restartClock_ = true;
+    }
+    // The press was fed in the last frame; its release, the click, is due in the next.
+    if (pauseTappedAt_ > 0 && pauseTappedAt_ == driver_.frames()) Frame();
+    restartClock_ = true;
+}
+
+// The pause button is pressed once the finger is off the screen and the time scale lets
+// a pause through (a slow motion refuses it); a run that ended meanwhile needs none.
+void GameLoop::TapPauseWhenAllowed(long frame, std::vector<InputEvent>& out) {
+    if (!pausePending_) return;
+    const Runtime& rt = *session_.runtime;
+    if (!RunIsOn(session_.runner->scene()) || rt.time.timeScale() == 0) {
+        pausePending_ = false;
+        return;
+    }
+    if (rt.input.pointerHeld() || rt.time.timeScale() < 1) return;
+    out.push_back({frame, InputEvent::Kind::Tap, {}, "BtnPause", false});
+    pausePending_ = false;
+    pauseTappedAt_ = frame;
+}
+
+nlohmann::ordered_json GameLoop::Summary() const {
+    auto summary = Summarize(session_, driver_.frames(), runs_, options_.autoplay);
+    if (!options_.headless) {
+        summary["perf"] = {{"frameMsP50", Round2(Percentile(frameMs_, 50))},
+                           {"frameMsP99", Round2(Percentile(frameMs_, 99))},
+                           {"firstFrameMs", Round2(firstFrameMs_)}};
+        summary["vibrationsCounted"] = backend_.vibrations();
+        summary["soundsMixed"] = backend_.soundsStarted();
+    }
+    return summary;
+}
+
+}  // namespace Project::App

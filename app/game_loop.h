@@ -1,0 +1,104 @@
+// GameLoop: the frames of one process of the game, on any backend.
+//
+// It feeds the frame driver from the input script, the autopilot and the backend, steps
+// the frame delta (the fixed --dt headless or when given, else each frame's real time),
+// notes where each run begins and ends for the summary, and decides when the process is
+// done: after --frames, a short while after the last autoplayed run, after ten minutes of
+// game time (or twenty of real time) in one run, or (a person playing in a window or a page) only when the player closes it.
+// The desktop loop calls Frame until it returns false; a browser calls it once per
+// animation frame.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <ostream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/autopilot.h"
+#include "app/options.h"
+#include "app/session.h"
+#include "app/summary.h"
+#include "engine/random.h"
+#include "platform/backend.h"
+#include "platform/frame_driver.h"
+
+namespace Project::App {
+
+class GameLoop {
+  public:
+    /// `untilClosed`: the process ends only when the player closes it (a person playing).
+    GameLoop(const Options& options, Session& session, Platform::Backend& backend, bool untilClosed,
+             std::ostream& err);
+
+    /// Reads the input script and opens the recording that the options name. False after
+    /// writing why to `err` (the process should end with exit code 2).
+    bool Start();
+
+    /// Runs one frame. False once the process is done, or when a data error stopped it
+    /// (exitCode() is then 2); no frame ran then.
+    bool Frame();
+    int exitCode() const { return exitCode_; }
+
+    /// The page went out of sight: the finger is lifted, and a run that is on is paused
+    /// through the pause button, at once or as soon as a slow motion allows. The frames
+    /// that takes run at once, at the fixed delta, since a hidden page gets no animation
+    /// frames.
+    void PageHidden();
+    /// The page is back: the next frame's delta is the fixed one, so the time spent away
+    /// never jumps the runner ahead.
+    void PageShown() { restartClock_ = true; }
+
+    /// After the last frame: reports the taps that failed more than once, and writes out the
+    /// rest of the recording. False after saying why the recording is incomplete (the
+    /// process should end with exit code 1).
+    bool Finish();
+
+    /// Writes what was recorded so far (--record) out to its file.
+    void FlushRecording() { record_.flush(); }
+
+    /// The summary that --summary prints; a game that draws adds its frame times ("perf")
+    /// and what its device did.
+    nlohmann::ordered_json Summary() const;
+
+    Platform::FrameDriver& driver() { return driver_; }
+
+  private:
+    void NoteRuns(bool fresh);
+    void CheckRecording();
+    void FailRecording(int error);
+    void TapPauseWhenAllowed(long frame, std::vector<Platform::InputEvent>& out);
+
+    const Options options_;
+    Session& session_;
+    Platform::Backend& backend_;
+    const bool untilClosed_;
+    std::ostream& err_;
+    Platform::FrameDriver driver_;
+    Autopilot pilot_;
+    std::vector<Platform::InputEvent> script_;
+    size_t nextScripted_ = 0;
+    std::ofstream record_;
+    bool recordFailed_ = false;
+    std::string recordFault_;  // why the recording is incomplete
+
+    RunLog runs_;
+    Engine::Random soakSeeds_;
+    int seenLoads_ = 0;
+    bool recorded_ = false;
+    double runStartedAt_ = 0, runStartedReal_ = 0;
+    double stopAt_ = -1;  // real time at which the process ends, once the last run has ended
+    int exitCode_ = 0;
+
+    bool pausePending_ = false;  // the page was hidden during a run that is not paused yet
+    long pauseTappedAt_ = 0;     // the frame the pause button was last pressed in
+    bool restartClock_ = true;   // the next frame steps the fixed delta
+    double frameStart_ = 0;      // backend seconds at the start of the frame
+    std::vector<double> frameMs_;
+    double firstFrameMs_ = -1;
+};
+
+}  // namespace Project::App

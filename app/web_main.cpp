@@ -1,0 +1,158 @@
+// The page's entry: the game in a browser (the web backend around a session).
+//
+// The page's glue (platform/web/page/page.js) hands main() the page's URL parameters as the
+// executable's flags (?seed=3&autoplay=1 is --seed 3 --autoplay) and calls the functions
+// exported below: the summary hook, the page going out of sight and back, the phone's back
+// button. Frames run on the browser's animation frames.
+#include <emscripten.h>
+#include <malloc.h>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/body_pictures.h"
+#include "app/game_loop.h"
+#include "app/session.h"
+#include "app/summary.h"
+#include "engine/ui.h"
+#include "game/ui/control_ui_panel.h"
+#include "platform/web/web_backend.h"
+
+namespace {
+
+using namespace Project::App;
+
+struct Page {
+    Options options;
+    std::unique_ptr<Platform::WebBackend> backend;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<GameLoop> loop;
+    std::string text;  // what the last exported call returned
+};
+
+Page page;
+
+EM_JS(void, squash_page_error, (const char* text), {
+    var message = UTF8ToString(text);
+    if (Module["squashdash"] && Module["squashdash"].fail)
+        Module["squashdash"].fail(message);
+    else
+        console.error(message);
+});
+
+EM_JS(void, squash_page_started, (), {
+    if (Module["squashdash"] && Module["squashdash"].started) Module["squashdash"].started();
+});
+
+int Fail(const std::string& message) {
+    std::cerr << "squashdash: " << message << "\n";
+    squash_page_error(message.c_str());
+    return 2;
+}
+
+void Frame() {
+    if (page.loop->Frame()) return;
+    emscripten_cancel_main_loop();
+    if (page.loop->exitCode() != 0) squash_page_error("the game stopped on bad data");
+}
+
+// Any panel of the interface is open now (the back button has something to close).
+bool AnyPanelOpen() {
+    bool open = false;
+    std::vector<const Engine::Node*> stack(page.session->runner->scene().roots().begin(),
+                                           page.session->runner->scene().roots().end());
+    while (!stack.empty()) {
+        const Engine::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* panel = n->Get<Project::UI::ControlUIPanel>(); panel && panel->isOpen())
+            open = true;
+        stack.insert(stack.end(), n->children().begin(), n->children().end());
+    }
+    return open;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.options.headless) return Fail("the page always draws; drop headless");
+    page.options = parsed.options;
+
+    std::string error;
+    page.backend = Platform::WebBackend::Open(error);
+    if (!page.backend) return Fail(error);
+    OpenResult opened = OpenSession(page.options, page.backend->Store());
+    if (!opened.session) return Fail(opened.error);
+    page.session = std::move(opened.session);
+    Session& s = *page.session;
+    if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterBodyPictures(s, r); },
+                                    error))
+        return Fail(error);
+
+    // A page runs until it is closed; the autopilot's last run stays on screen.
+    page.loop = std::make_unique<GameLoop>(page.options, s, *page.backend, true, std::cerr);
+    if (!page.loop->Start()) return Fail("cannot start: see the console");
+    squash_page_started();
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
+
+extern "C" {
+
+/// The summary, exactly as --summary prints it (without the line's end).
+EMSCRIPTEN_KEEPALIVE const char* squash_summary() {
+    if (!page.loop) return "";
+    page.text = DumpSummary(page.loop->Summary());
+    return page.text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void squash_page_hidden() {
+    if (page.loop) page.loop->PageHidden();
+}
+
+EMSCRIPTEN_KEEPALIVE void squash_page_shown() {
+    if (page.loop) page.loop->PageShown();
+}
+
+/// The phone's back button. 1 when the game takes it (a panel is open, which the back key
+/// closes on Android), 0 when there is nothing to close and the page may be left.
+EMSCRIPTEN_KEEPALIVE int squash_back_button() {
+    if (!page.loop || !AnyPanelOpen()) return 0;
+    page.backend->TapBackKey();
+    return 1;
+}
+
+/// Bytes of the fixed heap allocated now, and the most the allocator ever took from it (for
+/// measuring the module's memory).
+EMSCRIPTEN_KEEPALIVE int squash_heap_in_use() {
+    return static_cast<int>(mallinfo().uordblks);
+}
+EMSCRIPTEN_KEEPALIVE int squash_heap_taken() {
+    return static_cast<int>(mallinfo().arena);
+}
+
+/// Writes the recording (--record) out to its file, so the page can read it.
+EMSCRIPTEN_KEEPALIVE void squash_flush_recording() {
+    if (page.loop) page.loop->FlushRecording();
+}
+
+/// The centre of the active node `name` in canvas pixels from the top left, as "x,y"; empty
+/// when it is not on screen or something covers it there (a tap would not reach it).
+EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
+    page.text.clear();
+    if (!page.session) return "";
+    Engine::Scene& scene = page.session->runner->scene();
+    Engine::Node* n = scene.Find(name);
+    if (!n || !n->activeInHierarchy()) return "";
+    auto centre = Engine::ScreenCentre(*n);
+    if (centre && Engine::HitTestNode(scene, *centre) == n) {
+        const float height = static_cast<float>(page.backend->DrawableSize().height);
+        page.text = std::to_string(centre->x) + "," + std::to_string(height - centre->y);
+    }
+    return page.text.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,300 @@
+// The page's glue around the game's WebAssembly module (squashdash.js, squashdash.wasm).
+//
+// It turns the URL's parameters into the game's flags (?seed=3&autoplay=1), loads the module
+// with a progress bar, and hands the module what only a page has: the first finger or the
+// mouse as the pointer, the phone's back button (a history entry of our own on Android),
+// Web Audio (unlocked by the first touch or click), the page going out of sight, the
+// service worker that keeps the game playable offline. The game itself is all C++.
+//
+// window.squashdash is the page's hook for tests and tools:
+//   summary()      the summary JSON text, exactly as the --summary flag prints it
+//   where(name)    the centre of a node of the interface where a tap reaches it, in CSS
+//                  pixels; null while it is hidden or covered
+//   recording()    the input recorded so far (with ?record=1), one JSON object a line
+//   renderers()    renderers made (one more after each lost and restored WebGL context)
+//   audioState()   "running", "suspended", ... or "none" without Web Audio
+//   ready          a promise settled once the game runs its frames
+(function () {
+  "use strict";
+
+  var canvas = document.getElementById("canvas");
+  var loading = document.getElementById("loading");
+  var fill = document.getElementById("fill");
+  var params = new URLSearchParams(location.search);
+  var android = /Android/i.test(navigator.userAgent);
+
+  // The URL parameters the game takes, as its own flags; any other parameter is left alone.
+  var VALUE_FLAGS = ["seed", "dt", "frames", "runs", "mode", "platform"];
+  var SWITCHES = ["autoplay", "play", "soak"];
+  var INPUT_FILE = "/input.jsonl", RECORD_FILE = "/record.jsonl";
+
+  function flags() {
+    var args = [];
+    VALUE_FLAGS.forEach(function (name) {
+      if (params.has(name)) args.push("--" + name, params.get(name));
+    });
+    SWITCHES.forEach(function (name) {
+      var value = params.get(name);
+      if (value !== null && value !== "0" && value !== "false") args.push("--" + name);
+    });
+    if (!params.has("platform")) args.push("--platform", android ? "android" : "web");
+    if (params.has("input")) args.push("--input", INPUT_FILE);
+    if (params.has("record")) args.push("--record", RECORD_FILE);
+    return args;
+  }
+
+  function fail(text) {
+    loading.classList.add("hidden");
+    document.getElementById("message-text").textContent = text;
+    document.getElementById("message").classList.remove("hidden");
+    rejectReady(new Error(text));
+  }
+
+  var noticeTimer = 0;
+  function notice(text) {
+    var box = document.getElementById("notice");
+    box.textContent = text;
+    box.classList.remove("hidden");
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { box.classList.add("hidden"); }, 6000);
+  }
+
+  var resolveReady, rejectReady;
+  var hook = window.squashdash = {
+    ready: new Promise(function (resolve, reject) { resolveReady = resolve; rejectReady = reject; }),
+    summary: function () { return text("squash_summary"); },
+    where: function (name) {
+      var xy = text("squash_where", name).split(",").map(Number);
+      if (xy.length !== 2) return null;
+      var r = canvas.getBoundingClientRect();
+      return { x: r.left + xy[0] * r.width / canvas.width, y: r.top + xy[1] * r.height / canvas.height };
+    },
+    recording: function () {
+      call("squash_flush_recording");
+      try { return Module.FS.readFile(RECORD_FILE, { encoding: "utf8" }); } catch (e) { return ""; }
+    },
+    renderers: function () { return call("squash_renderers_made") || 0; },
+    audioState: function () { return audio ? audio.state : "none"; },
+    // What the module asks of the page (through Module.squashdash).
+    audio: null,
+    fail: fail,
+    started: function () {
+      loading.classList.add("hidden");
+      resolveReady();
+    },
+  };
+  hook.ready.catch(function () {});
+
+  // An exported function of the module, once it runs (0 before).
+  function call(name) {
+    var f = window.Module && Module["_" + name];
+    return f && Module.calledRun ? f.apply(null, Array.prototype.slice.call(arguments, 1)) : 0;
+  }
+  // An exported function that returns text; "" before the module runs.
+  function text(name, arg) {
+    if (!window.Module || !Module.calledRun) return "";
+    return arg === undefined ? Module.ccall(name, "string", [], [])
+                             : Module.ccall(name, "string", ["string"], [arg]);
+  }
+
+  // --- Sound ------------------------------------------------------------------------------
+  // The game's mixer fills a Web Audio processor; browsers start audio suspended until the
+  // page is touched or clicked, so the first gesture resumes it.
+  var audio = null, gestured = false;
+  (function startAudio() {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      audio = new Context();
+    } catch (e) {
+      return;
+    }
+    var processor = audio.createScriptProcessor(2048, 0, 1);
+    processor.onaudioprocess = function (e) {
+      var out = e.outputBuffer.getChannelData(0);
+      var ptr = call("squash_audio_mix", out.length);
+      if (ptr) out.set(Module.HEAPF32.subarray(ptr >> 2, (ptr >> 2) + out.length));
+      else out.fill(0);
+    };
+    processor.connect(audio.destination);
+    hook.audio = audio;
+  })();
+
+  function unlock() {
+    gestured = true;
+    if (audio && audio.state !== "running" && !document.hidden) audio.resume().catch(function () {});
+    if (android) keepBackEntry();
+  }
+  ["touchend", "mouseup", "keydown"].forEach(function (type) {
+    window.addEventListener(type, unlock, true);
+  });
+
+  // --- The pointer --------------------------------------------------------------------------
+  // Canvas pixels from the top left; the first finger drives the pointer, other fingers
+  // change nothing, the mouse works while no finger is down.
+  var finger = null, mouseDown = false, last = [0, 0];
+  function at(clientX, clientY) {
+    var r = canvas.getBoundingClientRect();
+    last = [(clientX - r.left) * canvas.width / r.width, (clientY - r.top) * canvas.height / r.height];
+    return last;
+  }
+  function pointer(kind, xy) { call("squash_pointer", kind, xy[0], xy[1]); }
+  function touchOf(list) {
+    for (var i = 0; i < list.length; ++i) if (list[i].identifier === finger) return list[i];
+    return null;
+  }
+  var opts = { passive: false };
+  canvas.addEventListener("touchstart", function (e) {
+    e.preventDefault();
+    if (finger !== null || mouseDown) return;
+    var t = e.changedTouches[0];
+    finger = t.identifier;
+    pointer(0, at(t.clientX, t.clientY));
+  }, opts);
+  canvas.addEventListener("touchmove", function (e) {
+    e.preventDefault();
+    var t = touchOf(e.changedTouches);
+    if (t) pointer(1, at(t.clientX, t.clientY));
+  }, opts);
+  function touchEnd(e) {
+    e.preventDefault();
+    var t = touchOf(e.changedTouches);
+    if (!t) return;
+    finger = null;
+    pointer(2, at(t.clientX, t.clientY));
+  }
+  canvas.addEventListener("touchend", touchEnd, opts);
+  canvas.addEventListener("touchcancel", touchEnd, opts);
+  canvas.addEventListener("mousedown", function (e) {
+    if (e.button !== 0 || finger !== null) return;
+    mouseDown = true;
+    pointer(0, at(e.clientX, e.clientY));
+  });
+  window.addEventListener("mousemove", function (e) {
+    if (mouseDown) pointer(1, at(e.clientX, e.clientY));
+  });
+  window.addEventListener("mouseup", function (e) {
+    if (e.button !== 0 || !mouseDown) return;
+    mouseDown = false;
+    pointer(2, at(e.clientX, e.clientY));
+  });
+  ["gesturestart", "dblclick", "contextmenu"].forEach(function (type) {
+    canvas.addEventListener(type, function (e) { e.preventDefault(); });
+  });
+
+  // --- The back key -------------------------------------------------------------------------
+  // Escape everywhere; on Android the phone's back button too: the page keeps one history
+  // entry of its own, and going back from it is the back key. When the game has no panel
+  // to close, the entry is not put back, so the next press leaves the page.
+  window.addEventListener("keydown", function (e) {
+    if (e.key === "Escape" && !e.repeat) call("squash_back_key", 1);
+  });
+  window.addEventListener("keyup", function (e) {
+    if (e.key === "Escape") call("squash_back_key", 0);
+  });
+  function keepBackEntry() {
+    if (!history.state || !history.state.squashdash) history.pushState({ squashdash: true }, "");
+  }
+  window.addEventListener("popstate", function () {
+    if (android && call("squash_back_button")) keepBackEntry();
+  });
+
+  // --- Leaving the page -----------------------------------------------------------------
+  // Out of sight, the finger is let go, a run is paused through the pause menu and the sound
+  // is suspended; back in sight, the game goes on from where it was.
+  document.addEventListener("visibilitychange", function () {
+    if (document.hidden) {
+      if (finger !== null || mouseDown) {
+        finger = null;
+        mouseDown = false;
+        pointer(2, last);
+      }
+      call("squash_page_hidden");
+      if (audio && audio.state === "running") audio.suspend().catch(function () {});
+    } else {
+      call("squash_page_shown");
+      if (audio && gestured) audio.resume().catch(function () {});
+    }
+  });
+
+  // --- Starting ---------------------------------------------------------------------------
+  function hasWebGL2() {
+    try {
+      return !!document.createElement("canvas").getContext("webgl2");
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // Fetches the module's code with the progress bar and compiles it as it arrives.
+  function instantiate(imports, receive) {
+    fetch("squashdash.wasm").then(function (response) {
+      if (!response.ok) throw new Error("squashdash.wasm: HTTP " + response.status);
+      var total = Number(response.headers.get("Content-Length")) || 0, seen = 0;
+      var reader = response.body.getReader();
+      var counted = new ReadableStream({
+        pull: function (controller) {
+          return reader.read().then(function (part) {
+            if (part.done) return controller.close();
+            seen += part.value.byteLength;
+            if (total) fill.style.width = Math.min(100, 100 * seen / total) + "%";
+            controller.enqueue(part.value);
+          });
+        },
+      });
+      var body = new Response(counted, { headers: { "Content-Type": "application/wasm" } });
+      return WebAssembly.instantiateStreaming(body, imports);
+    }).then(function (result) {
+      fill.style.width = "100%";
+      receive(result.instance, result.module);
+    }).catch(function (e) {
+      fail("The game could not be loaded (" + e.message + "). Check the connection and reload.");
+    });
+    return {};
+  }
+
+  function start(inputText) {
+    window.Module = {
+      canvas: canvas,
+      arguments: flags(),
+      squashdash: hook,
+      instantiateWasm: instantiate,
+      storageRefused: function () {
+        notice("This browser keeps nothing for this page (private browsing?): your progress lasts until it is closed.");
+      },
+      preRun: [function () {
+        if (inputText !== null) Module.FS.writeFile(INPUT_FILE, inputText);
+      }],
+      printErr: function (text) { console.warn(text); },
+      onAbort: function (what) { fail("The game stopped: " + what); },
+    };
+    var script = document.createElement("script");
+    script.src = "squashdash.js";
+    script.onerror = function () { fail("The game could not be loaded. Check the connection and reload."); };
+    document.body.appendChild(script);
+  }
+
+  if (!hasWebGL2()) {
+    fail("Squash Dash draws with WebGL 2, which this browser does not offer or has switched off. " +
+         "An up-to-date Chrome, Firefox, Edge or Safari has it.");
+    return;
+  }
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register("sw.js").catch(function () {});
+  }
+  // ?input=FILE replays a recorded input file of this site.
+  var input = params.get("input");
+  if (input === null) {
+    start(null);
+  } else {
+    var url = new URL(input, location.href);
+    if (url.origin !== location.origin) {
+      fail("The input file must come from this site: " + input);
+      return;
+    }
+    fetch(url).then(function (r) {
+      if (!r.ok) throw new Error("HTTP " + r.status);
+      return r.text();
+    }).then(start, function (e) { fail("Cannot read the input file " + input + ": " + e.message); });
+  }
+})();

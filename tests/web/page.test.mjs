@@ -1,0 +1,330 @@
+// The game in a real browser: Debian's Chromium, headless, WebGL 2 through SwiftShader, in a
+// phone-sized context with touch, played through real touches and the page's hook.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import {
+  ANDROID_UA, colours, drag, launch, openGame, phone, runNative, screenshot, serve, summary,
+  tap, tempDir, waitFor, where, withoutDevice,
+} from "./support.mjs";
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+// Fixed frames, so that a run in the page can be replayed exactly headless.
+const DT = "0.016666668";
+// SwiftShader draws every pixel on the CPU: the tests that play whole runs use a small
+// phone so that they take seconds, not minutes.
+const SMALL = { viewport: { width: 180, height: 320 }, scale: 1 };
+// A phone at a device pixel ratio of 2, for what needs no more.
+const PHONE = { scale: 2 };
+
+async function withPhone(options, body) {
+  const context = await phone(browser, options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+}
+
+test("the menu is drawn, sharp, at the phone's pixel ratio", () => withPhone({}, async (context) => {
+  const page = await openGame(context, server.url);
+  const s = await summary(page);
+  assert.equal(s.menuOpen, true);
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [1080, 1920]);
+  await page.waitForTimeout(300);
+  const shot = await screenshot(page, "menu");
+  assert.ok(colours(shot) > 50, "the menu is drawn, not one colour");
+  assert.ok(s.perf.firstFrameMs > 0);
+  assert.deepEqual(page.errors, []);
+}));
+
+// A finger taps PLAY and drags: the page's shape is the one the same input gives headless
+// on the same screen, and so is everything else the summary shows. A second finger on the
+// screen changes nothing.
+test("a touch drag shapes the runner exactly as the same drag does headless", () => withPhone({ scale: 2 }, async (context) => {
+  const page = await openGame(context, server.url, { seed: 3, dt: DT, record: 1 });
+  await tap(page, "BtnPlay");
+  const started = await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "the run" });
+  assert.equal(started.sizeY, 1);
+  const x = 180, y = 420;  // CSS pixels: 360, 840 of the canvas, where PLAY was tapped too
+  const up = Array.from({ length: 12 }, (_, i) => ({ x, y: y - 8 * i }));
+  await drag(page, up, { others: [{ x: 60, y: 600, id: 7 }] });
+  await page.waitForTimeout(100);
+  const [text, recording] = await page.evaluate(() => [window.squashdash.summary(), window.squashdash.recording()]);
+  const s = JSON.parse(text);
+  assert.ok(s.sizeY > 1.2, "dragging up stretched the runner: " + s.sizeY);
+  for (const line of recording.trim().split("\n"))
+    assert.equal(JSON.parse(line).x, 360, "canvas pixels, and only the first finger: " + line);
+
+  const t = tempDir();
+  try {
+    writeFileSync(join(t.dir, "page.jsonl"), recording);
+    const headless = runNative(["--headless", "--seed", "3", "--dt", DT, "--screen", "720x1280",
+                                "--platform", "web", "--frames", String(s.frames), "--input",
+                                join(t.dir, "page.jsonl"), "--data-dir", join(t.dir, "data"), "--summary"]);
+    assert.equal(headless.code, 0, headless.err);
+    const h = JSON.parse(headless.out);
+    assert.equal(s.sizeY, h.sizeY);
+    assert.equal(s.sizeZ, h.sizeZ);
+    assert.deepEqual(withoutDevice(s), h);
+  } finally {
+    t.remove();
+  }
+}));
+
+test("the autopilot finishes the level and the finish panel is on screen", () => withPhone(SMALL, async (context) => {
+  await context.addInitScript(() => {
+    window.vibrated = [];
+    navigator.vibrate = (ms) => (window.vibrated.push(ms), true);
+  });
+  const dt = "0.033333335";
+  const page = await openGame(context, server.url, { seed: 3, dt, autoplay: 1 });
+  const s = await waitFor(page, (s) => s.runs?.[0]?.outcome !== "running" && s.panels.Star2,
+                          { timeout: 90000, what: "the finish" });
+  assert.equal(s.runs[0].outcome, "finish");
+  assert.equal(s.store.level, 1);
+  assert.ok(colours(await screenshot(page, "finish")) > 50);
+  const t = tempDir();
+  const headless = runNative(["--headless", "--seed", "3", "--dt", dt, "--screen", "180x320",
+                              "--autoplay", "--summary", "--data-dir", t.dir]);
+  t.remove();
+  assert.deepEqual(s.runs, JSON.parse(headless.out).runs, "the run headless on the same screen");
+  const vibrated = await page.evaluate(() => window.vibrated);
+  assert.equal(vibrated.length, s.vibrations, "every vibration reached navigator.vibrate");
+  assert.ok(vibrated.every((ms) => ms === 50));
+}));
+
+// The whole game by touch: a finished level goes on to the next, the shop turns its pages,
+// the pause button pauses, the endless scroller starts.
+test("the whole game plays by touch: next level, shop, pause, endless", () => withPhone(SMALL, async (context) => {
+  const page = await openGame(context, server.url, { seed: 3, dt: "0.033333335", autoplay: 1 });
+  await waitFor(page, (s) => s.runs?.[0]?.outcome === "finish" && s.panels.Star2, { timeout: 90000, what: "the finish" });
+  await tap(page, "BtnNext");
+  // The reward is counted in, the scene restarts on the next level (and the autopilot plays
+  // it at once).
+  let s = await waitFor(page, (s) => s.runs.length >= 2, { timeout: 30000, what: "level 1" });
+  assert.equal(s.runs[1].level, 1);
+  assert.equal(s.store.level, 1);
+  const wallet = s.store.gem;
+  await page.goto(server.url + "?seed=3");
+  await page.evaluate(() => window.squashdash.ready);
+  await waitFor(page, (s) => s.frames > 2 && s.wallet === wallet, { what: "the stored wallet" });
+  await tap(page, "BtnShop");
+  s = await waitFor(page, (s) => s.panels.Shop, { what: "the shop" });
+  await tap(page, "BtnNextPage");
+  await waitFor(page, (s) => s.shop.page !== 0, { what: "another page of the shop" });
+  await tap(page, "BtnBuy");  // 9 gems do not buy a body: nothing happens
+  await page.waitForTimeout(200);
+  assert.equal((await summary(page)).wallet, wallet);
+  await tap(page, "BtnShopClose");
+  await tap(page, "BtnPlay");
+  await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "a run of level 1" });
+  await tap(page, "BtnPause");
+  await waitFor(page, (s) => s.paused && s.panels.PanelPause, { what: "the pause panel" });
+  await tap(page, "BtnResume");
+  await waitFor(page, (s) => !s.paused, { what: "the run going on" });
+  await page.goto(server.url);
+  await page.evaluate(() => window.squashdash.ready);
+  await waitFor(page, (s) => s.frames > 2);
+  await tap(page, "BtnEndless");
+  await waitFor(page, (s) => s.blocksPassed !== undefined, { timeout: 30000, what: "the endless scene" });
+  await tap(page, "BtnEndlessPlay");
+  await waitFor(page, (s) => s.blocksPassed > 0 || s.outcome !== "running", { timeout: 30000, what: "endless blocks" });
+  assert.deepEqual(page.errors, []);
+}));
+
+test("sound switched off stays off after a reload", () => withPhone(PHONE, async (context) => {
+  const page = await openGame(context, server.url);
+  assert.equal((await summary(page)).sound, true);
+  await tap(page, "BtnSettings");
+  await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
+  await tap(page, "ToggleSound");
+  let s = await waitFor(page, (s) => !s.sound, { what: "sound off" });
+  assert.equal(s.store.disablesound, 1);
+  assert.equal(await page.evaluate(() => localStorage.getItem("squashdash.disablesound")), "1");
+  await page.reload();
+  await page.evaluate(() => window.squashdash.ready);
+  s = await waitFor(page, (s) => s.frames > 2);
+  assert.equal(s.sound, false);
+  assert.equal(s.haptic, true);
+}));
+
+test("the store keeps integers and strings apart and skips a broken value", () => withPhone({}, async (context) => {
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    localStorage.setItem("squashdash.gem", "250");
+    localStorage.setItem("squashdash.level", "{broken");
+    localStorage.setItem("squashdash.body", '"body1"');
+    localStorage.setItem("squashdash.highscore", '"7,3"');
+    localStorage.setItem("other.site", "left alone");
+  });
+  const page = await openGame(context, server.url);
+  const s = await summary(page);
+  assert.equal(s.wallet, 250);
+  assert.equal(s.store.level, 0, "the broken level reads as missing and starts at 0");
+  assert.equal(s.store.highscore, "7,3");
+  assert.equal(await page.evaluate(() => localStorage.getItem("other.site")), "left alone");
+}));
+
+test("a browser that refuses localStorage still plays, and says so once", () => withPhone(SMALL, async (context) => {
+  await context.addInitScript(() => {
+    window.refusals = 0;
+    Storage.prototype.setItem = () => {
+      ++window.refusals;
+      throw new DOMException("full", "QuotaExceededError");
+    };
+  });
+  const page = await openGame(context, server.url);
+  await page.waitForSelector("#notice:not(.hidden)");
+  assert.match(await page.textContent("#notice"), /progress lasts until it is closed/);
+  await tap(page, "BtnSettings");
+  await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
+  await tap(page, "ToggleSound");
+  const s = await waitFor(page, (s) => !s.sound, { what: "sound off" });
+  assert.equal(s.store.disablesound, 1, "the game goes on with its settings in memory");
+  assert.ok(await page.evaluate(() => window.refusals) >= 2, "every write was tried");
+  assert.equal(await page.$$eval("#notice", (n) => n.length), 1);
+}));
+
+test("Android's back button closes the settings panel", () => withPhone({ ...PHONE, userAgent: ANDROID_UA }, async (context) => {
+  const page = await openGame(context, server.url);
+  await tap(page, "BtnSettings");
+  await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
+  const entries = await page.evaluate(() => history.length);
+  await page.evaluate(() => history.back());
+  await waitFor(page, (s) => !s.panels.PanelSettings, { what: "the back button" });
+  assert.equal(page.url().startsWith(server.url), true, "the page stayed");
+  assert.deepEqual(await page.evaluate(() => [history.state, history.length]), [{ squashdash: true }, entries],
+                   "the game took the press and keeps its entry");
+  // Nothing left to close: this press is not the game's, and the next leaves the page.
+  await page.evaluate(() => history.back());
+  await page.waitForFunction(() => history.state === null);
+  assert.equal((await summary(page)).panels.PanelSettings, false);
+}));
+
+// On a desktop browser: the mouse plays, the page keeps no history entry of its own, and
+// neither the back button nor Escape (the back key) closes a panel off Android.
+test("elsewhere the mouse plays, and back and Escape leave the panel open", async () => {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
+  try {
+    const page = await openGame(context, server.url);
+    const before = await page.evaluate(() => history.length);
+    const at = await where(page, "BtnSettings");
+    await page.mouse.click(at.x, at.y);
+    await waitFor(page, (s) => s.panels.PanelSettings, { what: "the settings panel" });
+    assert.equal(await page.evaluate(() => history.length), before, "no history entry of the game's");
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(300);
+    assert.equal((await summary(page)).panels.PanelSettings, true);
+  } finally {
+    await context.close();
+  }
+});
+
+// A hidden tab gets no animation frames; the pause is pressed at once, and the runner
+// stands where it was until the player resumes.
+test("leaving the tab during a run pauses it through the pause menu", () => withPhone(SMALL, async (context) => {
+  const page = await openGame(context, server.url, { seed: 3, autoplay: 1 });
+  await waitFor(page, (s) => !s.menuOpen && s.position[2] > 5, { what: "the run" });
+  const hide = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await hide(true);
+  const away = await summary(page);
+  assert.equal(away.paused, true, "paused as the page went");
+  await page.waitForTimeout(800);
+  await hide(false);
+  const back = await waitFor(page, (s) => s.panels.PanelPause, { what: "the pause panel" });
+  assert.equal(back.paused, true);
+  assert.deepEqual(back.position, away.position, "the runner did not move on");
+  await tap(page, "BtnResume");
+  await waitFor(page, (s) => !s.paused && s.position[2] > away.position[2], { what: "the run going on" });
+}));
+
+test("a lost WebGL context comes back without a reload", () => withPhone(PHONE, async (context) => {
+  const page = await openGame(context, server.url);
+  await page.evaluate(() => {
+    window.lose = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+    window.lose.loseContext();
+  });
+  const lost = await summary(page);
+  await page.waitForTimeout(300);
+  assert.ok((await summary(page)).frames > lost.frames, "the game runs on while the context is lost");
+  await page.evaluate(() => window.lose.restoreContext());
+  await page.waitForFunction(() => window.squashdash.renderers() === 2);
+  await page.waitForTimeout(300);
+  assert.ok(colours(await screenshot(page, "restored")) > 50, "drawing again");
+  await tap(page, "BtnPlay");
+  await waitFor(page, (s) => !s.menuOpen, { what: "a tap after the restore" });
+  assert.deepEqual(page.errors, []);
+}));
+
+// Headless Chromium starts audio running; a phone's browser starts it suspended and lets
+// it run only from a gesture. The context here behaves as a phone's.
+test("audio starts on the first touch", () => withPhone(PHONE, async (context) => {
+  await context.addInitScript(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        super.suspend();
+      }
+      resume() {
+        return navigator.userActivation.isActive ? super.resume() : Promise.reject(new Error("no gesture"));
+      }
+    };
+  });
+  const page = await openGame(context, server.url);
+  await page.waitForFunction(() => window.squashdash.audioState() === "suspended");
+  await tap(page, "BtnSettings");
+  await page.waitForFunction(() => window.squashdash.audioState() === "running");
+}));
+
+test("the page says what is missing without WebGL 2, and asks for portrait", async () => {
+  await withPhone({}, async (context) => {
+    await context.addInitScript(() => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : get.call(this, kind, ...rest);
+      };
+    });
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForSelector("#message:not(.hidden)");
+    assert.match(await page.textContent("#message"), /WebGL 2/);
+  });
+  await withPhone({ viewport: { width: 640, height: 360 } }, async (context) => {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display), "flex");
+  });
+});
+
+// Installed on the home screen, the game starts and plays in airplane mode.
+test("the service worker keeps the game playable offline", () => withPhone(SMALL, async (context) => {
+  const page = await openGame(context, server.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  const manifest = await (await page.request.get(server.url + "manifest.webmanifest")).json();
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "portrait");
+  assert.deepEqual(manifest.icons.map((i) => i.sizes), ["192x192", "512x512"]);
+  await context.setOffline(true);
+  await page.goto(server.url + "?seed=5&autoplay=1");
+  await page.evaluate(() => window.squashdash.ready);
+  await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "an offline run" });
+  assert.ok(colours(await screenshot(page, "offline")) > 50);
+}));
