@@ -10,6 +10,7 @@
 #include "engine/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/keys.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/menu.h"
 #include "platform/input_script.h"
@@ -171,7 +172,7 @@ void GameLoop::NoteRuns(bool fresh) {
     Runtime& rt = *session_.runtime;
     if (fresh) {
         // The manager has started: the store's "level" is the level of this run.
-        runs_.Begin(rt.store().GetInt("level"));
+        runs_.Begin(rt.store().GetInt(StoreKey::kLevel));
         recorded_ = false;
         runStartedAt_ = rt.time.time();
         runStartedReal_ = rt.time.realtime();
