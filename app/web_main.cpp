@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     std::string error;
     page.backend = Platform::WebBackend::Open(error);
     if (!page.backend) return Fail(error);
+    if (!page.backend->storeNotice().empty()) Tell(std::cerr, page.backend->storeNotice());
     OpenResult opened = OpenSession(page.options, page.backend->Store());
     if (!opened.session) return Fail(opened.error);
     page.session = std::move(opened.session);
