@@ -1,7 +1,7 @@
 #include "app/state_hash.h"
 
-#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -32,9 +32,14 @@ class Hasher {
         Bytes(text.data(), text.size());
     }
     void Int(int64_t value) { Bytes(&value, sizeof value); }
-    // Floats by their bits: a change in the last place is a change.
-    void Float(float value) { Int(std::bit_cast<uint32_t>(value)); }
-    void Double(double value) { Int(static_cast<int64_t>(std::bit_cast<uint64_t>(value))); }
+    // Floats by their bits: a change in the last place is a change. (The web build's
+    // standard library has no std::bit_cast.)
+    void Float(float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Int(bits);
+    }
+    void Double(double value) { Bytes(&value, sizeof value); }
     void Vector(Vec3 v) {
         Float(v.x);
         Float(v.y);

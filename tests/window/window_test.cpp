@@ -300,6 +300,28 @@ TEST_F(WindowTest, ADragInTheWindowShapesTheCharacterAsHeadless) {
 
 // The shop's tiles, each page with all its bodies owned: six pictures, no two alike, in
 // the six cells of the grid.
+// A window steps the real time of each frame, however fast the machine draws. Its recording
+// keeps those deltas with the seed and the screen, so the file alone replays the run headless
+// to the same summary (all but what only a window has: frame times, the sound device).
+TEST_F(WindowTest, ARecordedWindowRunReplaysHeadlessFromTheFileAlone) {
+    const std::string rec = scratch_ / "window.jsonl";
+    auto window = TestSupport::RunGame({"--seed", "3", "--autoplay", "--frames", "240", "--record",
+                                        rec, "--summary", "--data-dir", scratch_ / "window"},
+                                       scratch_);
+    ASSERT_EQ(window.code, 0) << window.err;
+    auto replay = TestSupport::RunGame(
+        {"--headless", "--input", rec, "--summary", "--data-dir", scratch_ / "replay"}, scratch_);
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    EXPECT_EQ(replay.err, "") << "nothing on the command line overrides the recording";
+    Json w = Json::parse(window.out), r = Json::parse(replay.out);
+    for (const char* device : {"perf", "vibrationsCounted", "soundsMixed"})
+        w.erase(device);
+    EXPECT_EQ(r, w);
+    EXPECT_EQ(r["frames"], 240);
+    const std::string text = TestSupport::ReadFile(rec);
+    EXPECT_NE(text.find("\"dt\":"), text.rfind("\"dt\":")) << "the window's own deltas";
+}
+
 TEST_F(WindowTest, EachShopPageShowsSixDifferentBodies) {
     const std::string data = scratch_ / "owner";
     std::filesystem::create_directories(data);
