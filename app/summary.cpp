@@ -162,7 +162,8 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
 
     Json j;
     j["outcome"] = Outcome();
-    j["level"] = runs.runs().empty() ? rt.store().GetInt(StoreKey::kLevel) : runs.runs().front().level;
+    j["level"] =
+        runs.runs().empty() ? rt.store().GetInt(StoreKey::kLevel) : runs.runs().front().level;
     j["frames"] = frames;
     j["gameTime"] = Round(rt.time.time());
     j["speed"] = move ? Round(move->Speed()) : 0.0;

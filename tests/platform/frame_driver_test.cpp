@@ -11,8 +11,8 @@
 
 #include "engine/media.h"
 #include "engine/ui.h"
-#include "tests/engine/test_world.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/engine/test_world.h"
 
 namespace Platform {
 namespace {
