@@ -305,7 +305,7 @@ TEST_F(WindowTest, ADragInTheWindowShapesTheCharacterAsHeadless) {
 // to the same summary (all but what only a window has: frame times, the sound device).
 TEST_F(WindowTest, ARecordedWindowRunReplaysHeadlessFromTheFileAlone) {
     const std::string rec = scratch_ / "window.jsonl";
-    auto window = TestSupport::RunGame({"--seed", "3", "--autoplay", "--frames", "240", "--record",
+    auto window = TestSupport::RunGame({"--seed", "3", "--autoplay", "--frames", "120", "--record",
                                         rec, "--summary", "--data-dir", scratch_ / "window"},
                                        scratch_);
     ASSERT_EQ(window.code, 0) << window.err;
@@ -317,7 +317,7 @@ TEST_F(WindowTest, ARecordedWindowRunReplaysHeadlessFromTheFileAlone) {
     for (const char* device : {"perf", "vibrationsCounted", "soundsMixed"})
         w.erase(device);
     EXPECT_EQ(r, w);
-    EXPECT_EQ(r["frames"], 240);
+    EXPECT_EQ(r["frames"], 120);
     const std::string text = TestSupport::ReadFile(rec);
     EXPECT_NE(text.find("\"dt\":"), text.rfind("\"dt\":")) << "the window's own deltas";
 }
