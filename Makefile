@@ -80,8 +80,11 @@ fuzz:
 		-artifact_prefix=$(FUZZ)/ \
 		$(FUZZ)/corpus/$(FUZZ_TARGET) tests/fuzz/corpus/$(FUZZ_TARGET)
 
-format:
-	@find engine game app platform tests bench -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+# Formats every C++ source (the repository's .clang-format); `make test` fails on a file that
+# is not formatted (scripts/check_format).
+FORMATTED := engine game app platform render tests bench
+format: bootstrap
+	@find $(FORMATTED) -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | xargs -0 clang-format -i
 
 clean:
 	rm -rf build

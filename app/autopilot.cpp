@@ -125,11 +125,12 @@ void Autopilot::MonkeyTap(long frame, std::vector<InputEvent>& out) {
         auto* toggle = n->Get<Toggle>();
         bool clickable = (button && button->clickable()) || (toggle && toggle->clickable());
         if (clickable && n->name() != "BtnEndless") targets.push_back(n);
-        for (const Node* c : n->children()) stack.push_back(c);
+        for (const Node* c : n->children())
+            stack.push_back(c);
     }
     if (targets.empty()) return;
-    const Node& pick = *targets[static_cast<size_t>(
-        monkeyRandom_.Range(0, static_cast<int>(targets.size())))];
+    const Node& pick =
+        *targets[static_cast<size_t>(monkeyRandom_.Range(0, static_cast<int>(targets.size())))];
     // Names repeat (every equip button is "BtnEquip"), so the parent's name goes along.
     std::string name = pick.parent() ? pick.parent()->name() + "/" + pick.name() : pick.name();
     out.push_back({frame, InputEvent::Kind::Tap, {}, name, false});
@@ -192,9 +193,14 @@ void Autopilot::ContinueAfterRun(long frame, std::vector<InputEvent>& out) {
     lastTapAt_ = now;
     const char* button = "BtnRestart";
     switch (PlayerBehavior::instance()->ending()) {
-        case PlayerBehavior::Ending::Finish: button = "BtnNext"; break;
-        case PlayerBehavior::Ending::Fall: button = "BtnRetry"; break;
-        default: break;
+        case PlayerBehavior::Ending::Finish:
+            button = "BtnNext";
+            break;
+        case PlayerBehavior::Ending::Fall:
+            button = "BtnRetry";
+            break;
+        default:
+            break;
     }
     out.push_back({frame, InputEvent::Kind::Tap, {}, button, false});
 }

@@ -16,7 +16,7 @@
 namespace Project::App {
 
 class Autopilot {
-public:
+  public:
     Autopilot(Engine::Runner& runner, float dt) : runner_(runner), dt_(dt) {}
 
     /// Adds this frame's pointer events (and taps) to `out`.
@@ -34,7 +34,7 @@ public:
         monkeyRandom_.Seed(seed);
     }
 
-private:
+  private:
     void PressPlay(long frame, std::vector<Platform::InputEvent>& out);
     void Steer(long frame, std::vector<Platform::InputEvent>& out);
     void Release(long frame, std::vector<Platform::InputEvent>& out);

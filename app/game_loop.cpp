@@ -1,5 +1,8 @@
 #include "app/game_loop.h"
 
+#include "app/replay.h"
+#include "app/state_hash.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -10,6 +13,7 @@
 #include "engine/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/keys.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/menu.h"
 #include "platform/input_script.h"
@@ -27,26 +31,10 @@ constexpr double kMaxGameSeconds = 600;  // a run that lasts longer ends the pro
 // ends the process all the same.
 constexpr double kMaxRealSeconds = 2 * kMaxGameSeconds;
 constexpr double kSettleSeconds = 2;  // real time for the end panels after the last run
-constexpr double kMaxDelta = 0.1;        // a stall (a dragged window) does not jump the game ahead
+constexpr double kMaxDelta = 0.1;     // a stall (a dragged window) does not jump the game ahead
 // Frames run at once at most when the page goes out of sight before the pause button is
 // pressed: the finger lifted, then the press.
 constexpr int kHiddenFrames = 2;
-
-// Reads the input script at `path` into `events`; a fault is one line on `err`.
-bool ReadScript(const std::string& path, std::vector<InputEvent>& events, std::ostream& err) {
-    Engine::FileText text = Engine::ReadFileCapped(path, ::Platform::kMaxScriptBytes);
-    if (!text.text) {
-        Tell(err, "cannot read input script " + ShownPath(path) + ": " + text.fault);
-        return false;
-    }
-    auto parsed = ::Platform::ParseInputScript(*text.text, path);
-    if (!parsed.error.empty()) {
-        Tell(err, parsed.error);
-        return false;
-    }
-    events = std::move(parsed.events);
-    return true;
-}
 
 // Presses the scene's play button, as the player would: the menu's play button in the
 // game, the start button of the endless scene.
@@ -86,7 +74,7 @@ bool RunIsOn(const Scene& scene) {
 }  // namespace
 
 GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend& backend,
-                   bool untilClosed, std::ostream& err)
+                   bool untilClosed, std::ostream& err, ::Platform::ScriptParse script)
     : options_(options),
       session_(session),
       backend_(backend),
@@ -94,14 +82,16 @@ GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend
       err_(err),
       driver_(*session.runner, options.dt, err),
       pilot_(*session.runner, options.dt),
+      script_(std::move(script)),
+      replayDeltas_(script_.header && !options.dtGiven),
       soakSeeds_(options.seed) {}
 
 bool GameLoop::Start() {
     const Options& o = options_;
-    if (!o.inputFile.empty() && !ReadScript(o.inputFile, script_, err_)) return false;
     driver_.AddProducer([this](long frame, std::vector<InputEvent>& out) {
-        while (nextScripted_ < script_.size() && script_[nextScripted_].frame <= frame)
-            out.push_back(script_[nextScripted_++]);
+        const std::vector<InputEvent>& events = script_.events;
+        while (nextScripted_ < events.size() && events[nextScripted_].frame <= frame)
+            out.push_back(events[nextScripted_++]);
     });
     if (!o.recordFile.empty()) {
         if (std::string fault = OwnFileFault("--record", o.recordFile, o); !fault.empty()) {
@@ -114,7 +104,8 @@ bool GameLoop::Start() {
                            std::generic_category().message(errno));
             return false;
         }
-        driver_.Record(&record_);
+        record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
+        driver_.Record(&record_, o.dt);
     }
     if (o.autoplay) {
         pilot_.continueAfterRun = o.runs > 1;
@@ -138,12 +129,19 @@ bool GameLoop::Frame() {
     bool fresh = session_.runner->loads() != seenLoads_;  // this frame starts a new scene
     seenLoads_ = session_.runner->loads();
     // A soak gives every run a seed of its own, drawn from the one it was started with.
-    if (fresh && o.soak && seenLoads_ > 1) rt.random.Seed(soakSeeds_.Next64());
+    if (fresh && o.reseedRuns && seenLoads_ > 1) rt.random.Seed(soakSeeds_.Next64());
 
     // Headless frames step the fixed delta; a window or a page steps the real time of each
-    // frame unless --dt was given.
+    // frame unless --dt was given. A recording's frames step what they stepped when it was
+    // made, on any backend.
     const double now = backend_.Seconds();
-    if (!o.headless) {
+    const long frame = driver_.frames() + 1;
+    if (auto screen = script_.screens.find(frame); screen != script_.screens.end())
+        driver_.SetScreen(screen->second.width, screen->second.height);
+    if (replayDeltas_) {
+        auto recorded = script_.deltas.find(frame);
+        driver_.SetDelta(recorded != script_.deltas.end() ? recorded->second : o.dt);
+    } else if (!o.headless) {
         double real = std::min(now - frameStart_, kMaxDelta);
         driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : static_cast<float>(real));
     }
@@ -171,7 +169,7 @@ void GameLoop::NoteRuns(bool fresh) {
     Runtime& rt = *session_.runtime;
     if (fresh) {
         // The manager has started: the store's "level" is the level of this run.
-        runs_.Begin(rt.store().GetInt("level"));
+        runs_.Begin(rt.store().GetInt(StoreKey::kLevel));
         recorded_ = false;
         runStartedAt_ = rt.time.time();
         runStartedReal_ = rt.time.realtime();
@@ -182,7 +180,7 @@ void GameLoop::NoteRuns(bool fresh) {
         recorded_ = true;
         runs_.End(rt.store());
         // Let the end panels open before the process ends.
-        if (runs_.ended() >= (o.autoplay ? o.runs : 1) && stopAt_ < 0)
+        if (runs_.ended() >= (o.listRuns ? o.runs : 1) && stopAt_ < 0)
             stopAt_ = rt.time.realtime() + kSettleSeconds;
     }
 }
@@ -192,7 +190,7 @@ void GameLoop::NoteRuns(bool fresh) {
 void GameLoop::CheckRecording() {
     if (recordFailed_ || record_) return;
     FailRecording(errno);
-    driver_.Record(nullptr);
+    driver_.Record(nullptr, 0);
 }
 
 void GameLoop::FailRecording(int error) {
@@ -205,12 +203,13 @@ bool GameLoop::Finish() {
     if (options_.recordFile.empty()) return true;
     if (!recordFailed_) {
         errno = 0;
+        record_ << ::Platform::FormatEnd(driver_.frames()) << "\n";
         record_.close();
         if (!record_) FailRecording(errno);
     }
     if (!recordFailed_) return true;
-    Tell(err_, "cannot write the recording to " + ShownPath(options_.recordFile) + ": " +
-                   recordFault_);
+    Tell(err_,
+         "cannot write the recording to " + ShownPath(options_.recordFile) + ": " + recordFault_);
     return false;
 }
 
@@ -242,7 +241,8 @@ void GameLoop::TapPauseWhenAllowed(long frame, std::vector<InputEvent>& out) {
 }
 
 nlohmann::ordered_json GameLoop::Summary() const {
-    auto summary = Summarize(session_, driver_.frames(), runs_, options_.autoplay);
+    auto summary = Summarize(session_, driver_.frames(), runs_, options_.listRuns);
+    if (options_.hash) summary["stateHash"] = StateHashText(session_);
     if (!options_.headless) {
         summary["perf"] = {{"frameMsP50", Round2(Percentile(frameMs_, 50))},
                            {"frameMsP99", Round2(Percentile(frameMs_, 99))},

@@ -4,16 +4,16 @@
 // the frame delta (the fixed --dt headless or when given, else each frame's real time),
 // notes where each run begins and ends for the summary, and decides when the process is
 // done: after --frames, a short while after the last autoplayed run, after ten minutes of
-// game time (or twenty of real time) in one run, or (a person playing in a window or a page) only when the player closes it.
-// The desktop loop calls Frame until it returns false; a browser calls it once per
-// animation frame.
+// game time (or twenty of real time) in one run, or (a person playing in a window or a page) only
+// when the player closes it. The desktop loop calls Frame until it returns false; a browser calls
+// it once per animation frame.
 #pragma once
 
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <string>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,17 +25,20 @@
 #include "engine/random.h"
 #include "platform/backend.h"
 #include "platform/frame_driver.h"
+#include "platform/input_script.h"
 
 namespace Project::App {
 
 class GameLoop {
   public:
     /// `untilClosed`: the process ends only when the player closes it (a person playing).
+    /// `script`: the input to replay (app/replay.h read it); a recording's frames step the
+    /// deltas it holds unless --dt was given.
     GameLoop(const Options& options, Session& session, Platform::Backend& backend, bool untilClosed,
-             std::ostream& err);
+             std::ostream& err, Platform::ScriptParse script = {});
 
-    /// Reads the input script and opens the recording that the options name. False after
-    /// writing why to `err` (the process should end with exit code 2).
+    /// Opens the recording that the options name and writes its header. False after writing
+    /// why to `err` (the process should end with exit code 2).
     bool Start();
 
     /// Runs one frame. False once the process is done, or when a data error stopped it
@@ -79,8 +82,9 @@ class GameLoop {
     std::ostream& err_;
     Platform::FrameDriver driver_;
     Autopilot pilot_;
-    std::vector<Platform::InputEvent> script_;
+    Platform::ScriptParse script_;
     size_t nextScripted_ = 0;
+    bool replayDeltas_ = false;  // frames step the recording's deltas
     std::ofstream record_;
     bool recordFailed_ = false;
     std::string recordFault_;  // why the recording is incomplete

@@ -50,7 +50,7 @@ std::string Usage() {
            "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
            "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--platform P] "
            "[--mode game|endless]\n"
-           "                  [--screenshot FILE]\n"
+           "                  [--screenshot FILE] [--hash]\n"
            "  --headless      run without a window (default: a window of 540x960 points)\n"
            "  --data-dir DIR  where the settings store lives (default: " +
            Engine::Excerpt(DefaultDataDir(), Engine::kPathExcerptBytes) +
@@ -61,8 +61,11 @@ std::string Usage() {
            "  --frames N      frames to run (default: until the run ends, at most 10 minutes)\n"
            "  --play          start the run in the first frame, as the play button does\n"
            "  --summary       print a JSON summary of the run on stdout at the end\n"
-           "  --input FILE    replay the input script FILE (one JSON object per line)\n"
-           "  --record FILE   write the input that was played to FILE, in the same format\n"
+           "  --input FILE    replay the input script FILE (one JSON object per line); a\n"
+           "                  recording's seed, dt, screen, platform, mode and length are\n"
+           "                  taken from it unless given here, which wins\n"
+           "  --record FILE   write the input that was played to FILE, in the same format,\n"
+           "                  after a header with what the run was started with\n"
            "  --screen WxH    screen size in pixels (default 1080x1920; the window's size)\n"
            "  --autoplay      let the autopilot play, through the input layer\n"
            "  --runs N        with --autoplay: play N runs in one process (default 1)\n"
@@ -71,6 +74,7 @@ std::string Usage() {
            "  --soak          autoplay with a new seed for every run and random taps on every\n"
            "                  button in every tenth run (a long test: --soak --runs 1000)\n"
            "  --screenshot FILE  in the window: write a PNG of the last frame to FILE\n"
+           "  --hash          add the hash of the scene's state at the end to the summary\n"
            "  --mode M        game (the levels, default) or endless (blocks slide towards\n"
            "                  a standing character)\n";
 }
@@ -104,6 +108,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.play = true;
         } else if (a == "--summary") {
             o.summary = true;
+        } else if (a == "--hash") {
+            o.hash = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data-dir") {
@@ -114,6 +120,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed))
                 return fail("--seed needs a whole number from 0 to 2^64-1, got " + Shown(v));
+            o.seedGiven = true;
         } else if (a == "--dt") {
             if (!value(v) || !ParseNumber(v, o.dt) || !(o.dt >= kMinDelta && o.dt <= kMaxDelta))
                 return fail("--dt needs a number of seconds from 0.001 to 1, got " + Shown(v));
@@ -135,6 +142,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 o.platform = Engine::Platform::Web;
             else
                 return fail("--platform needs android, desktop or web, got " + Shown(v));
+            o.platformGiven = true;
         } else if (a == "--soak") {
             o.autoplay = o.soak = true;
         } else if (a == "--runs") {
@@ -144,6 +152,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || (v != "game" && v != "endless"))
                 return fail("--mode needs game or endless, got " + Shown(v));
             o.mode = v == "game" ? Mode::Game : Mode::Endless;
+            o.modeGiven = true;
         } else if (a == "--input") {
             if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
         } else if (a == "--record") {
@@ -164,6 +173,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return fail("unknown argument " + Shown(a) + " (see --help)");
         }
     }
+    o.listRuns = o.autoplay;
+    o.reseedRuns = o.soak;
     if (o.headless && !o.screenshotFile.empty())
         return fail("--screenshot needs the window; drop --headless");
     return r;

@@ -15,26 +15,34 @@ enum class Mode { Game, Endless };
 
 struct Options {
     bool headless = false;
-    std::string dataDir;  // empty: the default data dir
+    std::string dataDir;    // empty: the default data dir
     std::string assetsDir;  // empty: the assets built into the binary
     uint64_t seed = 1;
+    bool seedGiven = false;
     float dt = 1.0f / 60.0f;
-    bool dtGiven = false;  // --dt was passed: the window steps it too, not the real delta
+    bool dtGiven = false;        // --dt was passed: the window steps it too, not the real delta
     std::optional<long> frames;  // none: until the run ends, at most 10 minutes of game time
     bool play = false;
     bool summary = false;
+    bool hash = false;  // the summary holds the hash of the scene's state (app/state_hash.h)
     bool help = false;
     std::string inputFile;   // replay this input script
     std::string recordFile;  // write the input that was played to this file
     bool autoplay = false;   // play by the autopilot
     int runs = 1;            // runs to play in one process (with --autoplay)
-    bool soak = false;
-    Engine::Platform platform = Engine::Platform::Desktop;  // what the game believes it runs on       // autoplay with a new seed per run and random taps every tenth
+    bool soak = false;       // autoplay with a new seed per run and random taps every tenth
+    // The summary lists the runs played (an autoplayed process, or the replay of one).
+    bool listRuns = false;
+    // Every run after the first draws a seed of its own (a soak, or the replay of one).
+    bool reseedRuns = false;
+    Engine::Platform platform = Engine::Platform::Desktop;  // what the game believes it runs on
+    bool platformGiven = false;
     int screenWidth = 1080;
     int screenHeight = 1920;
     bool screenGiven = false;    // --screen was passed (the window's default is 540x960)
     std::string screenshotFile;  // the window: write a PNG of the last frame here
-    Mode mode = Mode::Game;  // the main game, or the endless scroller
+    Mode mode = Mode::Game;      // the main game, or the endless scroller
+    bool modeGiven = false;
 };
 
 struct ParseResult {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/game_loop.h"
+#include "app/replay.h"
 #include "app/window_main.h"
 #include "engine/message.h"
 #include "platform/headless/headless_backend.h"
@@ -160,14 +161,16 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         Tell(err, parsed.error);
         return 2;
     }
-    const Options o = WindowDefaults(parsed.options);
-    if (o.help) {
+    if (parsed.options.help) {
         out << Usage();
         return 0;
     }
+    // A recording's header sets what the run starts with, before the window takes its size.
+    ::Platform::ScriptParse script;
+    if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, err)) return 2;
+    const Options o = WindowDefaults(parsed.options);
     if (!o.screenshotFile.empty()) {
-        if (std::string fault = OwnFileFault("--screenshot", o.screenshotFile, o);
-            !fault.empty()) {
+        if (std::string fault = OwnFileFault("--screenshot", o.screenshotFile, o); !fault.empty()) {
             Tell(err, fault);
             return 2;
         }
@@ -185,7 +188,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     else if (!(backend = OpenWindow(o, s, err)))
         return 2;
     // The process ends when the window closes, not when a run ends: a person is playing.
-    GameLoop loop(o, s, *backend, !o.headless && !o.autoplay, err);
+    GameLoop loop(o, s, *backend, !o.headless && !o.autoplay, err, std::move(script));
     if (!loop.Start()) return 2;
     while (loop.Frame()) {
     }

@@ -13,6 +13,7 @@
 #include "game/player/fear.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -97,7 +98,7 @@ bool ToggleOn(const Scene& scene, std::string_view name) {
 
 // The owned names as the shop reads them; no "listbody" at all means none.
 std::vector<std::string> Owned(const SettingsStore& store) {
-    if (!store.HasKey("listbody")) return {};
+    if (!store.HasKey(StoreKey::kListBody)) return {};
     return UI::PlayerCustomize::OwnedNames(store);
 }
 
@@ -108,7 +109,7 @@ Json ShopJson(const Scene& scene, const UI::PlayerCustomize& shop, const Setting
     return {{"page", shop.currentOpenGroup},
             {"price", shop.currentPrice},
             {"owned", owned},
-            {"equipped", store.GetString("body")},
+            {"equipped", store.GetString(StoreKey::kBody)},
             {"buyInteractable", button && button->interactable}};
 }
 
@@ -140,7 +141,7 @@ void RunLog::Begin(int level) {
 void RunLog::End(const SettingsStore& store) {
     if (runs_.empty()) return;
     Run& r = runs_.back();
-    r.wallet = store.GetInt("gem");
+    r.wallet = store.GetInt(StoreKey::kGem);
     r.owned = static_cast<int>(Owned(store).size());
     r.outcome = Outcome();
     if (auto* score = UI::Score::instance()) r.score = score->Stack();
@@ -161,7 +162,8 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
 
     Json j;
     j["outcome"] = Outcome();
-    j["level"] = runs.runs().empty() ? rt.store().GetInt("level") : runs.runs().front().level;
+    j["level"] =
+        runs.runs().empty() ? rt.store().GetInt(StoreKey::kLevel) : runs.runs().front().level;
     j["frames"] = frames;
     j["gameTime"] = Round(rt.time.time());
     j["speed"] = move ? Round(move->Speed()) : 0.0;

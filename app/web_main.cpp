@@ -14,6 +14,7 @@
 
 #include "app/body_pictures.h"
 #include "app/game_loop.h"
+#include "app/replay.h"
 #include "app/session.h"
 #include "app/summary.h"
 #include "engine/ui.h"
@@ -79,11 +80,15 @@ int main(int argc, char** argv) {
     ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) return Fail(parsed.error);
     if (parsed.options.headless) return Fail("the page always draws; drop headless");
+    ::Platform::ScriptParse script;
+    if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, std::cerr))
+        return Fail("cannot read the input script: see the console");
     page.options = parsed.options;
 
     std::string error;
     page.backend = Platform::WebBackend::Open(error);
     if (!page.backend) return Fail(error);
+    if (!page.backend->storeNotice().empty()) Tell(std::cerr, page.backend->storeNotice());
     OpenResult opened = OpenSession(page.options, page.backend->Store());
     if (!opened.session) return Fail(opened.error);
     page.session = std::move(opened.session);
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
         return Fail(error);
 
     // A page runs until it is closed; the autopilot's last run stays on screen.
-    page.loop = std::make_unique<GameLoop>(page.options, s, *page.backend, true, std::cerr);
+    page.loop = std::make_unique<GameLoop>(page.options, s, *page.backend, true, std::cerr,
+                                           std::move(script));
     if (!page.loop->Start()) return Fail("cannot start: see the console");
     squash_page_started();
     emscripten_set_main_loop(Frame, 0, false);

@@ -23,6 +23,7 @@
 #include "engine/runner.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/game_scene.h"
+#include "game/scene/keys.h"
 #include "platform/frame_driver.h"
 
 namespace {
@@ -65,7 +66,7 @@ class Session {
     /// Loads the level with a fresh seed and steps, untimed, until the runner runs.
     bool StartRun() {
         runtime_.random.Seed(++runs_);
-        store_.SetInt("level", storedLevel_);  // a finish has moved it on
+        store_.SetInt(Project::StoreKey::kLevel, storedLevel_);  // a finish has moved it on
         runner_.Load(Project::SceneData::kGameScene);
         for (int i = 0; i < kMaxMenuFrames; ++i) {
             headless_.Step();

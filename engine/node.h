@@ -187,6 +187,7 @@ public:
     Tag tagId() const { return tag_; }
     bool CompareTag(const Tag& t) const { return tag_ == t; }
     void setTag(std::string_view t) { tag_ = Tag(t); }
+    void setTag(const Tag& t) { tag_ = t; }
 
     // Hierarchy.
     Node* parent() const { return parent_; }

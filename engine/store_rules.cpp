@@ -62,6 +62,10 @@ bool SavedSettings::Read(SavedEntry entry) {
     return false;
 }
 
+void SavedSettings::SetAside(const std::string& key, std::string why) {
+    setAside_.push_back({"\"" + Excerpt(key) + "\"", std::move(why)});
+}
+
 std::string SavedSettings::Notice(const std::string& store,
                                   const std::string& originalKeptAt) const {
     std::string reasons;
@@ -71,8 +75,9 @@ std::string SavedSettings::Notice(const std::string& store,
         reasons += "; and " + std::to_string(setAside_.size() - kKeysNamed) + " more";
     return store + " held " + Count(setAside_.size(), "unreadable setting", "unreadable settings") +
            " (" + reasons + "); set them aside and kept the other " +
-           Count(values_.size(), "setting", "settings") + "; the original file is kept at " +
-           originalKeptAt;
+           Count(values_.size(), "setting", "settings") +
+           (originalKeptAt.empty() ? "; the unreadable entries are left as they were"
+                                   : "; the original file is kept at " + originalKeptAt);
 }
 
 }  // namespace Engine

@@ -1,10 +1,10 @@
-// Store rules: how every persistent settings store (an SQLite file on the desktop, the
-// browser's storage on the web) reads its saved entries back. A saved entry holds a key, a
-// kind and the value of that kind; an entry that holds no readable setting (a kind that is
-// neither, a value of the other kind, an integer beyond 32 bits, a key that is not text) is
-// set aside while every readable one is taken, so that one bad entry never costs a player the
-// rest of their progress. Keys and strings are taken byte for byte, whatever they hold:
-// whoever prints them escapes them.
+// Store rules: how every persistent settings store (an SQLite file on the desktop, a text
+// file in the node build's data dir, the browser's storage on the web) reads its saved
+// entries back. A saved entry holds a key, a kind and the value of that kind; an entry that holds
+// no readable setting (a kind that is neither, a value of the other kind, an integer beyond 32
+// bits, a key that is not text) is set aside while every readable one is taken, so that one bad
+// entry never costs a player the rest of their progress. Keys and strings are taken byte for byte,
+// whatever they hold: whoever prints them escapes them.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +44,9 @@ class SavedSettings {
   public:
     /// Reads `entry` as a setting, or sets it aside. Returns whether it was taken.
     bool Read(SavedEntry entry);
+    /// Sets aside the entry under `key`, which its store could not read for the reason `why`
+    /// (a store of text: text that is neither form of a value).
+    void SetAside(const std::string& key, std::string why);
 
     /// The settings taken so far, by key.
     std::map<std::string, SettingsStore::Value>& values() { return values_; }
@@ -52,16 +55,18 @@ class SavedSettings {
 
     /// One line for the player after entries were set aside: how many and why (naming the
     /// first few keys, escaped), how many settings were kept, and where the original is
-    /// kept. `store` names the store ("settings store /home/a/settings.db").
+    /// kept. `store` names the store ("settings store /home/a/settings.db"); an empty
+    /// `originalKeptAt` says that the unreadable entries were left where they are (a store
+    /// without a file to copy).
     std::string Notice(const std::string& store, const std::string& originalKeptAt) const;
 
   private:
-    struct SetAside {
+    struct Unreadable {
         std::string key;  // as shown in the notice
         std::string why;
     };
     std::map<std::string, SettingsStore::Value> values_;
-    std::vector<SetAside> setAside_;
+    std::vector<Unreadable> setAside_;
 };
 
 }  // namespace Engine

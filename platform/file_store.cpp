@@ -16,13 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// Reads the settings object of `text`; false when it is not one (a value of another kind
-// than an integer or a string is dropped, as no game ever wrote it).
-bool Parse(const std::string& text, std::map<std::string, Engine::SettingsStore::Value>& out) {
+// Reads the settings object of `text` into `saved`; false when it is not one. A value that
+// holds no setting is set aside by the rules of every store.
+bool Parse(const std::string& text, Engine::SavedSettings& saved) {
     Json j = Json::parse(text, nullptr, false);
     if (!j.is_object()) return false;
     for (auto& [key, value] : j.items())
-        if (auto v = DecodeStoredValue(value.dump())) out.emplace(key, std::move(*v));
+        ReadStoredValue(saved, key, value.dump());
     return true;
 }
 
@@ -44,6 +44,7 @@ bool FileSettingsStore::IsOwnFile(const std::string& path, const std::string& na
 FileSettingsStore::OpenResult FileSettingsStore::Open(const std::string& path) {
     OpenResult r;
     std::map<std::string, Value> values;
+    bool rewrite = false;  // unreadable settings were set aside: write the file without them
     std::error_code ec;
     if (fs::exists(path, ec)) {
         std::ifstream in(path, std::ios::binary);
@@ -52,7 +53,8 @@ FileSettingsStore::OpenResult FileSettingsStore::Open(const std::string& path) {
             r.error = "cannot read settings store " + path;
             return r;
         }
-        if (!Parse(text, values)) {
+        Engine::SavedSettings saved;
+        if (!Parse(text, saved)) {
             std::string aside = FreeAsideName(path);
             fs::rename(path, aside, ec);
             if (ec) {
@@ -65,10 +67,28 @@ FileSettingsStore::OpenResult FileSettingsStore::Open(const std::string& path) {
             r.notice = "settings store " + path +
                        " is corrupt (not a settings file); moved it to " + aside +
                        " and started a fresh one";
-            values.clear();
+        } else if (saved.setAside() > 0) {
+            // The original is kept as it is beside the store before the readable rest is
+            // written back without the unreadable settings.
+            const std::string copy = FreeAsideName(path);
+            fs::copy_file(path, copy, ec);
+            if (ec) {
+                r.error = "settings store " + path + " holds " + std::to_string(saved.setAside()) +
+                          " unreadable settings, and no copy of it could be kept before "
+                          "setting them aside: " +
+                          ec.message();
+                return r;
+            }
+            r.copiedTo = copy;
+            r.notice = saved.Notice("settings store " + path, copy);
+            values = std::move(saved.values());
+            rewrite = true;
+        } else {
+            values = std::move(saved.values());
         }
     }
     r.store = std::make_unique<FileSettingsStore>(path, std::move(values));
+    if (rewrite) r.store->Save();
     return r;
 }
 

@@ -5,7 +5,10 @@
 // whole, so reads never touch the disk; each write rewrites the file beside it and renames
 // it into place before the call returns, so a process killed mid-write leaves the old file
 // or the new one, never half of one. A file that is not such an object is never written to:
-// it is renamed aside to "<path>.corrupt-N" and a fresh store is started in its place.
+// it is renamed aside to "<path>.corrupt-N" and a fresh store is started in its place. A
+// file that holds some unreadable settings (engine/store_rules.h) keeps every readable one:
+// a copy of the original is kept as "<path>.corrupt-N", the file is written again without
+// the others, and the player is told once.
 #pragma once
 
 #include <map>
@@ -25,6 +28,8 @@ class FileSettingsStore final : public Engine::SettingsStore {
         /// One line for the player when an unusable file was moved aside.
         std::optional<std::string> notice;
         std::optional<std::string> movedAsideTo;  ///< where that file went
+        /// Where the original file was copied before unreadable settings were set aside.
+        std::optional<std::string> copiedTo;
     };
 
     /// Opens the store file at `path`, creating it at the first write. Never throws.

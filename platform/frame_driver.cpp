@@ -33,7 +33,8 @@ Node* FindNamed(const Scene& scene, const std::string& name, bool& active) {
             }
             if (!inactive) inactive = n;
         }
-        for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(*it);
+        for (auto it = n->children().rbegin(); it != n->children().rend(); ++it)
+            stack.push_back(*it);
     }
     active = false;
     return inactive;
@@ -43,7 +44,9 @@ Node* FindNamed(const Scene& scene, const std::string& name, bool& active) {
 // only counted, so that a script of a million bad taps still prints a few lines.
 constexpr std::size_t kShownTapFaults = 10;
 
-std::string Named(const std::string& name) { return "'" + Excerpt(name) + "'"; }
+std::string Named(const std::string& name) {
+    return "'" + Excerpt(name) + "'";
+}
 
 }  // namespace
 
@@ -79,9 +82,12 @@ void FrameDriver::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
     Node* node = FindNamed(runner_.scene(), e.name, active);
     std::string fault;
     std::optional<Vec2> centre;
-    if (!node) fault = "there is no node named " + Named(e.name);
-    else if (!active) fault = Named(e.name) + " is not active";
-    else if (!(centre = ScreenCentre(*node))) fault = Named(e.name) + " has no place on the screen";
+    if (!node)
+        fault = "there is no node named " + Named(e.name);
+    else if (!active)
+        fault = Named(e.name) + " is not active";
+    else if (!(centre = ScreenCentre(*node)))
+        fault = Named(e.name) + " has no place on the screen";
     else if (Node* hit = HitTestNode(runner_.scene(), *centre); hit != node)
         fault = Named(e.name) + " is covered" + (hit ? " by " + Named(hit->name()) : "");
     if (!fault.empty()) {
@@ -94,11 +100,20 @@ void FrameDriver::Tap(const InputEvent& e, std::vector<InputEvent>& now) {
 
 void FrameDriver::Feed(const InputEvent& e, Input& input) {
     switch (e.kind) {
-        case InputEvent::Kind::PointerDown: input.PointerDown(e.position); break;
-        case InputEvent::Kind::PointerMove: input.PointerMove(e.position); break;
-        case InputEvent::Kind::PointerUp: input.PointerUp(e.position); break;
-        case InputEvent::Kind::Key: input.SetBack(e.down); break;
-        case InputEvent::Kind::Tap: return;
+        case InputEvent::Kind::PointerDown:
+            input.PointerDown(e.position);
+            break;
+        case InputEvent::Kind::PointerMove:
+            input.PointerMove(e.position);
+            break;
+        case InputEvent::Kind::PointerUp:
+            input.PointerUp(e.position);
+            break;
+        case InputEvent::Kind::Key:
+            input.SetBack(e.down);
+            break;
+        case InputEvent::Kind::Tap:
+            return;
     }
     if (record_) *record_ << FormatEvent(e) << "\n";
 }
@@ -106,18 +121,31 @@ void FrameDriver::Feed(const InputEvent& e, Input& input) {
 void FrameDriver::Step(const std::vector<InputEvent>& device) {
     long frame = ++frames_;
     std::vector<InputEvent> due;
-    for (auto& r : releases_) r.frame = frame;
+    for (auto& r : releases_)
+        r.frame = frame;
     due.swap(releases_);
     std::vector<InputEvent> produced;
-    for (auto& p : producers_) p(frame, produced);
+    for (auto& p : producers_)
+        p(frame, produced);
     produced.insert(produced.end(), device.begin(), device.end());
     for (const InputEvent& e : produced) {
-        if (e.kind == InputEvent::Kind::Tap) Tap(e, due);
-        else due.push_back(e);
+        if (e.kind == InputEvent::Kind::Tap)
+            Tap(e, due);
+        else
+            due.push_back(e);
     }
+    if (record_ && dt_ != recordedDt_) *record_ << FormatDelta(frame, dt_) << "\n";
     runner_.Frame(dt_, [&](Input& input) {
-        for (const InputEvent& e : due) Feed(e, input);
+        for (const InputEvent& e : due)
+            Feed(e, input);
     });
+}
+
+void FrameDriver::SetScreen(int width, int height) {
+    Input& input = runner_.runtime().input;
+    if (width == input.screenWidth() && height == input.screenHeight()) return;
+    if (record_) *record_ << FormatScreen(frames_ + 1, {width, height}) << "\n";
+    input.SetScreen(width, height);
 }
 
 bool FrameDriver::Step(Backend& backend) {
@@ -125,7 +153,7 @@ bool FrameDriver::Step(Backend& backend) {
     if (!backend.Poll(frames_ + 1, device)) return false;
     Runtime& rt = runner_.runtime();
     if (PixelSize size = backend.DrawableSize(); size.width > 0 && size.height > 0)
-        rt.input.SetScreen(size.width, size.height);
+        SetScreen(size.width, size.height);
     Step(device);
     if (rt.dataError()) return true;
     const Scene& scene = runner_.scene();

@@ -30,8 +30,13 @@ class FrameDriver {
         : runner_(runner), dt_(dt), errors_(errors) {}
 
     void AddProducer(Producer p) { producers_.push_back(std::move(p)); }
-    /// Every pointer and key event fed to the game is written here, one line each.
-    void Record(std::ostream* out) { record_ = out; }
+    /// Every pointer and key event fed to the game is written here, one line each, and so is
+    /// each frame's delta where it is not `fixedDt` (the delta the recording's header names)
+    /// and each new screen size that a backend's drawing surface sets. Null stops recording.
+    void Record(std::ostream* out, float fixedDt) {
+        record_ = out;
+        recordedDt_ = fixedDt;
+    }
 
     /// Runs one frame of the current delta with the producers' events due in it, then
     /// `device` (a backend's events of this frame).
@@ -42,6 +47,10 @@ class FrameDriver {
     /// asked for, and the picture. False once the player closed the game (no frame ran).
     /// After a frame that reported a data error (Runtime::dataError) nothing is shown.
     bool Step(Backend& backend);
+
+    /// Sets the screen size, pixels, from the next frame on (a backend's drawing surface,
+    /// a recording's screen); a new size is recorded.
+    void SetScreen(int width, int height);
 
     /// Sets the delta of the frames from now on, seconds (a window steps each frame's real
     /// time).
@@ -69,6 +78,7 @@ class FrameDriver {
     std::vector<Producer> producers_;
     std::vector<InputEvent> releases_;  // the second half of taps, due next frame
     std::ostream* record_ = nullptr;
+    float recordedDt_ = 0;  // the delta that frames step unless a line of their own says
     long frames_ = 0;
     int vibrationsSeen_ = 0;  // the runtime's vibration count at the last displayed frame
     std::map<std::string, Repeats> tapFaults_;  // by reason, the reasons shown so far

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <utility>
 
 #include "engine/data_text.h"
 #include "engine/message.h"
@@ -90,6 +91,120 @@ std::string ReadEvent(const Json& j, InputEvent& e) {
     return "a line needs \"pointer\", \"key\" or \"tap\"";
 }
 
+// The delta of a header, as --dt takes it: from a millisecond to a second. A frame's own
+// delta may be shorter (a window without vsync runs frames well under a millisecond apart).
+constexpr float kMinHeaderDelta = 0.001f, kMaxDelta = 1.0f;
+constexpr int kMaxScreen = 16384;
+
+bool ReadDelta(const Json& value, float least, float& out) {
+    if (!value.is_number()) return false;
+    const double seconds = value.get<double>();
+    if (!(seconds >= least && seconds <= kMaxDelta)) return false;
+    out = static_cast<float>(seconds);
+    return true;
+}
+
+bool ReadScreen(const Json& value, ScreenSize& out) {
+    if (!value.is_array() || value.size() != 2) return false;
+    int size[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const Json& v = value[static_cast<std::size_t>(i)];
+        if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > kMaxScreen)
+            return false;
+        size[i] = static_cast<int>(v.get<long long>());
+    }
+    out = {size[0], size[1]};
+    return true;
+}
+
+const char* PlatformName(Engine::Platform p) {
+    switch (p) {
+        case Engine::Platform::Android:
+            return "android";
+        case Engine::Platform::Web:
+            return "web";
+        case Engine::Platform::Desktop:
+            break;
+    }
+    return "desktop";
+}
+
+// Reads the header line, or returns the fault.
+std::string ReadHeader(const Json& j, RecordingHeader& h) {
+    static const char* const kFields[] = {"recording", "version", "seed", "dt",       "screen",
+                                          "platform",  "mode",    "play", "autoplay", "soak"};
+    for (auto& [key, value] : j.items()) {
+        (void)value;
+        if (std::find_if(std::begin(kFields), std::end(kFields),
+                         [&k = key](const char* f) { return k == f; }) == std::end(kFields))
+            return "a recording's header has no field \"" + Engine::Excerpt(key) + "\"";
+    }
+    if (j["recording"] != "squashdash") return "\"recording\" must be \"squashdash\"";
+    if (!j.contains("version") || j["version"] != 1)
+        return "a recording of version " + Engine::Excerpt(j.value("version", Json()).dump()) +
+               " is not one this game reads (version 1)";
+    if (!j.contains("seed") || !j["seed"].is_number_unsigned())
+        return "the header needs a \"seed\" from 0 to 2^64-1";
+    h.seed = j["seed"].get<uint64_t>();
+    if (!j.contains("dt") || !ReadDelta(j["dt"], kMinHeaderDelta, h.dt))
+        return "the header needs a \"dt\" of seconds from 0.001 to 1";
+    ScreenSize screen;
+    if (!j.contains("screen") || !ReadScreen(j["screen"], screen))
+        return "the header needs a \"screen\" of [width, height] in pixels, from 1 to 16384";
+    h.screenWidth = screen.width;
+    h.screenHeight = screen.height;
+    const Json platform = j.value("platform", Json());
+    if (platform == "android")
+        h.platform = Engine::Platform::Android;
+    else if (platform == "desktop")
+        h.platform = Engine::Platform::Desktop;
+    else if (platform == "web")
+        h.platform = Engine::Platform::Web;
+    else
+        return "the header needs a \"platform\" of \"android\", \"desktop\" or \"web\"";
+    if (j.contains("mode")) {
+        if (j["mode"] != "game" && j["mode"] != "endless")
+            return "\"mode\" must be \"game\" or \"endless\"";
+        h.endless = j["mode"] == "endless";
+    }
+    for (auto [name, flag] : {std::pair{"play", &h.play}, std::pair{"autoplay", &h.autoplay},
+                              std::pair{"soak", &h.soak}}) {
+        if (!j.contains(name)) continue;
+        if (!j[name].is_boolean()) return std::string("\"") + name + "\" must be true or false";
+        *flag = j[name].get<bool>();
+    }
+    return {};
+}
+
+// Reads a line of a recording that is no input: a frame's delta, a new screen size, the end.
+// Returns whether the line is one of those; `fault` is set when it is one and is bad.
+bool ReadFrameLine(const Json& j, long frame, ScriptParse& r, std::string& fault) {
+    if (j.contains("dt")) {
+        float dt = 0;
+        if (!ReadDelta(j["dt"], 0, dt))
+            fault = "\"dt\" must be a number of seconds from 0 to 1";
+        else
+            r.deltas[frame] = dt;
+        return true;
+    }
+    if (j.contains("screen")) {
+        ScreenSize size;
+        if (!ReadScreen(j["screen"], size))
+            fault = "\"screen\" must be [width, height] in pixels, from 1 to 16384";
+        else
+            r.screens[frame] = size;
+        return true;
+    }
+    if (j.contains("end")) {
+        if (j["end"] != true)
+            fault = "\"end\" must be true";
+        else
+            r.lastFrame = std::max(r.lastFrame.value_or(0), frame);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ScriptParse ParseInputScript(const std::string& text, const std::string& fileName) {
@@ -97,9 +212,11 @@ ScriptParse ParseInputScript(const std::string& text, const std::string& fileNam
     std::istringstream in(text);
     std::string line;
     int number = 0;
+    bool first = true;  // no line with content read yet
     while (std::getline(in, line)) {
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        const bool atStart = std::exchange(first, false);
         if (const auto deep = Engine::FindDeepNesting(line, kMaxNesting)) {
             r.error = Where(fileName, number) + "nested more than " + std::to_string(kMaxNesting) +
                       " levels deep at column " + std::to_string(deep->column);
@@ -110,12 +227,28 @@ ScriptParse ParseInputScript(const std::string& text, const std::string& fileNam
             r.error = Where(fileName, number) + "not valid JSON";
             return r;
         }
-        InputEvent e;
-        if (std::string fault = ReadEvent(j, e); !fault.empty()) {
+        std::string fault;
+        long frame = 0;
+        if (j.is_object() && j.contains("recording")) {
+            RecordingHeader header;
+            if (!atStart)
+                fault = "a recording's header must be its first line";
+            else if (fault = ReadHeader(j, header); fault.empty())
+                r.header = header;
+        } else if (j.is_object() && ReadFrame(j, frame) && ReadFrameLine(j, frame, r, fault)) {
+        } else {
+            InputEvent e;
+            if (fault = ReadEvent(j, e); fault.empty()) r.events.push_back(std::move(e));
+        }
+        if (!fault.empty()) {
             r.error = Where(fileName, number) + fault;
+            r.events.clear();
+            r.deltas.clear();
+            r.screens.clear();
+            r.header.reset();
+            r.lastFrame.reset();
             return r;
         }
-        r.events.push_back(std::move(e));
     }
     std::stable_sort(r.events.begin(), r.events.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
@@ -143,6 +276,42 @@ std::string FormatEvent(const InputEvent& e) {
             j["tap"] = e.name;
             break;
     }
+    return j.dump();
+}
+
+std::string FormatHeader(const RecordingHeader& h) {
+    nlohmann::ordered_json j;
+    j["recording"] = "squashdash";
+    j["version"] = 1;
+    j["seed"] = h.seed;
+    j["dt"] = h.dt;
+    j["screen"] = {h.screenWidth, h.screenHeight};
+    j["platform"] = PlatformName(h.platform);
+    j["mode"] = h.endless ? "endless" : "game";
+    j["play"] = h.play;
+    j["autoplay"] = h.autoplay;
+    j["soak"] = h.soak;
+    return j.dump();
+}
+
+std::string FormatDelta(long frame, float dt) {
+    nlohmann::ordered_json j;
+    j["frame"] = frame;
+    j["dt"] = dt;
+    return j.dump();
+}
+
+std::string FormatScreen(long frame, ScreenSize size) {
+    nlohmann::ordered_json j;
+    j["frame"] = frame;
+    j["screen"] = {size.width, size.height};
+    return j.dump();
+}
+
+std::string FormatEnd(long frame) {
+    nlohmann::ordered_json j;
+    j["frame"] = frame;
+    j["end"] = true;
     return j.dump();
 }
 

@@ -6,19 +6,56 @@
 //                                      its parent too
 // Frames count from 1, the first frame the game runs; an event of frame N is applied at the
 // start of frame N. Positions are screen pixels, origin bottom left.
+//
+// A recording (--record) also carries what the run was started with, so that the file alone
+// replays it on any backend:
+//   {"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.016666668,
+//    "screen": [1080, 1920], "platform": "desktop", "mode": "game", "play": false,
+//    "autoplay": false, "soak": false}                         the header, the first line
+//   {"frame": 7, "dt": 0.0171}         frame 7 stepped this delta, not the header's (a window
+//                                      or a page steps the real time of each frame)
+//   {"frame": 1, "screen": [720, 1280]}  the screen from frame 1 on (the drawing surface)
+//   {"frame": 5400, "end": true}       the run stopped after this frame, the last line
+// A file without a header (an older recording, a hand-written script) is input alone.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "platform/input_event.h"
 
 namespace Platform {
 
+/// The first line of a recording: the options the recorded run was started with.
+struct RecordingHeader {
+    uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;  ///< seconds; the delta of every frame without a "dt" line
+    int screenWidth = 1080, screenHeight = 1920;  ///< pixels, at the start of the run
+    Engine::Platform platform = Engine::Platform::Desktop;
+    bool endless = false;   ///< the endless scroller ("mode": "endless") instead of the levels
+    bool play = false;      ///< the run was started in the first frame, as --play does
+    bool autoplay = false;  ///< the autopilot played: its input is in the file, its runs listed
+    bool soak = false;      ///< a soak: every run after the first drew a seed of its own
+};
+
+/// A screen size in pixels.
+struct ScreenSize {
+    int width = 0, height = 0;
+    bool operator==(const ScreenSize&) const = default;
+};
+
 struct ScriptParse {
-    std::vector<InputEvent> events;  // sorted by frame, file order within a frame
-    std::string error;               // "FILE:LINE: fault", empty when fine
+    std::optional<RecordingHeader> header;  // none: a script without one
+    std::vector<InputEvent> events;         // sorted by frame, file order within a frame
+    std::map<long, float> deltas;           // by frame: the delta that frame stepped, seconds
+    std::map<long, ScreenSize> screens;     // by frame: the screen from that frame on
+    std::optional<long> lastFrame;          // the frame the recording ended after
+    std::string error;                      // "FILE:LINE: fault", empty when fine
 };
 
 /// The most an input script file may hold: 32 MiB is some 600,000 recorded events, a pointer
@@ -33,5 +70,14 @@ ScriptParse ParseInputScript(const std::string& text, const std::string& fileNam
 
 /// One line of the script format for `e` (without the newline).
 std::string FormatEvent(const InputEvent& e);
+
+/// The header line of a recording (without the newline).
+std::string FormatHeader(const RecordingHeader& header);
+/// The line that says frame `frame` stepped `dt` seconds.
+std::string FormatDelta(long frame, float dt);
+/// The line that says the screen is `size` from frame `frame` on.
+std::string FormatScreen(long frame, ScreenSize size);
+/// The last line of a recording: it ended after frame `frame`.
+std::string FormatEnd(long frame);
 
 }  // namespace Platform

@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "engine/store.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 
 namespace Project::UI {
@@ -15,11 +16,6 @@ namespace Project::UI {
 using namespace Engine;
 
 namespace {
-
-constexpr const char* kBodyKey = "body";
-constexpr const char* kListKey = "listbody";
-constexpr const char* kGemKey = "gem";
-constexpr const char* kPendingKey = "bodyroulette";
 
 constexpr Color kEquipped{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
 constexpr Color kNotEquipped{1, 1, 1, 1};
@@ -50,18 +46,18 @@ void ShowMarker(Node& owner, bool shown) {
 }  // namespace
 
 std::vector<std::string> PlayerCustomize::OwnedNames(const SettingsStore& store) {
-    return SplitNames(store.GetString(kListKey));
+    return SplitNames(store.GetString(StoreKey::kListBody));
 }
 
 // --- Start and pages ---------------------------------------------------------------------
 
 void PlayerCustomize::Start() {
     SettingsStore& store = runtime().store();
-    if (!store.HasKey(kListKey)) {
-        store.SetString(kListKey, currentbody);
-        store.SetString(kBodyKey, currentbody);
+    if (!store.HasKey(StoreKey::kListBody)) {
+        store.SetString(StoreKey::kListBody, currentbody);
+        store.SetString(StoreKey::kBody, currentbody);
     }
-    if (!store.HasKey(kBodyKey)) store.SetString(kBodyKey, currentbody);
+    if (!store.HasKey(StoreKey::kBody)) store.SetString(StoreKey::kBody, currentbody);
     OwnInterruptedWin();
     LoadPageContent();
     LoadGroup(0);
@@ -72,12 +68,12 @@ void PlayerCustomize::Start() {
 // noted at the purchase, is owned from the next start on.
 void PlayerCustomize::OwnInterruptedWin() {
     SettingsStore& store = runtime().store();
-    if (!store.HasKey(kPendingKey)) return;
-    const std::string won = store.GetString(kPendingKey);
+    if (!store.HasKey(StoreKey::kBodyRoulette)) return;
+    const std::string won = store.GetString(StoreKey::kBodyRoulette);
     const std::vector<std::string> owned = OwnedNames(store);
     if (!won.empty() && std::find(owned.begin(), owned.end(), won) == owned.end())
-        store.SetString(kListKey, store.GetString(kListKey) + "," + won);
-    store.DeleteKey(kPendingKey);
+        store.SetString(StoreKey::kListBody, store.GetString(StoreKey::kListBody) + "," + won);
+    store.DeleteKey(StoreKey::kBodyRoulette);
 }
 
 void PlayerCustomize::LoadPageContent() {
@@ -178,7 +174,7 @@ void PlayerCustomize::BtnPreviousPage() {
 // --- Equipping ------------------------------------------------------------------------------
 
 void PlayerCustomize::SetBody() {
-    const std::string name = runtime().store().GetString(kBodyKey);
+    const std::string name = runtime().store().GetString(StoreKey::kBody);
     for (const Scriptable::BodyGroup* page : groups) {
         if (!page) continue;
         const Scriptable::BodyLookup found = page->GetBody(name);
@@ -193,7 +189,7 @@ void PlayerCustomize::SetBody() {
 void PlayerCustomize::SetBodyEquip() {
     Node* content = groupContent.get();
     if (!content) return;
-    const std::string equipped = runtime().store().GetString(kBodyKey);
+    const std::string equipped = runtime().store().GetString(StoreKey::kBody);
     for (Node* tile : content->children()) {
         if (Image* image = tile->Get<Image>())
             image->color =
@@ -204,7 +200,7 @@ void PlayerCustomize::SetBodyEquip() {
 void ButtomEquipCustomize::OnButtonClick() {
     Node* tile = node().parent();
     if (!tile) return;
-    runtime().store().SetString(kBodyKey, tile->name());
+    runtime().store().SetString(StoreKey::kBody, tile->name());
     if (PlayerCustomize* shop = PlayerCustomize::instance()) shop->SetBody();
 }
 
@@ -213,13 +209,13 @@ void ButtomEquipCustomize::OnButtonClick() {
 void PlayerCustomize::OnButtonBuy() {
     if (rolling_) return;
     SettingsStore& store = runtime().store();
-    if (!store.HasKey(kGemKey)) return;
+    if (!store.HasKey(StoreKey::kGem)) return;
     Gem* gem = Gem::instance();
     if (!gem || gem->Length() <= currentPrice) return;
     // With nothing locked on the page the roulette would have nothing to stop on.
     if (CheckIsUnlockAll()) return;
     gem->Length(gem->Length() - currentPrice);
-    store.SetInt(kGemKey, gem->Length());
+    store.SetInt(StoreKey::kGem, gem->Length());
     gem->UpdateGemUI();
     if (Button* buy = BuyButton()) buy->interactable = false;
     rolling_ = true;
@@ -259,7 +255,7 @@ Sequence PlayerCustomize::RandomBody() {
         co_return;
     }
     SettingsStore& store = runtime().store();
-    store.SetString(kPendingKey, candidates[static_cast<std::size_t>((length - 1) % n)]);
+    store.SetString(StoreKey::kBodyRoulette, candidates[static_cast<std::size_t>((length - 1) % n)]);
     while (count < length) {
         co_await WaitSeconds(0.5f);
         Highlight(page, candidates, "");
@@ -277,9 +273,9 @@ Sequence PlayerCustomize::RandomBody() {
         ++count;
         co_await NextFrame();
     }
-    assert(selected == store.GetString(kPendingKey) && "the walk stops on the noted winner");
-    store.SetString(kListKey, store.GetString(kListKey) + "," + selected);
-    store.DeleteKey(kPendingKey);
+    assert(selected == store.GetString(StoreKey::kBodyRoulette) && "the walk stops on the noted winner");
+    store.SetString(StoreKey::kListBody, store.GetString(StoreKey::kListBody) + "," + selected);
+    store.DeleteKey(StoreKey::kBodyRoulette);
     rolling_ = false;
     LoadGroup(currentOpenGroup);
 }

@@ -5,6 +5,7 @@
 #include "engine/runtime.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/keys.h"
 #include "game/track/ground.h"
 
 namespace Project {
@@ -22,8 +23,8 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
     auto& store = runtime().store();
     clock().setTimeScale(1);
-    if (!store.HasKey("level")) store.SetInt("level", 0);
-    int level = store.GetInt("level");
+    if (!store.HasKey(StoreKey::kLevel)) store.SetInt(StoreKey::kLevel, 0);
+    int level = store.GetInt(StoreKey::kLevel);
     runtime().log.Write(std::to_string(level));
     LoadLevel(levels->GetLevel(level));
     if (Engine::Label* label = levelText.get()) label->text = "Level " + std::to_string(level);

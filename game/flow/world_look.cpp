@@ -6,6 +6,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/keys.h"
 
 namespace Project::Game {
 
@@ -26,7 +27,7 @@ WorldLook::Sky WorldLook::SkyOf(int level) {
 void WorldLook::Start() {
     auto* camera = node().Get<Camera>();
     if (!camera) return;
-    const int level = runtime().store().HasKey("level") ? runtime().store().GetInt("level") : 0;
+    const int level = runtime().store().HasKey(StoreKey::kLevel) ? runtime().store().GetInt(StoreKey::kLevel) : 0;
     const Sky sky = SkyOf(level);
     camera->clearColor = sky.horizon;
     camera->fogColor = sky.horizon;

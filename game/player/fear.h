@@ -10,6 +10,7 @@
 
 namespace Project::UI {
 
+/// The fever meter ("fear" throughout the game's names).
 class Fear : public Engine::Component {
 public:
     /// Registered in the start hook, so the meter's node must be active from the start.
@@ -29,6 +30,8 @@ private:
     Engine::Sequence FearCd();
     Engine::Image* bar() const;
 
+    // "fear" is the fever meter: `fear` counts the blocks passed since the last hit or fever,
+    // out of `maxfear` steps of the bar.
     int maxfear = 7;
     int fear = 0;
     inline static Fear* instance_ = nullptr;

@@ -8,6 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "game/player/fear.h"
 #include "game/player/player_move.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -38,11 +39,11 @@ void Vibrate() {
 }
 
 // The tags the character reacts to.
-const Tag kBlock("block");
-const Tag kStack("stack");
-const Tag kGem("gem");
-const Tag kFinish("Finish");
-const Tag kGravity("gravity");
+using SceneTag::kBlock;
+using SceneTag::kFinish;
+using SceneTag::kGem;
+using SceneTag::kGravity;
+using SceneTag::kStack;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "engine/physics.h"
 #include "game/scene/body_model.h"
+#include "game/scene/keys.h"
 #include "game/track/block_opening.h"
 #include "game/track/rail_gap.h"
 
@@ -131,7 +132,7 @@ constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
 Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
                 const MaterialRef& material = FloorMaterial(), bool bend = false) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
-    tile.setTag("ground");
+    tile.setTag(SceneTag::kGround);
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
     AddBox(tile, box, size).isGround = true;
     AddMesh(tile, MeshShape::Box, box - Vec3(0, bend ? 0.006f : 0, 0), size, material);
@@ -154,7 +155,7 @@ void FloorMark(Node& parent, Vec3 centre, Vec3 size, float headingDeg, const Mat
 // time it enters one (each volume works once).
 void GravityVolume(Node& root, float z) {
     Node& volume = Child(root, "gravity", Vec3(0, 0, z));
-    volume.setTag("gravity");
+    volume.setTag(SceneTag::kGravity);
     AddBox(volume, Vec3(0, kWallHeight / 2, 0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
 }
 
@@ -276,7 +277,7 @@ Template Finish() {
                 Child(l.slots, "slot0", Vec3(0, 0, 6));
                 FloorTile(l.floor, Vec3(0, 0, 15), 30, 0);
                 Node& line = Child(root, "finishline", Vec3(0, 0, 20));
-                line.setTag("Finish");
+                line.setTag(SceneTag::kFinish);
                 AddBox(line, Vec3(0, 3, 0), Vec3(kTrackWidth, 6, 0.5f), true);
                 // An arch over the line: two striped posts with balls on top, a chequered
                 // banner, and a chequered strip across the floor.
@@ -334,7 +335,7 @@ BlockBand BandOf(const Opening& o) {
 
 Template Block(const Opening& o) {
     return {o.name, {}, [o](Node& root) {
-                root.setTag("block");
+                root.setTag(SceneTag::kBlock);
                 float side = kHalfWidth - o.width / 2;
                 auto piece = [&root, &o](Vec3 centre, Vec3 size) {
                     AddBox(root, centre, size);
@@ -365,14 +366,14 @@ Template Block(const Opening& o) {
                 // Far enough behind the wall that the whole character (2 long) is through
                 // it when its front reaches the volume.
                 Node& stack = Child(root, "stack", Vec3(0, kWallHeight / 2, 3.0f));
-                stack.setTag("stack");
+                stack.setTag(SceneTag::kStack);
                 AddBox(stack, Vec3(0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
             }};
 }
 
 Template GemTemplate(std::string name, float height) {
     return {name, {Vec3(0, height, 0), Identity(), Vec3(1)}, [](Node& root) {
-                root.setTag("gem");
+                root.setTag(SceneTag::kGem);
                 AddBox(root, Vec3(0), Vec3(0.8f), true);
                 AddMesh(root, MeshShape::Gem, Vec3(0), Vec3(0.6f, 0.8f, 0.6f), GemMaterial());
             }};

@@ -10,6 +10,7 @@
 #include "game/player/fear.h"
 #include "game/scene/content.h"
 #include "game/scene/interface.h"
+#include "game/scene/keys.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
 #include "game/scene/ui_parts.h"
@@ -30,7 +31,7 @@ void BuildFloor(Scene& scene) {
     static const MaterialRef material = MakeMaterial("floor", Color{0.94f, 0.95f, 0.99f, 1});
     float length = kFloorFront - kFloorBack;
     Node& floor = Make(scene, "Floor", nullptr, Vec3(0, 0, (kFloorBack + kFloorFront) / 2));
-    floor.setTag("ground");
+    floor.setTag(SceneTag::kGround);
     Vec3 centre(0, -kFloorThickness / 2, 0), size(kTrackWidth, kFloorThickness, length);
     auto& box = floor.Add<BoxCollider>();
     box.center = centre;

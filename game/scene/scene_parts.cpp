@@ -4,6 +4,7 @@
 #include "engine/physics.h"
 #include "game/player/character_pose.h"
 #include "game/scene/body_model.h"
+#include "game/scene/keys.h"
 #include "game/scene/sounds.h"
 
 namespace Project::SceneData {
@@ -25,7 +26,7 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
     Node& root = Make(scene, "Player");
     auto& move = root.Add<Player::PlayerMove>();
     Node& character = Make(scene, "Character", &root, Vec3(0), AngleAxis(90, kUp));
-    character.setTag("Player");
+    character.setTag(SceneTag::kPlayer);
     auto& behavior = character.Add<Player::PlayerBehavior>();
     auto& box = character.Add<BoxCollider>();
     box.size = Vec3(2, 2, 2);

@@ -6,6 +6,7 @@
 #include "engine/time.h"
 #include "game/feedback/list_audio.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/keys.h"
 #include "game/scoring/score.h"
 #include "game/ui/control_ui_panel.h"
 
@@ -27,7 +28,7 @@ void SetText(const Ref<Label>& label, std::string text) {
 // accept; anything else leaves the label's own text.
 void Gem::Start() {
     const SettingsStore& store = runtime().store();
-    length = store.GetInt("gem", 0);
+    length = store.GetInt(StoreKey::kGem, 0);
     currentGem_ = length;
     SetText(gemtext, std::to_string(length));
     if (std::optional<HighScoreRecord> record = ReadHighScore(store)) {
@@ -46,7 +47,7 @@ void Gem::UpdateGemUI() {
 
 void Gem::OnOverPanel() {
     SetText(gemtext, std::to_string(Length()));
-    runtime().store().SetInt("gem", Length());
+    runtime().store().SetInt(StoreKey::kGem, Length());
     SetText(bonustext, PlusLine());
     if (Label* label = bonustext.get()) label->node().SetActive(true);
 }
@@ -54,9 +55,9 @@ void Gem::OnOverPanel() {
 void Gem::OnFinishPanel() {
     if (Node* panel = panel_finish.get()) panel->SetActive(true);
     SettingsStore& store = runtime().store();
-    store.SetInt("gem", Length());
+    store.SetInt(StoreKey::kGem, Length());
     SetText(bonus_finish, PlusLine());
-    SetText(level_text, "Level " + std::to_string(store.GetInt("level", 0)));
+    SetText(level_text, "Level " + std::to_string(store.GetInt(StoreKey::kLevel, 0)));
     Player::PlayerBehavior* player = Player::PlayerBehavior::instance();
     int lives = player ? player->HP() : 0;
     if (StartCollect* stars = startcollect.get()) StartSequence(stars->SetStartPoint(lives));

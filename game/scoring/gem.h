@@ -28,6 +28,7 @@ inline int SaturatingAdd(int a, int b) {
     return static_cast<int>(sum);
 }
 
+/// The gem wallet and the finish reward.
 class Gem : public Engine::Component {
   public:
     static Gem* instance() { return instance_; }
@@ -85,6 +86,7 @@ class Gem : public Engine::Component {
     }
 
   protected:
+    // The wallet ("length"): every gem owned, the stored "gem" and this run's pickups.
     int length = 0;
 
   private:

@@ -6,6 +6,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "game/flow/game_manager.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
 
@@ -14,8 +15,8 @@ namespace Project::UI {
 using namespace Engine;
 
 std::optional<HighScoreRecord> ReadHighScore(const SettingsStore& store) {
-    if (!store.HasKey("highscore")) return std::nullopt;
-    std::string stored = store.GetString("highscore");  // an integer there reads as ""
+    if (!store.HasKey(StoreKey::kHighscore)) return std::nullopt;
+    std::string stored = store.GetString(StoreKey::kHighscore);  // an integer there reads as ""
     size_t comma = stored.find(',');
     HighScoreRecord record;
     record.scoreText = stored.substr(0, comma);
@@ -80,7 +81,7 @@ void Score::OnFinishPanel() {
         });
     }
     SettingsStore& store = runtime().store();
-    store.SetInt("level", SaturatingAdd(store.GetInt("level", 0), 1));
+    store.SetInt(StoreKey::kLevel, SaturatingAdd(store.GetInt(StoreKey::kLevel, 0), 1));
     if (Label* label = overtext.get()) label->text = "Score: " + std::to_string(stack);
     UpdateHighScore();
 }
@@ -94,7 +95,7 @@ void Score::UpdateHighScore() {
         return;
     Gem* gem = Gem::instance();
     int bonus = gem ? gem->bonus : 0;
-    store.SetString("highscore", std::to_string(stack) + "," + std::to_string(bonus));
+    store.SetString(StoreKey::kHighscore, std::to_string(stack) + "," + std::to_string(bonus));
 }
 
 void Score::OnRestartScene() {

@@ -71,6 +71,8 @@ class Score : public Engine::Component {
     }
 
   protected:
+    // The run score ("stack"): blocks got past since the last hit. The best score is the
+    // stored "highscore" record, not a counter of its own.
     int stack = 0;
 
   private:

@@ -6,14 +6,15 @@
 
 #include "engine/node.h"
 #include "engine/ui.h"
+#include "game/scene/keys.h"
 
 namespace Project::UI {
 
 class GameSetting : public Engine::Component {
   public:
     /// Settings-store keys, present (holding 1) while vibration or sound is switched off.
-    static constexpr const char* kDisableHaptic = "disablehaptic";
-    static constexpr const char* kDisableSound = "disablesound";
+    static constexpr const char* kDisableHaptic = StoreKey::kDisableHaptic;
+    static constexpr const char* kDisableSound = StoreKey::kDisableSound;
 
     // Scene settings. Both toggles start on; each one's change event is bound to its handler.
     /// On: vibration enabled.

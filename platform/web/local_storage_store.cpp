@@ -62,10 +62,12 @@ LocalStorageStore::LocalStorageStore() {
     }
     auto items = nlohmann::json::parse(text.get(), nullptr, false);
     if (!items.is_object()) return;
+    Engine::SavedSettings saved;
     for (auto& [key, raw] : items.items())
-        if (raw.is_string())
-            if (auto value = DecodeStoredValue(raw.get<std::string>()))
-                values_.emplace(key, std::move(*value));
+        ReadStoredValue(saved, key, raw.is_string() ? raw.get<std::string>() : raw.dump());
+    // Unreadable items stay in localStorage as they are, until the game writes their key.
+    if (saved.setAside() > 0) notice_ = saved.Notice("the browser's storage", "");
+    values_ = std::move(saved.values());
 }
 
 std::optional<LocalStorageStore::Value> LocalStorageStore::Get(const std::string& key) const {

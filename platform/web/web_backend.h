@@ -52,6 +52,8 @@ class WebBackend final : public Backend {
     void PlaySound(const Engine::Scene& scene) override { mixer_.Sync(scene); }
     void Vibrate(int milliseconds) override;
     Engine::SettingsStore* Store() override { return &store_; }
+    /// One line for the player when the store set unreadable items aside; empty otherwise.
+    const std::string& storeNotice() const { return store_.notice(); }
     double Seconds() const override;
 
     int vibrations() const override { return vibrations_; }

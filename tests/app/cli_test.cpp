@@ -12,7 +12,9 @@ using TestSupport::RunGame;
 using TestSupport::TempDir;
 using Json = nlohmann::json;
 
-int Lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+int Lines(const std::string& s) {
+    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
+}
 
 std::vector<std::string> With(std::vector<std::string> args, const TempDir& dir) {
     args.insert(args.end(), {"--data-dir", dir / "data"});
@@ -21,7 +23,8 @@ std::vector<std::string> With(std::vector<std::string> args, const TempDir& dir)
 
 TEST(CliTest, SameSeedPrintsTheSameBytes) {
     TempDir a, b;
-    std::vector<std::string> args{"--headless", "--seed", "7", "--play", "--frames", "600", "--summary"};
+    std::vector<std::string> args{"--headless", "--seed", "7",        "--play",
+                                  "--frames",   "600",    "--summary"};
     auto first = RunGame(With(args, a), a);
     auto second = RunGame(With(args, b), b);
     ASSERT_EQ(first.code, 0) << first.err;
@@ -39,11 +42,13 @@ TEST(CliTest, SameSeedPrintsTheSameBytes) {
 
 TEST(CliTest, TheRunnerFollowsTheTrackThroughItsCurves) {
     TempDir d;
-    auto r = RunGame(With({"--headless", "--seed", "7", "--autoplay", "--frames", "600", "--summary"}, d), d);
+    auto r = RunGame(
+        With({"--headless", "--seed", "7", "--autoplay", "--frames", "600", "--summary"}, d), d);
     ASSERT_EQ(r.code, 0) << r.err;
     Json s = Json::parse(r.out);
     Json pos = s["position"];
-    EXPECT_GT(std::hypot(pos[0].get<double>(), pos[2].get<double>()), 40) << "ten seconds of running";
+    EXPECT_GT(std::hypot(pos[0].get<double>(), pos[2].get<double>()), 40)
+        << "ten seconds of running";
     EXPECT_GT(std::abs(pos[0].get<double>()), 3) << "it turned off the straight line";
     EXPECT_LT(s["segments"].get<int>(), 7) << "segments behind it were pruned";
 }
@@ -82,8 +87,8 @@ TEST(CliTest, AutoplayFinishesALevelAndTheStoreCarriesOn) {
     Json t = Json::parse(second.out);
     EXPECT_EQ(t["level"], 1);
     EXPECT_EQ(t["labels"]["LevelText"], "Level 1");
-    EXPECT_NE(t["labels"]["HighScore"].get<std::string>().find("<size=90>" +
-                                                                std::to_string(s["score"].get<int>())),
+    EXPECT_NE(t["labels"]["HighScore"].get<std::string>().find(
+                  "<size=90>" + std::to_string(s["score"].get<int>())),
               std::string::npos)
         << t["labels"]["HighScore"];
 }
@@ -112,11 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, BadLevelsTest,
     ::testing::Values(
         BadLevels{"empty", R"({"Levels": []})", "empty"},
-        BadLevels{"duplicate", R"({"Levels": [{"levelIndex": 1}, {"levelIndex": 1}]})", "duplicate"},
-        BadLevels{"wrongType", R"({"Levels": [{"levelIndex": 1, "playerSpeed": "fast"}]})", "playerSpeed"},
-        BadLevels{"negativeLength", R"({"Levels": [{"levelIndex": 1, "lengthGround": -3}]})", "lengthGround"},
-        BadLevels{"badJson", R"({"Levels": [)", "JSON"},
-        BadLevels{"missing", "", "levels.json"}),
+        BadLevels{"duplicate", R"({"Levels": [{"levelIndex": 1}, {"levelIndex": 1}]})",
+                  "duplicate"},
+        BadLevels{"wrongType", R"({"Levels": [{"levelIndex": 1, "playerSpeed": "fast"}]})",
+                  "playerSpeed"},
+        BadLevels{"negativeLength", R"({"Levels": [{"levelIndex": 1, "lengthGround": -3}]})",
+                  "lengthGround"},
+        BadLevels{"badJson", R"({"Levels": [)", "JSON"}, BadLevels{"missing", "", "levels.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliTest, MissingLevelsFileIsRefused) {
@@ -155,9 +162,12 @@ TEST(CliTest, CorruptStoreIsMovedAsideNeverLost) {
 
 TEST(CliTest, BadArgumentsAreRefused) {
     TempDir d;
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--headless", "--dt", "0"}, {"--headless", "--frames", "-1"},
-             {"--headless", "--seed", "x"}, {"--headless", "--bogus"}, {"--headless", "--dt"}}) {
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--headless", "--dt", "0"},
+                                               {"--headless", "--frames", "-1"},
+                                               {"--headless", "--seed", "x"},
+                                               {"--headless", "--bogus"},
+                                               {"--headless", "--dt"}}) {
         auto r = RunGame(args, d);
         EXPECT_EQ(r.code, 2) << args[1];
         EXPECT_EQ(Lines(r.err), 1) << r.err;
@@ -170,11 +180,13 @@ namespace {
 
 // Ten frames of 10 pixels up each while held, after the run has started.
 std::string DragUp() {
-    std::string s = R"({"frame": 40, "pointer": "down", "x": 540, "y": 900})" "\n";
+    std::string s = R"({"frame": 40, "pointer": "down", "x": 540, "y": 900})"
+                    "\n";
     for (int i = 1; i <= 10; ++i)
         s += R"({"frame": )" + std::to_string(40 + i) + R"(, "pointer": "move", "x": 540, "y": )" +
              std::to_string(900 + 10 * i) + "}\n";
-    return s + R"({"frame": 51, "pointer": "up", "x": 540, "y": 1000})" "\n";
+    return s + R"({"frame": 51, "pointer": "up", "x": 540, "y": 1000})"
+               "\n";
 }
 
 TEST(CliTest, AScriptedDragChangesTheShapeByTheDragFormula) {
@@ -197,10 +209,11 @@ TEST(CliTest, AScriptedDragChangesTheShapeByTheDragFormula) {
 TEST(CliTest, ARecordedRunReplaysToTheSameSummary) {
     TempDir d;
     TestSupport::WriteFile(d / "drag.jsonl", DragUp());
-    auto played = RunGame(With({"--headless", "--seed", "5", "--play", "--frames", "300", "--summary",
-                                "--input", d / "drag.jsonl", "--record", d / "rec.jsonl"},
-                               d),
-                          d);
+    auto played =
+        RunGame(With({"--headless", "--seed", "5", "--play", "--frames", "300", "--summary",
+                      "--input", d / "drag.jsonl", "--record", d / "rec.jsonl"},
+                     d),
+                d);
     ASSERT_EQ(played.code, 0) << played.err;
     EXPECT_EQ(TestSupport::ReadFile(d / "rec.jsonl").size() > 0, true);
     TempDir e;
@@ -218,7 +231,9 @@ TEST(CliTest, ARecordedRunReplaysToTheSameSummary) {
 TEST(CliTest, ABadInputScriptIsRefusedWithItsLine) {
     TempDir d;
     TestSupport::WriteFile(d / "bad.jsonl", R"({"frame": 3, "pointer": "down", "x": 1, "y": 2})"
-                                            "\n" R"({"frame": 0, "pointer": "sideways"})" "\n");
+                                            "\n"
+                                            R"({"frame": 0, "pointer": "sideways"})"
+                                            "\n");
     auto r = RunGame(With({"--headless", "--input", d / "bad.jsonl"}, d), d);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("bad.jsonl:2:"), std::string::npos) << r.err;
@@ -226,10 +241,12 @@ TEST(CliTest, ABadInputScriptIsRefusedWithItsLine) {
 
 TEST(CliTest, TapsGoThroughTheHitTestAndMissesAreReported) {
     TempDir d;
-    TestSupport::WriteFile(d / "taps.jsonl", R"({"frame": 5, "tap": "NoSuchButton"})" "\n"
-                                             R"({"frame": 6, "tap": "BtnNext"})" "\n");
-    auto r = RunGame(With({"--headless", "--frames", "10", "--summary", "--input", d / "taps.jsonl"}, d),
-                     d);
+    TestSupport::WriteFile(d / "taps.jsonl", R"({"frame": 5, "tap": "NoSuchButton"})"
+                                             "\n"
+                                             R"({"frame": 6, "tap": "BtnNext"})"
+                                             "\n");
+    auto r = RunGame(
+        With({"--headless", "--frames", "10", "--summary", "--input", d / "taps.jsonl"}, d), d);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("no node named 'NoSuchButton'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("'BtnNext' is not active"), std::string::npos) << r.err;
@@ -295,7 +312,8 @@ std::string Taps(std::vector<std::pair<int, std::string>> taps) {
 // in a process of its own on one data dir; the next process finds it all as it was left.
 TEST(CliTest, ANewPlayerBuysEquipsAndSilencesAcrossRestarts) {
     TempDir d;
-    auto play = RunGame(With({"--headless", "--seed", "2", "--autoplay", "--runs", "8", "--summary"}, d), d);
+    auto play = RunGame(
+        With({"--headless", "--seed", "2", "--autoplay", "--runs", "8", "--summary"}, d), d);
     ASSERT_EQ(play.code, 0) << play.err;
     int wallet = Json::parse(play.out)["store"]["gem"].get<int>();
     ASSERT_GT(wallet, 40) << "enough for the first page's price";
@@ -309,9 +327,11 @@ TEST(CliTest, ANewPlayerBuysEquipsAndSilencesAcrossRestarts) {
     std::string won = bought["shop"]["owned"][1];
     EXPECT_EQ(bought["store"]["gem"], wallet - 40);
 
-    TestSupport::WriteFile(d / "equip.jsonl",
-                           Taps({{5, "BtnShop"}, {80, won + "/BtnEquip"}, {90, "BtnShopClose"},
-                                 {160, "BtnSettings"}, {240, "ToggleSound"}}));
+    TestSupport::WriteFile(d / "equip.jsonl", Taps({{5, "BtnShop"},
+                                                    {80, won + "/BtnEquip"},
+                                                    {90, "BtnShopClose"},
+                                                    {160, "BtnSettings"},
+                                                    {240, "ToggleSound"}}));
     auto equip = RunGame(
         With({"--headless", "--frames", "300", "--summary", "--input", d / "equip.jsonl"}, d), d);
     ASSERT_EQ(equip.code, 0) << equip.err;

@@ -1,15 +1,13 @@
 // Tests of the toggle: its change event runs on every real change, set by code or flipped by
 // a tap through the same press-and-release hit test as buttons, and never for a set to the
-// state it already has; the headless tap driver reaches toggles as it reaches buttons.
+// state it already has.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "platform/frame_driver.h"
 #include "tests/engine/test_world.h"
 
 namespace Engine {
@@ -108,23 +106,6 @@ TEST(Toggle, TapFlipsItThroughTheHitTest) {
     EXPECT_EQ(HitTestNode(t.w.scene(), covered), nullptr);
     t.Tap(covered, covered);
     EXPECT_EQ(t.seen.size(), 2u) << "a covered toggle gets nothing";
-}
-
-TEST(Toggle, HeadlessTapsReachToggles) {
-    ToggleWorld t;
-    std::ostringstream errors;
-    ::Platform::FrameDriver headless(t.w.runner, 0.02f, errors);
-    headless.AddProducer([](long frame, std::vector<::Platform::InputEvent>& out) {
-        if (frame == 1)
-            out.push_back({frame, ::Platform::InputEvent::Kind::Tap, {}, "Switch", false});
-        if (frame == 3)
-            out.push_back({frame, ::Platform::InputEvent::Kind::Tap, {}, "Covered", false});
-    });
-    for (int i = 0; i < 4; ++i)
-        headless.Step();
-    EXPECT_EQ(t.seen, (std::vector<bool>{false}));
-    EXPECT_NE(errors.str().find("'Covered' is covered"), std::string::npos) << errors.str();
-    EXPECT_EQ(errors.str().find("Switch"), std::string::npos) << errors.str();
 }
 
 }  // namespace

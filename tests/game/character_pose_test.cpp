@@ -16,6 +16,7 @@
 #include "game/flow/world_look.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/keys.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST(WorldLookTest, EachLevelHasASkyAndFeverEasesInOnGameTime) {
     EXPECT_EQ(WorldLook::SkyOf(2).top, WorldLook::SkyOf(7).top) << "the skies come round again";
 
     TestSupport::Fixture game;
-    game.store().SetInt("level", 1);
+    game.store().SetInt(Project::StoreKey::kLevel, 1);
     game.Load(0);
     game.Frames(2);
     Camera* camera = nullptr;

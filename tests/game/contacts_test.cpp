@@ -21,6 +21,7 @@
 #include "game/player/fear.h"
 #include "game/player/player_move.h"
 #include "game/scene/content.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -82,7 +83,7 @@ class ContactsTest : public ::testing::Test {
         return *n;
     }
     Node& Camera() const { return Named("Camera"); }
-    int Level() const { return f->store().GetInt("level", 0); }
+    int Level() const { return f->store().GetInt(Project::StoreKey::kLevel, 0); }
 
     void Mark() {
         firstPlays_ = audio().firstChannel()->plays();
@@ -217,7 +218,7 @@ TEST_F(ContactsTest, LastLifeEndsTheRunOnceAndLaterHitsOnlyCountDown) {
     EXPECT_EQ(score().Stack(), 4) << "no score reset at the last life";
     EXPECT_EQ(fear().fearStack(), 0);
     EXPECT_EQ(score().overtext->text, "Game Over!!!");
-    EXPECT_EQ(f->store().GetString("highscore"), "4,0");
+    EXPECT_EQ(f->store().GetString(Project::StoreKey::kHighscore), "4,0");
     EXPECT_EQ(Vibrations(), 1);
     Button& restart = *score().btntext->node().parent()->Get<Button>();
     EXPECT_EQ(restart.listenerCount(), 1);
@@ -450,7 +451,7 @@ void BuildGravityScene(Scene& s) {
     c.Add<Rigidbody>();
     for (int i = 0; i < 2; ++i) {
         Node& v = s.CreateNode("gravity" + std::to_string(i + 1));
-        v.setTag("gravity");
+        v.setTag(Project::SceneTag::kGravity);
         v.setLocalPosition(Vec3(0, 0, i == 0 ? 4.0f : 10.0f));
         auto& trigger = v.Add<BoxCollider>();
         trigger.size = Vec3(6, 100, 0.5f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/player/player_move.h"
+#include "game/scene/keys.h"
 #include "game/track/ground.h"
 #include "support/game_fixture.h"
 
@@ -36,7 +37,7 @@ TEST(GameManagerTest, FirstStartCreatesLevelZeroAndPlaysTheFirstHigherKey) {
     TestSupport::Fixture f(FiveLevels());
     f.Load();
     f.Frames(1);
-    EXPECT_EQ(f.store().GetInt("level", -1), 0);
+    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kLevel, -1), 0);
     ASSERT_FALSE(f.runtime().log.Lines().empty());
     EXPECT_EQ(f.runtime().log.Lines().front(), "0");
     EXPECT_EQ(LevelLabel(), "Level 0");
@@ -49,7 +50,7 @@ TEST(GameManagerTest, FirstStartCreatesLevelZeroAndPlaysTheFirstHigherKey) {
 
 TEST(GameManagerTest, StoredLevelBeyondTheLastKeyReplaysTheLastEntry) {
     TestSupport::Fixture f(FiveLevels());
-    f.store().SetInt("level", 7);
+    f.store().SetInt(Project::StoreKey::kLevel, 7);
     f.Load();
     f.Frames(1);
     EXPECT_EQ(Ground::instance()->lengthGround, 6);

@@ -16,6 +16,7 @@
 #include "engine/ui.h"
 #include "game/feedback/list_audio.h"
 #include "game/scene/game_scene.h"
+#include "game/scene/keys.h"
 #include "game/ui/control_ui_panel.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/process.h"
@@ -187,8 +188,8 @@ namespace {
 
 TEST(GameSettingEndless, TheStoredChoiceHoldsInTheEndlessSceneToo) {
     TestSupport::Fixture f;
-    f.store().SetInt("disablesound", 1);
-    f.store().SetInt("disablehaptic", 1);
+    f.store().SetInt(Project::StoreKey::kDisableSound, 1);
+    f.store().SetInt(Project::StoreKey::kDisableHaptic, 1);
     f.Load(Project::SceneData::kEndlessScene);
     f.Frames(1);
     ASSERT_NE(Project::Game::ListAudio::instance(), nullptr);

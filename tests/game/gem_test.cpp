@@ -20,6 +20,7 @@
 #include "game/feedback/list_audio.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/interface.h"
+#include "game/scene/keys.h"
 #include "game/scoring/score.h"
 #include "game/ui/control_ui_panel.h"
 #include "tests/support/game_fixture.h"
@@ -98,8 +99,8 @@ TEST(GemStart, ShowsTheWalletAndTheBestScoreLine) {
     };
     for (const Case& c : cases) {
         GemFixture g([&](MemorySettingsStore& store) {
-            if (c.wallet) store.SetInt("gem", *c.wallet);
-            if (c.record) store.SetString("highscore", *c.record);
+            if (c.wallet) store.SetInt(Project::StoreKey::kGem, *c.wallet);
+            if (c.record) store.SetString(Project::StoreKey::kHighscore, *c.record);
         });
         EXPECT_EQ(g.text("GemText"), c.counter);
         EXPECT_EQ(g.text("HighScore"), c.bestLine) << c.record.value_or("no record");
@@ -109,13 +110,13 @@ TEST(GemStart, ShowsTheWalletAndTheBestScoreLine) {
 }
 
 TEST(GemPanels, GameOverBanksTheWalletAndShowsTheBonus) {
-    GemFixture g([](MemorySettingsStore& store) { store.SetInt("gem", 20); });
+    GemFixture g([](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, 20); });
     g.PickUp(2);
     EXPECT_EQ(g.text("GemText"), "20") << "the counter is not redrawn during the run";
-    EXPECT_EQ(g.f.store().GetInt("gem"), 20) << "nor stored";
+    EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), 20) << "nor stored";
     g.gem().OnOverPanel();
     EXPECT_EQ(g.text("GemText"), "22");
-    EXPECT_EQ(g.f.store().GetInt("gem"), 22);
+    EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), 22);
     EXPECT_EQ(g.text("BonusOver"), "+2<sprite=gem>");
     EXPECT_TRUE(g.node("BonusOver").activeSelf());
 }
@@ -123,17 +124,17 @@ TEST(GemPanels, GameOverBanksTheWalletAndShowsTheBonus) {
 TEST(GemPanels, FinishShowsThePanelStoresTheWalletAndNamesTheLevelJustDone) {
     for (int gems : {0, 5}) {
         GemFixture g([](MemorySettingsStore& store) {
-            store.SetInt("gem", 20);
-            store.SetInt("level", 4);
+            store.SetInt(Project::StoreKey::kGem, 20);
+            store.SetInt(Project::StoreKey::kLevel, 4);
         });
         g.PickUp(gems);
         EXPECT_FALSE(g.node("PanelFinish").activeSelf());
         g.Finish();
         EXPECT_TRUE(g.node("PanelFinish").activeSelf());
-        EXPECT_EQ(g.f.store().GetInt("gem"), 20 + gems) << "stored at once";
+        EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), 20 + gems) << "stored at once";
         EXPECT_EQ(g.text("BonusFinish"), "+" + std::to_string(gems) + "<sprite=gem>");
         EXPECT_EQ(g.text("LevelFinishText"), "Level 4");
-        EXPECT_EQ(g.f.store().GetInt("level"), 5);
+        EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kLevel), 5);
     }
 }
 
@@ -191,10 +192,10 @@ TEST(GemCountUp, FliesOneIconPerGemOfTheRunThenReloads) {
         {kMax - 2, 5, {std::to_string(kMax - 2), std::to_string(kMax - 1), std::to_string(kMax)}},
     };
     for (const Case& c : cases) {
-        GemFixture g([&](MemorySettingsStore& store) { store.SetInt("gem", c.wallet); });
+        GemFixture g([&](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, c.wallet); });
         g.PickUp(c.gems);
         g.Finish();
-        EXPECT_EQ(g.f.store().GetInt("gem"), std::stoi(c.counts.back()));
+        EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), std::stoi(c.counts.back()));
         CountUp run = RunCountUp(g);
         int flown = static_cast<int>(c.counts.size()) - 1;
         EXPECT_EQ(run.counts, c.counts);
@@ -207,7 +208,7 @@ TEST(GemCountUp, FliesOneIconPerGemOfTheRunThenReloads) {
 
 // Forty gems keep the count-up going long enough for the first icon to land.
 TEST(GemCountUp, IconsStartOnTheBonusLineAndFlyToTheCounter) {
-    GemFixture g([](MemorySettingsStore& store) { store.SetInt("gem", 1); });
+    GemFixture g([](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, 1); });
     g.PickUp(40);
     g.Finish();
     Node& bar = *g.node("GemCounter").parent();

@@ -6,6 +6,7 @@
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scene/content.h"
+#include "game/scene/keys.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -32,8 +33,8 @@ Template Segment(std::string name, std::vector<std::string> markers, int slots =
             }};
 }
 
-const Template kBlock{"block", {}, [](Node& n) { n.setTag("block"); }};
-const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) { n.setTag("gem"); }};
+const Template kBlock{"block", {}, [](Node& n) { n.setTag(Project::SceneTag::kBlock); }};
+const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kGem); }};
 
 struct MiniTrack {
     std::vector<Template> segments;

@@ -15,6 +15,7 @@
 #include "engine/scene.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/keys.h"
 #include "game/track/ground.h"
 #include "support/game_fixture.h"
 
@@ -57,9 +58,9 @@ Template Segment(std::string name, int slots) {
 
 // Templates with poses of their own, which placement composes into what it places.
 const Template kBlock{
-    "block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) { n.setTag("block"); }};
+    "block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kBlock); }};
 const Template kGem{
-    "gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) { n.setTag("gem"); }};
+    "gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kGem); }};
 
 struct TrackSpec {
     int slots = 4;

@@ -15,6 +15,7 @@
 #include "game/player/player_behavior.h"
 #include "game/scene/endless_scene.h"
 #include "game/scene/game_scene.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -33,9 +34,9 @@ using Project::UI::Score;
 // One physics step per frame: every frame of the unit tests is exactly one step.
 constexpr float kStep = 0.02f;
 
-const Template kBlock{"block", {}, [](Node& n) { n.setTag("block"); }};
+const Template kBlock{"block", {}, [](Node& n) { n.setTag(Project::SceneTag::kBlock); }};
 const Template kGem{
-    "gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) { n.setTag("gem"); }};
+    "gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kGem); }};
 
 // What a small scroller scene holds; each test may break one part of it.
 struct ScrollerData {
@@ -567,8 +568,8 @@ TEST_F(EndlessRoundTripTest, TheMenuLeadsInAndThePanelsLeadBack) {
     Tap("BtnMenuOver");
     ASSERT_EQ(f.scene().name(), "game");
     EXPECT_TRUE(Shown("PanelMenu"));
-    EXPECT_EQ(f.store().GetInt("gem", 0), wallet) << "the run's gems were banked";
-    EXPECT_EQ(f.store().GetInt("level", 0), 0) << "the endless mode leaves the level alone";
+    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kGem, 0), wallet) << "the run's gems were banked";
+    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kLevel, 0), 0) << "the endless mode leaves the level alone";
 }
 
 }  // namespace

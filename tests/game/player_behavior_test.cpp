@@ -17,6 +17,7 @@
 #include "game/player/player_move.h"
 #include "game/scene/body_model.h"
 #include "game/scene/content.h"
+#include "game/scene/keys.h"
 #include "game/scene/sounds.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -521,7 +522,7 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
         }
         character.parent()->setPosition(Vec3(200, 0, 0));
         Node& volume = f->scene().CreateNode("GravitySwitch");
-        volume.setTag("gravity");
+        volume.setTag(Project::SceneTag::kGravity);
         volume.setPosition(Vec3(200, 0, 0));
         auto& box = volume.Add<BoxCollider>();
         box.isTrigger = true;
@@ -546,7 +547,7 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
             EXPECT_TRUE(icon->child(0).activeSelf());
         EXPECT_EQ(f->runtime().haptics.count(), vibrations);
         EXPECT_FALSE(f->scene().Find("PanelOver")->activeSelf());
-        EXPECT_FALSE(f->store().HasKey("highscore"));
+        EXPECT_FALSE(f->store().HasKey(Project::StoreKey::kHighscore));
         auto& animator = *character.Get<Animator>();
         EXPECT_FALSE(animator.GetBool("isRun"));
         EXPECT_TRUE(animator.IsTriggerSet("isFall"));

@@ -17,6 +17,7 @@
 #include "engine/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
 #include "platform/frame_driver.h"
@@ -183,14 +184,14 @@ TEST(ScoreHighScore, OnlyAStrictlyGreaterScoreReplacesTheRecord) {
     for (const Case& c : cases) {
         for (bool finish : {false, true}) {
             ScoreFixture s;
-            if (c.stored) s.f.store().Set("highscore", *c.stored);
+            if (c.stored) s.f.store().Set(Project::StoreKey::kHighscore, *c.stored);
             s.score().Stack(c.score);
             Gem::instance()->bonus = c.gems;
             if (finish)
                 s.score().OnFinishPanel();
             else
                 s.score().OnOpenOverPanel();
-            EXPECT_EQ(s.f.store().GetString("highscore"), c.expected)
+            EXPECT_EQ(s.f.store().GetString(Project::StoreKey::kHighscore), c.expected)
                 << c.what << (finish ? " (finish)" : " (game over)");
         }
     }
@@ -199,7 +200,7 @@ TEST(ScoreHighScore, OnlyAStrictlyGreaterScoreReplacesTheRecord) {
 TEST(ScoreHighScore, ReadBackGivesBothFieldsOfAValidRecord) {
     MemorySettingsStore store;
     EXPECT_FALSE(Project::UI::ReadHighScore(store).has_value());
-    store.SetString("highscore", "12,3");
+    store.SetString(Project::StoreKey::kHighscore, "12,3");
     auto record = Project::UI::ReadHighScore(store);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->score, 12);
@@ -217,9 +218,9 @@ TEST(ScoreFinish, AdvancesTheStoredLevelByOne) {
         {std::nullopt, 1}, {int32_t{4}, 5}, {std::string("x"), 1}, {kMax, kMax}};
     for (const Case& c : cases) {
         ScoreFixture s;
-        if (c.stored) s.f.store().Set("level", *c.stored);
+        if (c.stored) s.f.store().Set(Project::StoreKey::kLevel, *c.stored);
         s.score().OnFinishPanel();
-        EXPECT_EQ(s.f.store().GetInt("level", -1), c.expected);
+        EXPECT_EQ(s.f.store().GetInt(Project::StoreKey::kLevel, -1), c.expected);
     }
 }
 

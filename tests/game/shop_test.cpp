@@ -22,6 +22,7 @@
 #include "engine/ui.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/game_scene.h"
+#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
 #include "tests/support/game_fixture.h"
@@ -152,7 +153,7 @@ class Game {
     std::string buyText() { return node("BtnBuyText").Get<Label>()->text; }
     std::string title() { return node("ShopTitle").Get<Label>()->text; }
     int wallet() { return Gem::instance()->Length(); }
-    std::string listbody() { return store().GetString("listbody"); }
+    std::string listbody() { return store().GetString(Project::StoreKey::kListBody); }
     /// The equip button of an owned tile.
     Button& equip(const std::string& name) { return *tile(name)->child(1).Get<Button>(); }
     /// The body model the character wears (child 0 of its body node).
@@ -225,14 +226,14 @@ struct MemoryGame {
 std::function<void(SettingsStore&)> Owning(const std::string& listbody, int gems = -1,
                                            const std::string& body = "body1") {
     return [=](SettingsStore& s) {
-        s.SetString("listbody", listbody);
-        s.SetString("body", body);
-        if (gems >= 0) s.SetInt("gem", gems);
+        s.SetString(Project::StoreKey::kListBody, listbody);
+        s.SetString(Project::StoreKey::kBody, body);
+        if (gems >= 0) s.SetInt(Project::StoreKey::kGem, gems);
     };
 }
 
 std::function<void(SettingsStore&)> Wallet(int gems) {
-    return [=](SettingsStore& s) { s.SetInt("gem", gems); };
+    return [=](SettingsStore& s) { s.SetInt(Project::StoreKey::kGem, gems); };
 }
 
 // --- Start ------------------------------------------------------------------------------
@@ -240,8 +241,8 @@ std::function<void(SettingsStore&)> Wallet(int gems) {
 TEST(ShopStart, ANewPlayerOwnsAndWearsTheStartingBody) {
     MemoryGame m;
     Game& g = m.game;
-    EXPECT_EQ(m.store.GetString("listbody"), "body1");
-    EXPECT_EQ(m.store.GetString("body"), "body1");
+    EXPECT_EQ(m.store.GetString(Project::StoreKey::kListBody), "body1");
+    EXPECT_EQ(m.store.GetString(Project::StoreKey::kBody), "body1");
 
     EXPECT_EQ(g.tileNames(), (std::vector<std::string>{"body1", "body10", "body2", "body3"}));
     ASSERT_TRUE(g.owned("body1")) << "its tile shows the equip button";
@@ -276,11 +277,11 @@ TEST(ShopStart, EquipsTheStoredBodyFromTheFirstPageThatHoldsIt) {
 
     MemoryGame unknown(Owning("body1", 0, "ghost"));
     EXPECT_EQ(unknown.game.wornModel().shape, MeshShape::Capsule) << "keeps the scene's body";
-    EXPECT_EQ(unknown.store.GetString("body"), "ghost") << "and the stored name";
+    EXPECT_EQ(unknown.store.GetString(Project::StoreKey::kBody), "ghost") << "and the stored name";
 
-    MemoryGame noBody([](SettingsStore& s) { s.SetString("listbody", "body1,body2"); });
-    EXPECT_EQ(noBody.store.GetString("body"), "body1");
-    EXPECT_EQ(noBody.store.GetString("listbody"), "body1,body2");
+    MemoryGame noBody([](SettingsStore& s) { s.SetString(Project::StoreKey::kListBody, "body1,body2"); });
+    EXPECT_EQ(noBody.store.GetString(Project::StoreKey::kBody), "body1");
+    EXPECT_EQ(noBody.store.GetString(Project::StoreKey::kListBody), "body1,body2");
     EXPECT_TRUE(noBody.game.owned("body2"));
 }
 
@@ -292,7 +293,7 @@ TEST(ShopPrice, IsThePagePriceTimesTheOwnedNames) {
     EXPECT_EQ(g.shop().currentPrice, 50);
     g.Buy(5);
     EXPECT_EQ(g.wallet(), 950);
-    EXPECT_EQ(m.store.GetInt("gem"), 950) << "stored at the purchase";
+    EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), 950) << "stored at the purchase";
     EXPECT_EQ(g.node("GemText").Get<Label>()->text, "950");
     g.FinishRoulette();
     EXPECT_EQ(g.buyText(), "<sprite=gem><br>100");
@@ -330,7 +331,7 @@ TEST(ShopBuy, NeedsTheStoredWalletAndStrictlyMoreGemsThanThePrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemoryGame m([&](SettingsStore& s) {
-            if (c.stored) s.SetInt("gem", *c.stored);
+            if (c.stored) s.SetInt(Project::StoreKey::kGem, *c.stored);
         });
         Game& g = m.game;
         Gem::instance()->Length(c.wallet);
@@ -338,9 +339,9 @@ TEST(ShopBuy, NeedsTheStoredWalletAndStrictlyMoreGemsThanThePrice) {
         EXPECT_EQ(g.shop().rolling(), c.buys);
         EXPECT_EQ(g.buyable(), !c.buys);
         EXPECT_EQ(g.wallet(), c.buys ? c.wallet - 50 : c.wallet);
-        EXPECT_EQ(m.store.HasKey("gem"), c.stored.has_value());
+        EXPECT_EQ(m.store.HasKey(Project::StoreKey::kGem), c.stored.has_value());
         if (c.stored) {
-            EXPECT_EQ(m.store.GetInt("gem"), c.buys ? *c.stored - 50 : *c.stored);
+            EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), c.buys ? *c.stored - 50 : *c.stored);
         }
         g.FinishRoulette();
         EXPECT_EQ(g.listbody(), c.buys ? "body1,body2" : "body1");
@@ -388,7 +389,7 @@ TEST(ShopPages, AFullyOwnedOrEmptyPageOpensWithBuyOffAndRefusesToSell) {
         g.shop().OnButtonBuy();  // a press that reaches the handler all the same
         EXPECT_FALSE(g.shop().rolling());
         EXPECT_EQ(g.wallet(), 10000) << "no gem is taken";
-        EXPECT_EQ(m.store.GetInt("gem"), 10000);
+        EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), 10000);
     }
     EXPECT_EQ(g.buyText(), "<sprite=gem><br>1000") << "the price is still shown";
     g.button("BtnPrevPage").Click();
@@ -427,7 +428,7 @@ TEST(ShopRoulette, WalksTheLockedTilesInOrderAndWinsAtLengthMinusOne) {
     EXPECT_TRUE(g.highlighted().empty()) << "the rebuilt page shows no highlight";
     EXPECT_EQ(g.tileColor("body1"), kWhite) << "the rebuilt tiles wait for the next equip";
     EXPECT_TRUE(g.buyable()) << "two bodies are still locked";
-    EXPECT_FALSE(m.store.HasKey("bodyroulette"));
+    EXPECT_FALSE(m.store.HasKey(Project::StoreKey::kBodyRoulette));
 }
 
 // The end of a roulette makes the buy button usable only while the page still has a locked
@@ -445,7 +446,7 @@ TEST(ShopRoulette, UnlockingThePagesLastBodyLeavesBuyOffAndRefusesTheNextPurchas
     g.shop().OnButtonBuy();
     EXPECT_FALSE(g.shop().rolling());
     EXPECT_EQ(g.wallet(), 850) << "the first purchase only";
-    EXPECT_EQ(m.store.GetInt("gem"), 850);
+    EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), 850);
 }
 
 TEST(ShopRoulette, OpeningAnotherPageMidwayStillOwnsTheWonBody) {
@@ -513,7 +514,7 @@ TEST(ShopEquip, MarksEveryTileWhoseNameHoldsTheEquippedName) {
         SCOPED_TRACE(s.equip ? s.equip : "start");
         if (s.equip) {
             g.equip(s.equip).Click();
-            EXPECT_EQ(m.store.GetString("body"), s.equip);
+            EXPECT_EQ(m.store.GetString(Project::StoreKey::kBody), s.equip);
             g.Frames(1);
             EXPECT_EQ(PlayerBehavior::instance()->body->child(0).name(), s.equip) << "worn";
         }
@@ -547,7 +548,7 @@ TEST(ShopTaps, TheMenuButtonOpensTheShopAndItsButtonsTakeTaps) {
     const std::string won = g.listbody().substr(std::string("body1,").size());
     ASSERT_TRUE(g.owned(won));
     g.Tap(g.tile(won)->child(1));
-    EXPECT_EQ(m.store.GetString("body"), won) << "the equip button took the tap";
+    EXPECT_EQ(m.store.GetString(Project::StoreKey::kBody), won) << "the equip button took the tap";
     g.Tap("BtnShopClose");
     EXPECT_FALSE(panel.isOpen());
 }
@@ -601,8 +602,8 @@ struct FileGame {
 void ExpectBoughtAndEquipped(Game& g, const char* where) {
     SCOPED_TRACE(where);
     EXPECT_EQ(g.listbody(), "body1,body2");
-    EXPECT_EQ(g.store().GetString("body"), "body2");
-    EXPECT_EQ(g.store().GetInt("gem"), 950);
+    EXPECT_EQ(g.store().GetString(Project::StoreKey::kBody), "body2");
+    EXPECT_EQ(g.store().GetInt(Project::StoreKey::kGem), 950);
     EXPECT_EQ(g.title(), "Classic");
     EXPECT_TRUE(g.owned("body1"));
     EXPECT_TRUE(g.owned("body2"));
@@ -620,7 +621,7 @@ TEST(ShopStore, PurchasesAndTheEquippedBodySurviveAReloadAndANewProcess) {
     const std::string path = dir / "settings.db";
     {
         FileGame first(path);
-        first.store->SetInt("gem", 1000);
+        first.store->SetInt(Project::StoreKey::kGem, 1000);
         Game& g = *first.game;
         g.Start();
         g.Buy(5);
@@ -641,30 +642,30 @@ TEST(ShopStore, ARouletteCutShortStillDeliversItsPaidBody) {
     const std::string path = dir / "settings.db";
     {
         FileGame first(path);
-        first.store->SetInt("gem", 1000);
+        first.store->SetInt(Project::StoreKey::kGem, 1000);
         first.game->Start();
         first.game->Buy(5);
         first.game->Frames(40);
         ASSERT_TRUE(first.game->shop().rolling());
-        EXPECT_EQ(first.store->GetInt("gem"), 950);
+        EXPECT_EQ(first.store->GetInt(Project::StoreKey::kGem), 950);
     }  // the process ends in the middle of the roulette
     FileGame second(path);
     second.game->Start();
     Game& g = *second.game;
     EXPECT_EQ(g.listbody(), "body1,body2") << "the body that roulette would have stopped on";
-    EXPECT_FALSE(g.store().HasKey("bodyroulette"));
+    EXPECT_FALSE(g.store().HasKey(Project::StoreKey::kBodyRoulette));
     EXPECT_TRUE(g.owned("body2"));
     EXPECT_EQ(g.wallet(), 950);
 
     // The same through a scene reload, which stops the roulette's sequence.
     Gem::instance()->Length(1000);
-    g.store().SetInt("gem", 1000);
+    g.store().SetInt(Project::StoreKey::kGem, 1000);
     g.Buy(5);  // candidates body10 and body3: (5 - 1) mod 2 stops on body10
     g.Frames(40);
     g.Reload();
     EXPECT_FALSE(g.shop().rolling());
     EXPECT_EQ(g.listbody(), "body1,body2,body10");
-    EXPECT_EQ(g.store().GetInt("gem"), 1000 - 100);
+    EXPECT_EQ(g.store().GetInt(Project::StoreKey::kGem), 1000 - 100);
 }
 
 }  // namespace

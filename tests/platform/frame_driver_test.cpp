@@ -1,5 +1,6 @@
 // Tests of the seam: what a backend reports reaches the game in the frame it belongs to, and
-// what the game did in a frame reaches the backend once, in the documented order.
+// what the game did in a frame reaches the backend once, in the documented order; a scripted
+// tap reaches a toggle through the interface's hit test, as it reaches a button.
 #include "platform/frame_driver.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "engine/media.h"
-#include "engine/test_world.h"
+#include "engine/ui.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/engine/test_world.h"
 
 namespace Platform {
 namespace {
@@ -113,6 +115,43 @@ TEST_F(SeamTest, HeadlessKeepsTheStartingScreen) {
     EXPECT_EQ(seen, (std::vector<std::string>{"0 1080x1920"}));
     EXPECT_EQ(headless.vibrations(), 1);
     EXPECT_EQ(headless.soundsStarted(), -1);
+}
+
+// A canvas with a toggle, and a second toggle under an image that covers it.
+void BuildToggles(Scene& s, std::vector<bool>& seen) {
+    Node& canvas = s.CreateNode("Canvas");
+    canvas.Add<Canvas>();
+    canvas.Add<UiInput>();
+    auto rect = [&s, &canvas](const char* name, Vec2 position) -> Node& {
+        Node& n = s.CreateNode(name, &canvas);
+        auto& r = n.Add<RectNode>();
+        r.sizeDelta = Vec2(200, 100);
+        r.setAnchoredPosition(position);
+        n.Add<Image>();
+        return n;
+    };
+    auto& toggle = rect("Switch", Vec2(-200, 0)).Add<Toggle>();
+    toggle.onValueChanged.push_back([&seen, &toggle] { seen.push_back(toggle.isOn()); });
+    rect("Covered", Vec2(0, 500)).Add<Toggle>().onValueChanged.push_back([&seen] {
+        seen.push_back(true);
+    });
+    rect("Cover", Vec2(0, 500));
+}
+
+TEST(FrameDriverTaps, ReachTogglesThroughTheHitTest) {
+    std::vector<bool> seen;
+    Testing::World world([&seen](Scene& s) { BuildToggles(s, seen); });
+    std::ostringstream errors;
+    FrameDriver headless(world.runner, 0.02f, errors);
+    headless.AddProducer([](long frame, std::vector<InputEvent>& out) {
+        if (frame == 1) out.push_back({frame, InputEvent::Kind::Tap, {}, "Switch", false});
+        if (frame == 3) out.push_back({frame, InputEvent::Kind::Tap, {}, "Covered", false});
+    });
+    for (int i = 0; i < 4; ++i)
+        headless.Step();
+    EXPECT_EQ(seen, (std::vector<bool>{false})) << "the switch flipped off; the covered one not";
+    EXPECT_NE(errors.str().find("'Covered' is covered"), std::string::npos) << errors.str();
+    EXPECT_EQ(errors.str().find("Switch"), std::string::npos) << errors.str();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,102 @@ TEST(InputScript, EveryEventItReadsFormatsBackToItself) {
         EXPECT_EQ(parsed.events[i].position, events[i].position);
         EXPECT_EQ(parsed.events[i].down, events[i].down);
         EXPECT_EQ(FormatEvent(parsed.events[i]), FormatEvent(events[i]));
+    }
+}
+
+// A recording's header and its lines of frame settings read back as they were written, and
+// a file whose first line is an event is input alone, as before headers.
+TEST(InputScript, ARecordingReadsBackItsHeaderDeltasScreensAndEnd) {
+    RecordingHeader h;
+    h.seed = 18446744073709551615ull;
+    h.dt = 0.0333333f;
+    h.screenWidth = 720;
+    h.screenHeight = 1280;
+    h.platform = Engine::Platform::Android;
+    h.endless = true;
+    h.autoplay = true;
+    const std::string text = FormatHeader(h) + "\n" + FormatDelta(1, 0.0171234f) + "\n" +
+                             FormatEvent({2, InputEvent::Kind::PointerDown, {3, 4}, {}, false}) +
+                             "\n" + FormatScreen(2, {540, 960}) + "\n" + FormatDelta(3, 0) + "\n" +
+                             FormatEnd(40) + "\n";
+    const ScriptParse parsed = ParseInputScript(text, "rec.jsonl");
+    ASSERT_EQ(parsed.error, "") << text;
+    ASSERT_TRUE(parsed.header);
+    EXPECT_EQ(parsed.header->seed, h.seed);
+    EXPECT_EQ(parsed.header->dt, h.dt) << "the delta comes back to the last bit";
+    EXPECT_EQ(parsed.header->screenWidth, 720);
+    EXPECT_EQ(parsed.header->screenHeight, 1280);
+    EXPECT_EQ(parsed.header->platform, Engine::Platform::Android);
+    EXPECT_TRUE(parsed.header->endless);
+    EXPECT_FALSE(parsed.header->play);
+    EXPECT_TRUE(parsed.header->autoplay);
+    EXPECT_FALSE(parsed.header->soak);
+    EXPECT_EQ(parsed.deltas, (std::map<long, float>{{1, 0.0171234f}, {3, 0.0f}}));
+    EXPECT_EQ(parsed.screens, (std::map<long, ScreenSize>{{2, {540, 960}}}));
+    EXPECT_EQ(parsed.lastFrame, 40);
+    ASSERT_EQ(parsed.events.size(), 1u) << "the frame settings are no input";
+    EXPECT_EQ(FormatHeader(*parsed.header), FormatHeader(h));
+
+    const ScriptParse old = ParseInputScript(
+        "{\"frame\": 3, \"pointer\": \"down\", \"x\": 1, \"y\": 2}\n", "old.jsonl");
+    ASSERT_EQ(old.error, "");
+    EXPECT_FALSE(old.header);
+    EXPECT_FALSE(old.lastFrame);
+    EXPECT_EQ(old.events.size(), 1u);
+}
+
+TEST(InputScript, RefusesABadHeaderOrFrameLineInOneLine) {
+    const std::string good = R"("recording": "squashdash", "version": 1, "seed": 5, "dt": 0.02, )"
+                             R"("screen": [1080, 1920], "platform": "web")";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"{" + good + "}\n{\"frame\": 1, \"tap\": \"BtnPlay\"}", ""},
+        {"\n  \n{" + good + "}", ""},
+        {"{" + good + R"(, "mode": "endless", "play": true, "autoplay": false, "soak": true})", ""},
+        {R"({"recording": "other", "version": 1})",
+         "r.jsonl:1: \"recording\" must be \"squashdash\""},
+        {R"({"recording": "squashdash", "version": 2, "seed": 5})",
+         "r.jsonl:1: a recording of version 2 is not one this game reads (version 1)"},
+        {R"({"recording": "squashdash", "seed": 5})",
+         "r.jsonl:1: a recording of version null is not one this game reads (version 1)"},
+        {R"({"recording": "squashdash", "version": 1, "seed": -5})",
+         "r.jsonl:1: the header needs a \"seed\" from 0 to 2^64-1"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0})",
+         "r.jsonl:1: the header needs a \"dt\" of seconds from 0.001 to 1"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.02, "screen": [0, 9]})",
+         "r.jsonl:1: the header needs a \"screen\" of [width, height] in pixels, from 1 to "
+         "16384"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.02, "screen": [9, 9],)"
+         R"( "platform": "ios"})",
+         "r.jsonl:1: the header needs a \"platform\" of \"android\", \"desktop\" or "
+         "\"web\""},
+        {"{" + good + R"(, "mode": "zen"})", "r.jsonl:1: \"mode\" must be \"game\" or \"endless\""},
+        {"{" + good + R"(, "play": 1})", "r.jsonl:1: \"play\" must be true or false"},
+        {"{" + good + R"(, "seeed": 5})", "r.jsonl:1: a recording's header has no field \"seeed\""},
+        {"{\"frame\": 1, \"tap\": \"BtnPlay\"}\n{" + good + "}",
+         "r.jsonl:2: a recording's header must be its first line"},
+        {R"({"frame": 4, "dt": 1.5})", "r.jsonl:1: \"dt\" must be a number of seconds from 0 to 1"},
+        {R"({"frame": 4, "dt": -0.01})",
+         "r.jsonl:1: \"dt\" must be a number of seconds from 0 to 1"},
+        {R"({"frame": 4, "screen": [720]})",
+         "r.jsonl:1: \"screen\" must be [width, height] in pixels, from 1 to 16384"},
+        {R"({"frame": 4, "screen": [720.5, 1280]})",
+         "r.jsonl:1: \"screen\" must be [width, height] in pixels, from 1 to 16384"},
+        {R"({"frame": 4, "end": false})", "r.jsonl:1: \"end\" must be true"},
+        {R"({"frame": 0, "end": true})",
+         "r.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ScriptParse parsed = ParseInputScript(c.text, "r.jsonl");
+        EXPECT_EQ(parsed.error, c.error);
+        if (!c.error.empty()) {
+            EXPECT_FALSE(parsed.header) << "a refused script holds nothing";
+            EXPECT_TRUE(parsed.events.empty());
+        }
     }
 }
 

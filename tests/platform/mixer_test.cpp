@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/runtime.h"
@@ -58,6 +61,26 @@ struct PitchCase {
     int soundingSamples;  // of a 100-sample clip
 };
 
+// "pitch 0.5, clip at 1000 Hz": how a failing case reads.
+std::string Describe(const PitchCase& c) {
+    std::ostringstream out;
+    out << "pitch " << c.pitch << ", clip at " << c.clipRate << " Hz";
+    return out.str();
+}
+
+void PrintTo(const PitchCase& c, std::ostream* os) {
+    *os << Describe(c);
+}
+
+// "Pitch0_5ClipAt1000Hz": the case's name in the test list, letters, digits and "_" only.
+std::string CaseName(const ::testing::TestParamInfo<PitchCase>& info) {
+    std::ostringstream out;
+    out << "Pitch" << info.param.pitch << "ClipAt" << info.param.clipRate << "Hz";
+    std::string name = out.str();
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+}
+
 class MixerPitch : public MixerTest, public ::testing::WithParamInterface<PitchCase> {};
 
 // A clip lasts length / pitch seconds at the output rate, whatever rate it was made at.
@@ -75,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Mixer, MixerPitch,
                          ::testing::Values(PitchCase{1, kRate, 100}, PitchCase{2, kRate, 50},
                                            PitchCase{0.5f, kRate, 199},
                                            PitchCase{1, kRate / 2, 199},
-                                           PitchCase{1.25f, kRate, 80}));
+                                           PitchCase{1.25f, kRate, 80}),
+                         CaseName);
 
 TEST_F(MixerTest, ResamplingInterpolatesBetweenSamples) {
     auto ramp = std::make_shared<AudioClip>(AudioClip{"ramp", kRate, {}});

@@ -63,16 +63,20 @@ test("a touch drag shapes the runner exactly as the same drag does headless", ()
   const [text, recording] = await page.evaluate(() => [window.squashdash.summary(), window.squashdash.recording()]);
   const s = JSON.parse(text);
   assert.ok(s.sizeY > 1.2, "dragging up stretched the runner: " + s.sizeY);
-  for (const line of recording.trim().split("\n"))
-    assert.equal(JSON.parse(line).x, 360, "canvas pixels, and only the first finger: " + line);
+  const lines = recording.trim().split("\n").map((line) => JSON.parse(line));
+  assert.equal(lines[0].recording, "squashdash", "the recording starts with its header");
+  assert.deepEqual([lines[0].seed, lines[0].platform], [3, "web"]);
+  for (const line of lines.filter((l) => l.pointer))
+    assert.equal(line.x, 360, "canvas pixels, and only the first finger: " + JSON.stringify(line));
 
   const t = tempDir();
   try {
     writeFileSync(join(t.dir, "page.jsonl"), recording);
-    const headless = runNative(["--headless", "--seed", "3", "--dt", DT, "--screen", "720x1280",
-                                "--platform", "web", "--frames", String(s.frames), "--input",
+    // The seed, the delta, the platform and the canvas's size come from the recording.
+    const headless = runNative(["--headless", "--frames", String(s.frames), "--input",
                                 join(t.dir, "page.jsonl"), "--data-dir", join(t.dir, "data"), "--summary"]);
     assert.equal(headless.code, 0, headless.err);
+    assert.equal(headless.err, "", "nothing on the command line overrides the recording");
     const h = JSON.parse(headless.out);
     assert.equal(s.sizeY, h.sizeY);
     assert.equal(s.sizeZ, h.sizeZ);

@@ -46,6 +46,21 @@ test("a soak with random taps, the endless scroller and other screens stay the s
   }
 });
 
+// The hash of the scene's state, bit for bit the same floats in both programs: the values
+// that tests/app/state_hash_test.cpp pins.
+test("both programs end an autopilot run in the same pinned state", () => {
+  const cases = [
+    [["--seed", "1", "--autoplay", "--frames", "600"], "a3289a92309fc2ea"],
+    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "ffad75149e620bbd"],
+  ];
+  for (const [args, hash] of cases) {
+    const r = both(["--headless", "--hash", ...args]);
+    r.remove();
+    assert.equal(r.node, r.native, args.join(" "));
+    assert.equal(JSON.parse(r.node).stateHash, hash, args.join(" "));
+  }
+});
+
 // A drag recorded in one program and replayed in the other: the shape, the position and
 // everything else come out the same.
 test("a recorded drag replays as the same run", () => {

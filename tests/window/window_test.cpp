@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/store_sqlite.h"
+#include "game/scene/keys.h"
 #include "support/process.h"
 
 namespace {
@@ -299,16 +300,38 @@ TEST_F(WindowTest, ADragInTheWindowShapesTheCharacterAsHeadless) {
 
 // The shop's tiles, each page with all its bodies owned: six pictures, no two alike, in
 // the six cells of the grid.
+// A window steps the real time of each frame, however fast the machine draws. Its recording
+// keeps those deltas with the seed and the screen, so the file alone replays the run headless
+// to the same summary (all but what only a window has: frame times, the sound device).
+TEST_F(WindowTest, ARecordedWindowRunReplaysHeadlessFromTheFileAlone) {
+    const std::string rec = scratch_ / "window.jsonl";
+    auto window = TestSupport::RunGame({"--seed", "3", "--autoplay", "--frames", "120", "--record",
+                                        rec, "--summary", "--data-dir", scratch_ / "window"},
+                                       scratch_);
+    ASSERT_EQ(window.code, 0) << window.err;
+    auto replay = TestSupport::RunGame(
+        {"--headless", "--input", rec, "--summary", "--data-dir", scratch_ / "replay"}, scratch_);
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    EXPECT_EQ(replay.err, "") << "nothing on the command line overrides the recording";
+    Json w = Json::parse(window.out), r = Json::parse(replay.out);
+    for (const char* device : {"perf", "vibrationsCounted", "soundsMixed"})
+        w.erase(device);
+    EXPECT_EQ(r, w);
+    EXPECT_EQ(r["frames"], 120);
+    const std::string text = TestSupport::ReadFile(rec);
+    EXPECT_NE(text.find("\"dt\":"), text.rfind("\"dt\":")) << "the window's own deltas";
+}
+
 TEST_F(WindowTest, EachShopPageShowsSixDifferentBodies) {
     const std::string data = scratch_ / "owner";
     std::filesystem::create_directories(data);
     {
         auto opened = Engine::SqliteSettingsStore::Open(data + "/settings.db");
         ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetString("listbody",
+        opened.store->SetString(Project::StoreKey::kListBody,
                                 "body1,body2,body3,body4,body5,body6,candy,donut,jelly,cupcake,"
                                 "gumball,cookie,rocket,comet,planet,ufo,asteroid,robot");
-        opened.store->SetString("body", "body1");
+        opened.store->SetString(Project::StoreKey::kBody, "body1");
     }
     // The next-page button goes to the next lower page: page 0, then 2, then 1.
     const char* pages[][2] = {{"shop-page1", ""},
