@@ -6,17 +6,19 @@
 // button to go on.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/random.h"
 #include "engine/runner.h"
+#include "game/track/rail_gap.h"
 #include "platform/input_event.h"
 
 namespace Project::App {
 
 class Autopilot {
-public:
+  public:
     Autopilot(Engine::Runner& runner, float dt) : runner_(runner), dt_(dt) {}
 
     /// Adds this frame's pointer events (and taps) to `out`.
@@ -34,12 +36,13 @@ public:
         monkeyRandom_.Seed(seed);
     }
 
-private:
+  private:
     void PressPlay(long frame, std::vector<Platform::InputEvent>& out);
     void Steer(long frame, std::vector<Platform::InputEvent>& out);
     void Release(long frame, std::vector<Platform::InputEvent>& out);
     void ContinueAfterRun(long frame, std::vector<Platform::InputEvent>& out);
     void MonkeyTap(long frame, std::vector<Platform::InputEvent>& out);
+    const Game::RailGap* RailsAhead(const Engine::Node& runner, const Engine::Node* block);
 
     Engine::Runner& runner_;
     float dt_;
@@ -53,6 +56,11 @@ private:
     int monkeyEvery_ = 0;
     bool monkeyRun_ = false;
     Engine::Random monkeyRandom_;
+    // The rails of the track in running order, listed once per run when the finger first
+    // steers (the whole track is built before the run starts); pruned segments take theirs
+    // along, and those leave the front of the list.
+    std::deque<Engine::Ref<Game::RailGap>> rails_;
+    bool railsListed_ = false;
 };
 
 }  // namespace Project::App
