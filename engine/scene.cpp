@@ -358,10 +358,13 @@ void Scene::DestroyNow(Node& root) {
         for (Node* c : n->children_)
             notified.push_back(c);
     }
+    // Looked up sorted: a large subtree (a track segment with its blocks and gems) must not
+    // cost the square of its size.
+    std::sort(notified.begin(), notified.end(), std::less<>());
     subtree.assign(1, &root);
     for (size_t i = 0; i < subtree.size(); ++i) {
         Node* n = subtree[i];
-        if (std::find(notified.begin(), notified.end(), n) == notified.end())
+        if (!std::binary_search(notified.begin(), notified.end(), n, std::less<>()))
             for (size_t k = 0; k < n->components_.size(); ++k)
                 n->components_[k]->OnDestroy();
         for (Node* c : n->children_)
