@@ -14,17 +14,24 @@ void PointTarget::hadMove(bool value) {
     move->targetRotation = move->targetRotation * AngleAxis(rot, kUp);
 }
 
+// The runner reaches its waypoints in order, so the reached ones lead the list; dropping them
+// from the front keeps a long track's list from being walked at every waypoint.
 void PlayerMove::DropReached() {
-    std::erase_if(listpos, [](const std::unique_ptr<PointTarget>& p) { return p->hadMove(); });
+    while (!listpos.empty() && listpos.front()->hadMove())
+        listpos.pop_front();
 }
 
-void PlayerMove::Awake() { instance_ = this; }
+void PlayerMove::Awake() {
+    instance_ = this;
+}
 
 void PlayerMove::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
 }
 
-void PlayerMove::Start() { targetRotation = Identity(); }
+void PlayerMove::Start() {
+    targetRotation = Identity();
+}
 
 PointTarget* PlayerMove::FindPos() const {
     for (auto& p : listpos)
