@@ -52,23 +52,6 @@ float AlongRails(const Game::RailGap& gap, Vec3 p) {
     return (glm::inverse(n.rotation()) * (p - n.position())).z;
 }
 
-// The rails that decide the shape now: the runner is on them or near before them, and the
-// block the ghost shows (if any) lies beyond their start, so it comes after them.
-const Game::RailGap* RailsAhead(const Node& runner, const Node* block) {
-    const Game::Ground* ground = Game::Ground::instance();
-    if (!ground) return nullptr;
-    for (const Node* segment : ground->node().children()) {
-        for (const Node* child : segment->children()) {
-            const auto* gap = child->Get<Game::RailGap>();
-            if (!gap) continue;
-            float along = AlongRails(*gap, runner.position());
-            bool near = along >= -kRailsLead && along <= gap->length + kRailsHold;
-            if (near && (!block || AlongRails(*gap, block->position()) > 0)) return gap;
-        }
-    }
-    return nullptr;
-}
-
 bool Clickable(const Scene& scene, const char* name) {
     Node* n = scene.Find(name);
     if (!n || !n->activeInHierarchy()) return false;
@@ -78,12 +61,47 @@ bool Clickable(const Scene& scene, const char* name) {
 
 }  // namespace
 
+// The rails that decide the shape now: the runner is on them or near before them, and the
+// block the ghost shows (if any) lies beyond their start, so it comes after them. The first
+// such rails in running order count. The runner meets the rails in running order, so the
+// rails it has left behind leave the list, and the look ahead stops at the first rails that
+// are still more than the lead away: those after them are further still.
+const Game::RailGap* Autopilot::RailsAhead(const Node& runner, const Node* block) {
+    const Game::Ground* ground = Game::Ground::instance();
+    if (!ground) return nullptr;
+    if (!railsListed_) {
+        railsListed_ = true;
+        rails_.clear();
+        for (const Node* segment : ground->node().children())
+            for (const Node* child : segment->children())
+                if (auto* gap = child->Get<Game::RailGap>()) rails_.emplace_back(gap);
+    }
+    const Vec3 at = runner.position();
+    while (!rails_.empty()) {
+        const Game::RailGap* front = rails_.front().get();
+        if (front && AlongRails(*front, at) <= front->length + kRailsHold) break;
+        rails_.pop_front();  // pruned with its segment, or passed
+    }
+    for (const Ref<Game::RailGap>& ref : rails_) {
+        const Game::RailGap* gap = ref.get();
+        if (!gap) continue;
+        float along = AlongRails(*gap, at);
+        if (along < -kRailsLead) break;
+        if (along <= gap->length + kRailsHold &&
+            (!block || AlongRails(*gap, block->position()) > 0))
+            return gap;
+    }
+    return nullptr;
+}
+
 void Autopilot::Produce(long frame, std::vector<InputEvent>& out) {
     if (runner_.loads() != seenLoads_) {  // a new scene: a new run
         seenLoads_ = runner_.loads();
         held_ = false;
         endedAt_ = lastTapAt_ = -1;
         framesInScene_ = 0;
+        railsListed_ = false;
+        rails_.clear();
         ++runs_;
         monkeyRun_ = monkeyEvery_ > 0 && runs_ % monkeyEvery_ == 0;
     }

@@ -6,11 +6,13 @@
 // button to go on.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "engine/random.h"
 #include "engine/runner.h"
+#include "game/track/rail_gap.h"
 #include "platform/input_event.h"
 
 namespace Project::App {
@@ -40,6 +42,7 @@ class Autopilot {
     void Release(long frame, std::vector<Platform::InputEvent>& out);
     void ContinueAfterRun(long frame, std::vector<Platform::InputEvent>& out);
     void MonkeyTap(long frame, std::vector<Platform::InputEvent>& out);
+    const Game::RailGap* RailsAhead(const Engine::Node& runner, const Engine::Node* block);
 
     Engine::Runner& runner_;
     float dt_;
@@ -53,6 +56,11 @@ class Autopilot {
     int monkeyEvery_ = 0;
     bool monkeyRun_ = false;
     Engine::Random monkeyRandom_;
+    // The rails of the track in running order, listed once per run when the finger first
+    // steers (the whole track is built before the run starts); pruned segments take theirs
+    // along, and those leave the front of the list.
+    std::deque<Engine::Ref<Game::RailGap>> rails_;
+    bool railsListed_ = false;
 };
 
 }  // namespace Project::App

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/scene.h"
+#include "engine/ui.h"
 
 namespace Engine {
 
@@ -41,10 +42,18 @@ void DereferencedEmptyHandle(const char* what) {
 
 // --- Component ---------------------------------------------------------------
 
-Scene& Component::scene() const { return node_->scene(); }
-Runtime& Component::runtime() const { return node_->scene().runtime(); }
-Time& Component::clock() const { return node_->scene().time(); }
-Input& Component::input() const { return node_->scene().input(); }
+Scene& Component::scene() const {
+    return node_->scene();
+}
+Runtime& Component::runtime() const {
+    return node_->scene().runtime();
+}
+Time& Component::clock() const {
+    return node_->scene().time();
+}
+Input& Component::input() const {
+    return node_->scene().input();
+}
 
 void Component::setEnabled(bool e) {
     if (e && !enabled_ && node_) node_->scene_->NoteActivation();
@@ -57,7 +66,9 @@ void Component::WatchTransform() {
     ++node_->transformWatchers_;
 }
 
-void Component::StartSequence(Sequence seq) { scene().StartSequence(*this, std::move(seq)); }
+void Component::StartSequence(Sequence seq) {
+    scene().StartSequence(*this, std::move(seq));
+}
 
 // --- Node ------------------------------------------------------------------------
 
@@ -97,6 +108,7 @@ void Node::SetSiblingIndex(int index) {
     list.erase(list.begin() + siblingIndex());
     index = Clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    NoteLayout(true);  // the draw order changed
 }
 
 void Node::SetParent(Node* parent, bool keepWorldPose) {
@@ -108,6 +120,11 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     scene_->Detach(*this);
     parent_ = parent;
     (parent ? parent->children_ : scene_->roots_).push_back(this);
+    // Below a parent, the node belongs to the parent's interface; as a root, to its own
+    // canvas if it carries one.
+    if (Canvas* joined = parent ? parent->canvas_ : Get<Canvas>(); joined != canvas_)
+        JoinInterface(joined);
+    NoteLayout(true);
     dirty_ = false;  // force the subtree to recompute against the new parent
     Invalidate();
     RefreshActivity();
@@ -116,8 +133,8 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
         setRotation(worldRot);
         Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
         auto ratio = [](float w, float p) { return p != 0 ? w / p : 0.0f; };
-        setLocalScale(Vec3(ratio(worldScale.x, ps.x), ratio(worldScale.y, ps.y),
-                           ratio(worldScale.z, ps.z)));
+        setLocalScale(
+            Vec3(ratio(worldScale.x, ps.x), ratio(worldScale.y, ps.y), ratio(worldScale.z, ps.z)));
     }
     if (!activeInHierarchy()) scene_->StopSequencesBelowInactive();
 }
@@ -125,6 +142,7 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
 void Node::SetActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    NoteLayout(true);
     RefreshActivity();
     if (!active) scene_->StopSequencesBelowInactive();
 }
@@ -139,6 +157,24 @@ void Node::RefreshActivity() {
         c->RefreshActivity();
 }
 
+// Marks this node for the next layout and every ancestor as leading to it, up to the first
+// ancestor that already does (its own ancestors do too). The layout's own writes (a rect
+// taking its place) need no notice.
+void Node::MarkLayout(bool structure) {
+    Canvas& canvas = *canvas_;
+    if (canvas.layingOut_) return;
+    if (structure) canvas.restructure_ = true;
+    layoutDirty_ = true;
+    for (Node* p = parent_; p && !p->layoutBelow_; p = p->parent_)
+        p->layoutBelow_ = true;
+}
+
+void Node::JoinInterface(Canvas* canvas) {
+    canvas_ = canvas;
+    for (Node* c : children_)
+        c->JoinInterface(canvas);
+}
+
 // A dirty node has only dirty descendants, so invalidation stops at the first dirty node;
 // the watchers of a dirty node have heard of it when it turned dirty.
 void Node::Invalidate() {
@@ -147,7 +183,8 @@ void Node::Invalidate() {
     if (transformWatchers_ > 0)
         for (auto& c : components_)
             if (c->watchesTransform_) c->OnWorldTransformChanged();
-    for (Node* c : children_) c->Invalidate();
+    for (Node* c : children_)
+        c->Invalidate();
 }
 
 void Node::Unwatch(Component& c) {
@@ -165,7 +202,9 @@ void Node::RecomputeWorld() const {
     ++worldVersion_;
 }
 
-Vec3 Node::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 Node::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void Node::setPosition(Vec3 worldPos) {
     setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(worldPos, 1))

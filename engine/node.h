@@ -21,6 +21,11 @@
 // the node and brought up to date when a node is switched on or off or moves to another
 // parent, so asking is a read, not a walk up the tree.
 //
+// A node of an interface (below a Canvas on a root node) tells that canvas when it changes in
+// a way its layout sees: its pose, its activity, its parent, its children or its components.
+// The layout then lays out only what changed (see engine/ui.h); outside an interface the
+// notice costs one test.
+//
 // Nodes are owned by their Scene. A NodeRef is a handle (the scene's load serial, a slot index
 // and a generation) that answers "is it still there?": it turns empty when the node's
 // destruction takes effect, and when its scene is unloaded (a reload makes a new scene with a
@@ -44,6 +49,7 @@ namespace Engine {
 class Scene;
 class Node;
 class Collider;
+class Canvas;
 class Runtime;
 class Time;
 class Input;
@@ -52,7 +58,7 @@ struct Contact;
 /// Handle to a node. Empty when default-constructed, once the node is destroyed, and once
 /// the node's scene is unloaded.
 class NodeRef {
-public:
+  public:
     NodeRef() = default;
     NodeRef(const Node* node);  // NOLINT: a node converts to its handle
 
@@ -66,7 +72,7 @@ public:
         return sceneSerial_ == o.sceneSerial_ && index_ == o.index_ && generation_ == o.generation_;
     }
 
-private:
+  private:
     Node& Checked() const;
 
     uint64_t sceneSerial_ = 0;  // 0: no scene; scene serials start at 1 and are never reused
@@ -75,7 +81,7 @@ private:
 };
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
@@ -95,6 +101,8 @@ public:
     bool isActiveAndEnabled() const;
     /// Destruction was requested; it takes effect at the end of the frame.
     bool destroyRequested() const { return destroyRequested_; }
+    /// Its Start hook has run.
+    bool started() const { return started_; }
 
     /// Starts `seq` owned by this component; its first step runs inside this call.
     void StartSequence(Sequence seq);
@@ -108,12 +116,14 @@ public:
     /// A collider of this node's physics body entered the trigger volume `other`.
     virtual void OnTriggerEnter(Collider& /*other*/) {}
 
-protected:
+  protected:
+    /// The node, or null while the component is not on one yet.
+    Node* attachedNode() const { return node_; }
     /// From now on OnWorldTransformChanged runs whenever the world transform of this
     /// component's node may have changed (its own pose, an ancestor's, or a new parent).
     void WatchTransform();
 
-private:
+  private:
     friend class Node;
     friend class Scene;
     friend class Physics;
@@ -149,7 +159,7 @@ private:
 /// Handle to a component: empty once its node, its scene or the component itself is gone.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* c);  // NOLINT: a component converts to its handle
     T* get() const;
@@ -158,7 +168,7 @@ public:
     T* operator->() const { return &Checked(); }
     T& operator*() const { return Checked(); }
 
-private:
+  private:
     T& Checked() const {
         T* c = get();
         if (!c) DereferencedEmptyHandle("Ref (a component handle)");
@@ -171,7 +181,7 @@ private:
 };
 
 class Node {
-public:
+  public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
     ~Node();
@@ -219,14 +229,17 @@ public:
     Vec3 localScale() const { return localScale_; }
     void setLocalPosition(Vec3 p) {
         localPosition_ = p;
+        NoteLayout();
         Invalidate();
     }
     void setLocalRotation(Quat q) {
         localRotation_ = glm::normalize(q);
+        NoteLayout();
         Invalidate();
     }
     void setLocalScale(Vec3 s) {
         localScale_ = s;
+        NoteLayout();
         Invalidate();
     }
 
@@ -271,18 +284,32 @@ public:
     T* GetInChildren() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Scene;
     friend class NodeRef;
     friend class Component;
-    Node(Scene& scene, std::string name, uint32_t slot) : scene_(&scene), name_(std::move(name)), slot_(slot) {}
+    friend class RectLayout;  // the interface layout (ui.cpp) reads and clears the marks
+    Node(Scene& scene, std::string name, uint32_t slot)
+        : scene_(&scene), name_(std::move(name)), slot_(slot) {}
     void Attach(Component& c);
     void Invalidate();
     void RecomputeWorld() const;
     /// Brings activeInHierarchy_ of this node and its subtree in line with the flags above.
     void RefreshActivity();
-    /// Drops the typed lookups kept by Get (the component list changed).
-    void ForgetLookups() const { lookups_.clear(); }
+    /// The component list changed: drops the typed lookups kept by Get and tells the
+    /// interface, if any.
+    void ComponentsChanged() {
+        lookups_.clear();
+        NoteLayout(true);
+    }
+    /// Tells the interface this node is part of that the layout must look at it again;
+    /// `structure`: what is laid out, or in which order, may have changed too.
+    void NoteLayout(bool structure = false) {
+        if (canvas_) MarkLayout(structure);
+    }
+    void MarkLayout(bool structure);
+    /// Makes every node of this subtree part of the interface of `canvas` (null: none).
+    void JoinInterface(Canvas* canvas);
     void Unwatch(Component& c);
 
     // A Get<T> answer: T's key and the T* found (as void*, null when there is none).
@@ -305,6 +332,12 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     int transformWatchers_ = 0;  // components that asked for WatchTransform
+    // The interface (a canvas on a root node) this node belongs to, null outside of one, and
+    // its marks for the next layout: this node's rect and those below it are laid out again
+    // (dirty), or only some node below it is (below).
+    Canvas* canvas_ = nullptr;
+    bool layoutDirty_ = false;
+    bool layoutBelow_ = false;
     mutable std::vector<Lookup> lookups_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_ = Identity();
@@ -326,7 +359,7 @@ T& Node::Add(Args&&... args) {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T& c = *owned;
     components_.push_back(std::move(owned));
-    ForgetLookups();
+    ComponentsChanged();
     Attach(c);
     return c;
 }

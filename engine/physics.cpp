@@ -19,7 +19,9 @@ constexpr float kParallelSquared = 1e-12f;
 // A body resting on a ground top reads its own position back with some rounding.
 constexpr float kLandingSlack = 1e-4f;
 
-float MaxAbs(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
+float MaxAbs(Vec3 v) {
+    return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+}
 
 float Radius(const OrientedBox& box, Vec3 axis) {
     return box.halfExtents.x * std::abs(glm::dot(box.axes[0], axis)) +
@@ -49,8 +51,8 @@ void EraseValue(std::vector<T>& list, const T& value) {
 
 bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
     const Vec3 d = b.center - a.center;
-    const float extent = std::max({MaxAbs(a.center), MaxAbs(b.center), MaxAbs(a.halfExtents),
-                                   MaxAbs(b.halfExtents)});
+    const float extent = std::max(
+        {MaxAbs(a.center), MaxAbs(b.center), MaxAbs(a.halfExtents), MaxAbs(b.halfExtents)});
     const float tolerance = kTouchAbsolute + kTouchRelative * extent;
     // `axis` is a unit vector; the boxes are apart along it when their projections do not
     // overlap by more than the tolerance.
@@ -61,6 +63,12 @@ bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
         if (separates(axis)) return false;
     for (const Vec3& axis : b.axes)
         if (separates(axis)) return false;
+    // Boxes that share an axis (everything standing upright on the ground, turned only about
+    // the vertical) have no edge axes of their own: each cross product of their axes is zero
+    // or, up to sign, one of the face axes tested above.
+    for (const Vec3& ea : a.axes)
+        for (const Vec3& eb : b.axes)
+            if (ea == eb || ea == -eb) return true;
     for (const Vec3& ea : a.axes) {
         for (const Vec3& eb : b.axes) {
             Vec3 axis = glm::cross(ea, eb);
@@ -100,7 +108,8 @@ void Collider::RefreshAt(uint64_t worldVersion) const {
     cachedBox_.halfExtents = glm::abs(s * n.lossyScale()) * 0.5f;
 
     Vec3 reach{0, 0, 0};
-    for (int i = 0; i < 3; ++i) reach += glm::abs(cachedBox_.axes[i]) * cachedBox_.halfExtents[i];
+    for (int i = 0; i < 3; ++i)
+        reach += glm::abs(cachedBox_.axes[i]) * cachedBox_.halfExtents[i];
     cachedMin_ = cachedBox_.center - reach;
     cachedMax_ = cachedBox_.center + reach;
 }
@@ -122,7 +131,9 @@ void Collider::Changed() {
     if (order_ != 0) scene().physics().MarkChanged(*this);
 }
 
-void Rigidbody::Awake() { scene().physics().Add(*this); }
+void Rigidbody::Awake() {
+    scene().physics().Add(*this);
+}
 
 // --- Physics ------------------------------------------------------------------------
 
@@ -398,7 +409,8 @@ void Physics::Integrate(size_t index, float dt) {
 }
 
 void Physics::TestOverlaps() {
-    for (Pair& p : pairs_) p.seen = false;
+    for (Pair& p : pairs_)
+        p.seen = false;
     // Body by body in registration order; the colliders of a body in theirs.
     for (size_t b = 0; b < bodies_.size(); ++b) {
         if (!bodyTakesPart_[b]) continue;
@@ -471,9 +483,15 @@ void Physics::Deliver() {
         for (size_t i = 0; i < count; ++i) {
             Component& c = *node.components()[i];
             switch (r.kind) {
-                case Report::End: c.OnContactEnd(Contact{*r.self, *r.other}); break;
-                case Report::Begin: c.OnContactBegin(Contact{*r.self, *r.other}); break;
-                case Report::Enter: c.OnTriggerEnter(*r.other); break;
+                case Report::End:
+                    c.OnContactEnd(Contact{*r.self, *r.other});
+                    break;
+                case Report::Begin:
+                    c.OnContactBegin(Contact{*r.self, *r.other});
+                    break;
+                case Report::Enter:
+                    c.OnTriggerEnter(*r.other);
+                    break;
             }
         }
     };
@@ -513,10 +531,9 @@ void Physics::Forget(Component& component) {
         if (p.other == &c && !p.trigger && p.body != &c && p.self != &c &&
             !TouchesObject(*p.body, c.node(), false, p.other))
             ended.push_back(p);
-    pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
-                                [&](const Pair& p) {
-                                    return p.body == &c || p.self == &c || p.other == &c;
-                                }),
+    pairs_.erase(std::remove_if(
+                     pairs_.begin(), pairs_.end(),
+                     [&](const Pair& p) { return p.body == &c || p.self == &c || p.other == &c; }),
                  pairs_.end());
     for (const Pair& p : ended) {
         Contact contact{*p.self, *p.other};

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "engine/physics.h"
+#include "engine/ui.h"
 
 namespace Engine {
 
@@ -36,6 +37,8 @@ void Runner::Frame(float deltaSeconds, const std::function<void(Input&)>& feedIn
         s.RunFixedUpdates();
         s.physics().Step(time.fixedDeltaTime());
     }
+    s.ui().LayOut();
+    s.ui().DispatchTaps();
     s.RunUpdates();
     s.ResumeSequences();
     s.EndOfFrame();

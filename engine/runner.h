@@ -21,7 +21,7 @@ struct SceneDefinition {
 };
 
 class Runner {
-public:
+  public:
     Runner(Runtime& runtime, std::vector<SceneDefinition> scenes);
     ~Runner();
 
@@ -42,12 +42,15 @@ public:
     ///   3. Start of components that have not started
     ///   4. each physics step: FixedUpdate hooks, then the physics step with its contact and
     ///      trigger reports
-    ///   5. Update hooks
-    ///   6. sequences resume
-    ///   7. end of frame: destruction, delayed destruction, then a requested scene load
+    ///   5. interface layout: every interface's layout brought up to date for this frame
+    ///   6. taps: this frame's pointer press and release reach the controls under them, and
+    ///      a tap that ends on the control it began on clicks it
+    ///   7. Update hooks
+    ///   8. sequences resume
+    ///   9. end of frame: destruction, delayed destruction, then a requested scene load
     void Frame(float deltaSeconds, const std::function<void(Input&)>& feedInput = {});
 
-private:
+  private:
     Runtime& runtime_;
     std::vector<SceneDefinition> scenes_;
     std::unique_ptr<Scene> scene_;

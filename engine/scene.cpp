@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/physics.h"
+#include "engine/ui.h"
 
 namespace Engine {
 
@@ -37,7 +38,8 @@ Scene::Scene(Runtime& runtime, int buildIndex, std::string name)
       serial_(nextSceneSerial++),
       buildIndex_(buildIndex),
       name_(std::move(name)),
-      physics_(std::make_unique<Physics>(*this)) {
+      physics_(std::make_unique<Physics>(*this)),
+      ui_(std::make_unique<UiSystem>()) {
     StandingScenes().push_back({serial_, this});
 }
 
@@ -52,6 +54,7 @@ Scene::~Scene() {
     for (size_t i = 0; i < components_.size(); ++i)
         if (Component* c = components_[i]) c->OnDestroy();
     physics_.reset();
+    ui_.reset();
     slots_.clear();
     auto& standing = StandingScenes();
     standing.erase(std::find_if(standing.begin(), standing.end(),
@@ -78,6 +81,8 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
     node->parent_ = parent;
     node->activeInHierarchy_ = !parent || parent->activeInHierarchy_;
     (parent ? parent->children_ : roots_).push_back(node);
+    if (parent) node->canvas_ = parent->canvas_;
+    node->NoteLayout(true);
     ++liveNodes_;
     return *node;
 }
@@ -125,7 +130,8 @@ void Scene::EndBuild() {
     while (!pendingAwake_.empty()) {
         std::vector<Component*> batch = std::move(pendingAwake_);
         pendingAwake_.clear();
-        for (Component* c : batch) c->Awake();
+        for (Component* c : batch)
+            c->Awake();
     }
 }
 
@@ -185,10 +191,14 @@ void Scene::Step(SequenceEntry& e) {
 
 bool Scene::ReadyToResume(const SequenceEntry& e) const {
     switch (e.wait) {
-        case WaitKind::GameSeconds: return time().time() + kClockSlack >= e.until;
-        case WaitKind::RealSeconds: return time().realtime() + kClockSlack >= e.until;
-        case WaitKind::NextFrame: return static_cast<double>(time().frameCount()) > e.until;
-        default: return true;
+        case WaitKind::GameSeconds:
+            return time().time() + kClockSlack >= e.until;
+        case WaitKind::RealSeconds:
+            return time().realtime() + kClockSlack >= e.until;
+        case WaitKind::NextFrame:
+            return static_cast<double>(time().frameCount()) > e.until;
+        default:
+            return true;
     }
 }
 
@@ -323,7 +333,7 @@ void Scene::EndOfFrame() {
             auto& list = node.components_;
             list.erase(std::find_if(list.begin(), list.end(),
                                     [c](const auto& p) { return p.get() == c; }));
-            node.ForgetLookups();
+            node.ComponentsChanged();
         }
         auto nodes = std::move(pendingNodeDestroys_);
         pendingNodeDestroys_.clear();
@@ -343,15 +353,22 @@ void Scene::DestroyNow(Node& root) {
     notified.assign(1, &root);
     for (size_t i = 0; i < notified.size(); ++i) {
         Node* n = notified[i];
-        for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
-        for (Node* c : n->children_) notified.push_back(c);
+        for (size_t k = 0; k < n->components_.size(); ++k)
+            n->components_[k]->OnDestroy();
+        for (Node* c : n->children_)
+            notified.push_back(c);
     }
+    // Looked up sorted: a large subtree (a track segment with its blocks and gems) must not
+    // cost the square of its size.
+    std::sort(notified.begin(), notified.end(), std::less<>());
     subtree.assign(1, &root);
     for (size_t i = 0; i < subtree.size(); ++i) {
         Node* n = subtree[i];
-        if (std::find(notified.begin(), notified.end(), n) == notified.end())
-            for (size_t k = 0; k < n->components_.size(); ++k) n->components_[k]->OnDestroy();
-        for (Node* c : n->children_) subtree.push_back(c);
+        if (!std::binary_search(notified.begin(), notified.end(), n, std::less<>()))
+            for (size_t k = 0; k < n->components_.size(); ++k)
+                n->components_[k]->OnDestroy();
+        for (Node* c : n->children_)
+            subtree.push_back(c);
     }
     for (Node* n : subtree)
         for (auto& c : n->components_)
@@ -363,9 +380,11 @@ void Scene::DestroyNow(Node& root) {
     pending.erase(std::remove_if(pending.begin(), pending.end(), gone), pending.end());
     StopSequencesOf([](const Component& c) { return c.gone_; });
     for (Node* n : subtree)
-        for (auto& c : n->components_) physics_->Forget(*c);
+        for (auto& c : n->components_)
+            physics_->Forget(*c);
     for (Node* n : subtree)
-        for (auto& c : n->components_) Unlist(*c);
+        for (auto& c : n->components_)
+            Unlist(*c);
     Detach(root);
     SweepSequences();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -403,6 +422,7 @@ void Scene::Unlist(Component& c) {
 }
 
 void Scene::Detach(Node& node) {
+    node.NoteLayout(true);  // it leaves its interface's draw order
     auto& list = node.parent_ ? node.parent_->children_ : roots_;
     list.erase(std::find(list.begin(), list.end(), &node));
     node.parent_ = nullptr;

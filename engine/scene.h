@@ -1,8 +1,9 @@
 // Scene: owns the nodes of one loaded scene, copies templates into it, carries out
 // destruction at the end of the frame, and runs the sequences that its components own.
 //
-// The frame phases (RunStarts, RunFixedUpdates, RunUpdates, ResumeSequences, EndOfFrame)
-// are called in order by Runner::Frame, which is the one place that shows the frame order.
+// The frame phases (RunStarts, RunFixedUpdates, RunUpdates, ResumeSequences, EndOfFrame),
+// the physics steps and the interface's layout and taps are called in order by
+// Runner::Frame, which is the one place that shows the frame order.
 //
 // Each hook keeps its own list of the components it visits, in creation order: the Start
 // pass visits only components that have not started (and of those only the newly created
@@ -23,6 +24,7 @@
 namespace Engine {
 
 class Physics;
+class UiSystem;
 
 /// Position, rotation and scale of a node relative to its parent.
 struct Pose {
@@ -40,7 +42,7 @@ struct Template {
 };
 
 class Scene {
-public:
+  public:
     Scene(Runtime& runtime, int buildIndex = 0, std::string name = "scene");
     ~Scene();
     Scene(const Scene&) = delete;
@@ -50,6 +52,8 @@ public:
     Time& time() const { return runtime_.time; }
     Input& input() const { return runtime_.input; }
     Physics& physics() const { return *physics_; }
+    /// The interfaces of the scene: their layout and the taps on their controls.
+    UiSystem& ui() const { return *ui_; }
     int buildIndex() const { return buildIndex_; }
     const std::string& name() const { return name_; }
     /// This scene's load serial: unique in the process and never reused (a reload makes a new
@@ -105,7 +109,7 @@ public:
     void ResumeSequences();
     void EndOfFrame();
 
-private:
+  private:
     friend class Node;
     friend class NodeRef;
     friend class Component;
@@ -151,6 +155,7 @@ private:
     int buildIndex_;
     std::string name_;
     std::unique_ptr<Physics> physics_;
+    std::unique_ptr<UiSystem> ui_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<Node*> roots_;

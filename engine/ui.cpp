@@ -1,6 +1,7 @@
 #include "engine/ui.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "engine/input.h"
@@ -18,10 +19,12 @@ struct ParentFrame {
 
 // A rect's size and its node's local offset from the anchored position, in `frame`.
 Vec2 SizeIn(const RectNode& rect, const ParentFrame& frame) {
-    return frame.size * (rect.anchorMax - rect.anchorMin) + rect.sizeDelta;
+    return frame.size * (rect.anchorMax.value() - rect.anchorMin.value()) + rect.sizeDelta.value();
 }
 Vec2 OffsetIn(const RectNode& rect, const ParentFrame& frame) {
-    return frame.size * (glm::mix(rect.anchorMin, rect.anchorMax, rect.pivot) - frame.pivot);
+    return frame.size *
+           (glm::mix(rect.anchorMin.value(), rect.anchorMax.value(), rect.pivot.value()) -
+            frame.pivot);
 }
 
 // The frame that `node`'s children are laid out in, given the frame `node` is laid out in.
@@ -64,6 +67,12 @@ void Activate(Node& node) {
         toggle->SetIsOn(!toggle->isOn());
 }
 
+// The interface of a root node that carries a canvas, switched on; null otherwise.
+Canvas* ShownInterface(const Node& root) {
+    Canvas* canvas = root.Get<Canvas>();
+    return canvas && root.activeSelf() ? canvas : nullptr;
+}
+
 }  // namespace
 
 // The layout pass: brings each rect node's local position in line with its anchored
@@ -86,8 +95,8 @@ class RectLayout {
 
     // The box around the rect's four corners, carried to pixels by the node's world matrix.
     static ScreenRect Compute(RectNode& rect, Vec2 size) {
-        Vec2 lo = -rect.pivot * size;
-        Vec2 hi = (Vec2(1) - rect.pivot) * size;
+        Vec2 lo = -rect.pivot.value() * size;
+        Vec2 hi = (Vec2(1) - rect.pivot.value()) * size;
         const Mat4& world = rect.node().worldMatrix();
         ScreenRect out;
         bool first = true;
@@ -101,28 +110,64 @@ class RectLayout {
         return out;
     }
 
-    // Walks down from the canvas with each parent's frame in hand, so no rect looks up
-    // its parents again.
-    static void Tree(Node& node, const ParentFrame& frame, std::vector<LayoutItem>* out) {
+    static bool Marked(const Node& node) { return node.layoutDirty_ || node.layoutBelow_; }
+
+    // Walks down from the canvas with each parent's frame in hand, so no rect looks up its
+    // parents again. Below a changed node (`changed`) every rect is laid out again: its frame
+    // or its world matrix may differ. Elsewhere the walk follows the marks down to the
+    // changed nodes and leaves the rest as it is, unless it gathers the draw order again
+    // (`gather`), which takes it through every active node. Switched-off nodes are passed
+    // by and keep their marks; switching one on marks it again.
+    static void Walk(Canvas& canvas, Node& node, const ParentFrame& frame, bool changed,
+                     bool gather) {
         if (!node.activeSelf()) return;
+        changed = changed || node.layoutDirty_;
+        const bool below = node.layoutBelow_;
+        node.layoutDirty_ = node.layoutBelow_ = false;
         if (RectNode* rect = node.Get<RectNode>()) {
-            Sync(*rect, frame);
-            ScreenRect screen = Compute(*rect, SizeIn(*rect, frame));
-            if (out) out->push_back({&node, rect, screen});
+            if (changed) {
+                Sync(*rect, frame);
+                Compute(*rect, SizeIn(*rect, frame));
+                ++canvas.rectsLaidOut_;
+            }
+            if (gather) {
+                rect->item_ = canvas.items_.size();
+                canvas.items_.push_back({&node, rect, rect->screen_});
+            } else if (changed) {
+                assert(rect->item_ < canvas.items_.size() &&
+                       canvas.items_[rect->item_].rect == rect &&
+                       "RectLayout: a laid-out rect lost its place in the draw order");
+                canvas.items_[rect->item_].screen = rect->screen_;
+            }
         }
-        if (node.childCount() == 0) return;
+        if (!(gather || changed || below) || node.childCount() == 0) return;
         const ParentFrame inner = FrameOf(node, frame);
         for (Node* child : node.children())
-            Tree(*child, inner, out);
+            if (gather || changed || Marked(*child)) Walk(canvas, *child, inner, changed, gather);
     }
 
-    static void LayoutCanvas(Canvas& canvas, std::vector<LayoutItem>* out) {
-        if (!canvas.node().activeSelf()) return;
-        canvas.Refresh();
+    static void LayoutCanvas(Canvas& canvas) {
+        Node& root = canvas.node();
+        if (root.parent() || !root.activeSelf()) return;
+        if (root.canvas_ != &canvas) canvas.Join();
+        canvas.Refresh();  // a new screen size marks the canvas node, and so everything
+        canvas.rectsLaidOut_ = 0;
+        if (!canvas.restructure_ && !Marked(root)) return;
+        const bool all = root.layoutDirty_;
+        const bool gather = canvas.restructure_;
+        root.layoutDirty_ = root.layoutBelow_ = false;
+        canvas.restructure_ = false;
+        if (gather) canvas.items_.clear();
+        canvas.layingOut_ = true;
         const ParentFrame frame{canvas.size(), Vec2(0.5f)};
-        for (Node* child : canvas.node().children())
-            Tree(*child, frame, out);
+        for (Node* child : root.children())
+            if (gather || all || Marked(*child)) Walk(canvas, *child, frame, all, gather);
+        canvas.layingOut_ = false;
     }
+
+    static void Note(Node& node) { node.NoteLayout(); }
+    static void Join(Node& node, Canvas* canvas) { node.JoinInterface(canvas); }
+    static Canvas* InterfaceOf(const Node& node) { return node.canvas_; }
 };
 
 // --- Canvas ----------------------------------------------------------------------
@@ -154,11 +199,43 @@ void Canvas::Refresh() {
     if (n.localScale() != Vec3(s, s, 1)) n.setLocalScale(Vec3(s, s, 1));
 }
 
-void Canvas::Update() {
-    RectLayout::LayoutCanvas(*this, nullptr);
+// The nodes below a canvas on a root node report their changes to it; from here on
+// everything is laid out again once.
+void Canvas::Join() {
+    RectLayout::Join(node(), this);
+    restructure_ = true;
+    RectLayout::Note(node());
+}
+
+void Canvas::UpdateLayout() {
+    RectLayout::LayoutCanvas(*this);
+}
+
+void Canvas::Awake() {
+    if (!node().parent()) Join();
+    Refresh();
+    scene().ui().canvases_.push_back(this);
+}
+
+void Canvas::OnDestroy() {
+    if (RectLayout::InterfaceOf(node()) == this) RectLayout::Join(node(), nullptr);
+    auto& list = scene().ui().canvases_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 // --- RectNode --------------------------------------------------------------------
+
+RectVector& RectVector::operator=(const Vec2& v) {
+    if (v != value_) {
+        value_ = v;
+        owner_->Changed();
+    }
+    return *this;
+}
+
+void RectNode::Changed() {
+    if (Node* n = attachedNode()) RectLayout::Note(*n);
+}
 
 Vec2 RectNode::rectSize() const {
     return SizeIn(*this, FrameOf(node().parent()));
@@ -189,27 +266,23 @@ void RectNode::setAnchoredPosition(Vec2 position) {
 std::vector<LayoutItem> Layout(Scene& scene) {
     std::vector<LayoutItem> out;
     for (Node* root : scene.roots())
-        if (Canvas* canvas = root->Get<Canvas>()) RectLayout::LayoutCanvas(*canvas, &out);
+        if (Canvas* canvas = ShownInterface(*root)) {
+            canvas->UpdateLayout();
+            out.insert(out.end(), canvas->items().begin(), canvas->items().end());
+        }
     return out;
 }
 
 std::optional<ScreenRect> ScreenRectOf(const Node& node) {
     RectNode* rect = node.Get<RectNode>();
-    if (!rect || !node.activeInHierarchy()) return std::nullopt;
-    std::vector<Node*> chain;  // from the node up to its root
-    for (Node* n = rect->node().parent(); n; n = n->parent())
-        chain.push_back(n);
-    if (chain.empty()) return std::nullopt;
-    Canvas* canvas = chain.back()->Get<Canvas>();
+    if (!rect || !node.activeInHierarchy() || !node.parent()) return std::nullopt;
+    const Node* root = node.parent();
+    while (root->parent())
+        root = root->parent();
+    Canvas* canvas = root->Get<Canvas>();
     if (!canvas) return std::nullopt;
-    canvas->Refresh();
-    ParentFrame frame{canvas->size(), Vec2(0.5f)};
-    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
-        if (RectNode* r = (*it)->Get<RectNode>()) RectLayout::Sync(*r, frame);
-        frame = FrameOf(**it, frame);
-    }
-    RectLayout::Sync(*rect, frame);
-    return RectLayout::Compute(*rect, SizeIn(*rect, frame));
+    canvas->UpdateLayout();
+    return rect->screenRect();
 }
 
 std::optional<Vec2> ScreenCentre(const Node& node) {
@@ -218,17 +291,39 @@ std::optional<Vec2> ScreenCentre(const Node& node) {
     return rect->centre();
 }
 
+// The topmost item is the last one of the last interface.
 Node* HitTestNode(Scene& scene, Vec2 pixel) {
-    std::vector<LayoutItem> items = Layout(scene);
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->screen.Contains(pixel) && IsRaycastTarget(*it->node))
-            return ControlAtOrAbove(it->node);
+    const std::vector<Node*>& roots = scene.roots();
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+        Canvas* canvas = ShownInterface(**root);
+        if (!canvas) continue;
+        canvas->UpdateLayout();
+        const std::vector<LayoutItem>& items = canvas->items();
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (it->screen.Contains(pixel) && IsRaycastTarget(*it->node))
+                return ControlAtOrAbove(it->node);
+    }
     return nullptr;
 }
 
 Button* HitTest(Scene& scene, Vec2 pixel) {
     Node* node = HitTestNode(scene, pixel);
     return node ? node->Get<Button>() : nullptr;
+}
+
+// --- The scene's interfaces -------------------------------------------------------
+
+void UiSystem::LayOut() {
+    for (Canvas* canvas : canvases_)
+        canvas->UpdateLayout();
+}
+
+// By index: a click may create a UiInput, which waits for its start.
+void UiSystem::DispatchTaps() {
+    const size_t count = inputs_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (UiInput* input = inputs_[i]; input->started() && input->isActiveAndEnabled())
+            input->Dispatch();
 }
 
 // --- Button, toggle and taps -----------------------------------------------------
@@ -273,7 +368,16 @@ Button* UiInput::pressedButton() const {
     return node ? node->Get<Button>() : nullptr;
 }
 
-void UiInput::Update() {
+void UiInput::Awake() {
+    scene().ui().inputs_.push_back(this);
+}
+
+void UiInput::OnDestroy() {
+    auto& list = scene().ui().inputs_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void UiInput::Dispatch() {
     const Input& in = input();
     if (in.pointerPressed()) pressed_ = HitTestNode(scene(), in.pointerPosition());
     if (in.pointerReleased()) {

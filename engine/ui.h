@@ -34,6 +34,14 @@
 // taps on buttons and toggles are hit-tested against it, so what is drawn is what is tapped.
 // Rotations are not part of the layout: a rotated rect's screen rectangle is the box around
 // its corners.
+//
+// The layout is kept, not made again each time: a node of an interface tells its canvas when
+// its pose, activity, parent, children or components change, and so does a rect when its
+// anchors, size or pivot are assigned. Laying out (each frame, and before a hit test or a
+// read of a screen rectangle) then visits only what changed: the changed rects and everything
+// below them are laid out again, the rest keeps its rectangle, and the draw order is walked
+// again only when what is drawn, or its order, changed. The result is exactly that of laying
+// out everything.
 #pragma once
 
 #include <functional>
@@ -49,6 +57,8 @@ namespace Engine {
 
 class Scene;
 class RectLayout;
+class RectNode;
+class UiSystem;
 
 /// An axis-aligned rectangle in screen pixels, origin bottom left, y up.
 struct ScreenRect {
@@ -64,7 +74,16 @@ struct ScreenRect {
     }
 };
 
-/// The root of an interface: fits the 1080 x 1920 reference canvas to the screen.
+/// One rect node laid out on screen.
+struct LayoutItem {
+    Node* node;
+    RectNode* rect;
+    ScreenRect screen;
+};
+
+/// The root of an interface: fits the 1080 x 1920 reference canvas to the screen, and keeps
+/// the layout of the rect nodes below it. An interface is a canvas on a root node; a canvas
+/// further down is laid out as a rect of the canvas's size within the interface above it.
 class Canvas : public Component {
   public:
     /// The reference resolution every interface is authored in (portrait).
@@ -80,23 +99,72 @@ class Canvas : public Component {
     Vec2 size() const;
 
     /// Puts the canvas node at the screen's centre with the scale factor, so that world
-    /// positions below it are in pixels. Layout calls it; so do Awake and Update.
+    /// positions below it are in pixels. Awake and every layout call it.
     void Refresh();
 
-    void Awake() override { Refresh(); }
-    /// Lays out the canvas for this frame's screen before the other Update hooks read
-    /// positions (the canvas is created before the interface it holds).
-    void Update() override;
+    /// Brings the layout of this interface up to date for the current screen: lays out again
+    /// what changed since the last layout. Nothing happens on a canvas that is switched off
+    /// or not on a root node.
+    void UpdateLayout();
+    /// The active rect nodes below the canvas in draw order, as the last UpdateLayout found
+    /// them: depth first, a parent before its children, siblings in order.
+    const std::vector<LayoutItem>& items() const { return items_; }
+    /// How many rects the last UpdateLayout laid out again (0 when nothing had changed).
+    int rectsLaidOut() const { return rectsLaidOut_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    friend class Node;        // nodes mark what changed
+    friend class RectLayout;  // the layout pass (ui.cpp)
+    void Join();
+
+    std::vector<LayoutItem> items_;
+    bool restructure_ = true;  // what is drawn, or its order, may have changed
+    bool layingOut_ = false;   // the layout's own writes need no notice
+    int rectsLaidOut_ = 0;
+};
+
+/// A vector field of a rect node (an anchor, the size or the pivot). It reads as a Vec2,
+/// components included (`sizeDelta.x`), and is written whole (`sizeDelta = Vec2(200, 80)`):
+/// assigning it tells the layout that the rect changed. A single component cannot be
+/// written on its own.
+class RectVector {
+  public:
+    RectVector(const RectVector&) = delete;
+    RectVector& operator=(const Vec2& v);
+    RectVector& operator=(const RectVector& o) { return *this = o.value_; }
+    operator const Vec2&() const { return value_; }  // NOLINT: reads as the vector it holds
+    const Vec2& value() const { return value_; }
+    friend bool operator==(const RectVector& a, const Vec2& b) { return a.value_ == b; }
+
+  private:
+    friend class RectNode;
+    RectVector(RectNode& owner, Vec2 value) : owner_(&owner), value_(value) {}
+    RectNode* owner_;
+    Vec2 value_;
+
+  public:
+    // Read-only views of the components (declared after value_, which they refer to).
+    const float& x = value_.x;
+    const float& y = value_.y;
 };
 
 /// A rectangle of the interface, laid out against its parent's rect.
 class RectNode : public Component {
   public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
+    RectNode()
+        : anchorMin(*this, Vec2(0.5f)),
+          anchorMax(*this, Vec2(0.5f)),
+          sizeDelta(*this, Vec2(100)),
+          pivot(*this, Vec2(0.5f)) {}
+
+    RectVector anchorMin;
+    RectVector anchorMax;
     /// Reference units.
-    Vec2 sizeDelta{100, 100};
-    Vec2 pivot{0.5f, 0.5f};
+    RectVector sizeDelta;
+    RectVector pivot;
 
     /// Offset of the pivot from the anchor reference point, reference units.
     Vec2 anchoredPosition() const;
@@ -117,11 +185,14 @@ class RectNode : public Component {
 
   private:
     friend class RectLayout;  // the layout pass (ui.cpp)
+    friend class RectVector;
     bool localWrittenElsewhere() const;
+    void Changed();
 
     Vec2 anchored_{0, 0};
     std::optional<Vec2> written_;  // the local (x, y) this rect last wrote or took over
     ScreenRect screen_;
+    size_t item_ = 0;  // its place in its canvas's items while the draw order stands
 };
 
 /// A picture: a named sprite tinted by `color`.
@@ -212,45 +283,67 @@ class Toggle : public Component {
     bool isOn_ = true;
 };
 
-/// Turns taps into clicks. Each frame: a pointer press remembers the control (button or
-/// toggle) under it; a release over the same control clicks the button or flips the toggle
-/// if it is still clickable. One per scene.
+/// Turns taps into clicks. Each frame, in the taps step of the frame (see UiSystem), once it
+/// has started and while it is active and enabled: a pointer press remembers the control
+/// (button or toggle) under it; a release over the same control clicks the button or flips
+/// the toggle if it is still clickable. One per scene.
 class UiInput : public Component {
   public:
-    void Update() override;
     /// The button the pointer went down on, while it is held; null otherwise.
     Button* pressedButton() const;
     /// The node of the control the pointer went down on, while it is held; null otherwise.
     Node* pressedNode() const { return pressed_.get(); }
 
+    void Awake() override;
+    void OnDestroy() override;
+
   private:
+    friend class UiSystem;
+    void Dispatch();
+
     NodeRef pressed_;
 };
 
-/// One rect node laid out on screen.
-struct LayoutItem {
-    Node* node;
-    RectNode* rect;
-    ScreenRect screen;
+/// The interfaces of one scene (the Scene owns it). Each frame, after the physics steps and
+/// before the Update hooks (see Runner::Frame), the frame lays out every interface, then
+/// turns the pointer's input into clicks, so that the Update hooks of a frame see the clicks
+/// of that frame and a tap reaches what the layout shows at that moment.
+class UiSystem {
+  public:
+    UiSystem() = default;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    /// Brings the layout of every interface up to date (Canvas::UpdateLayout).
+    void LayOut();
+    /// Runs each UiInput that has started and is active and enabled, in creation order.
+    void DispatchTaps();
+
+  private:
+    friend class Canvas;
+    friend class UiInput;
+    std::vector<Canvas*> canvases_;
+    std::vector<UiInput*> inputs_;
 };
 
-/// Lays out every canvas on a root node of `scene` for the current screen and returns the
-/// rect nodes that are active in the hierarchy, in draw order: depth first, a parent before
-/// its children, siblings in order, so a later item is drawn over an earlier one.
+/// Brings the layout of every canvas on a root node of `scene` up to date for the current
+/// screen and returns the rect nodes that are active in the hierarchy, in draw order: the
+/// canvases in the order of the roots, below each depth first, a parent before its children,
+/// siblings in order, so a later item is drawn over an earlier one.
 std::vector<LayoutItem> Layout(Scene& scene);
 
-/// The screen rectangle of `node`, laying out the chain from its canvas down to it; empty
-/// when the node is not an active rect node under a canvas.
+/// The screen rectangle of `node`, with its interface's layout brought up to date; empty
+/// when the node is not an active rect node under a canvas on a root node.
 std::optional<ScreenRect> ScreenRectOf(const Node& node);
 /// The centre of the node's screen rectangle, in pixels; empty as for ScreenRectOf or when
 /// the rectangle has no area.
 std::optional<Vec2> ScreenCentre(const Node& node);
 
-/// The control a tap at `pixel` reaches: the topmost laid-out node under the point that is a
-/// raycast target (an enabled Image with raycastTarget, a Button or a Toggle) decides; the
-/// node returned is that node itself or the nearest one above it that carries a Button or a
-/// Toggle. Null when that node belongs to no control or nothing is under the point. The
-/// control may be unclickable; the caller checks.
+/// The control a tap at `pixel` reaches, on the layout brought up to date: the topmost
+/// laid-out node under the point that is a raycast target (an enabled Image with raycastTarget, a
+/// Button or a Toggle) decides; the node returned is that node itself or the nearest one above it
+/// that carries a Button or a Toggle. Null when that node belongs to no control or nothing is under
+/// the point. The control may be unclickable; the caller checks.
 Node* HitTestNode(Scene& scene, Vec2 pixel);
 /// The Button on the node HitTestNode finds; null when there is none (or it is a toggle).
 Button* HitTest(Scene& scene, Vec2 pixel);

@@ -14,8 +14,11 @@ void PointTarget::hadMove(bool value) {
     move->targetRotation = move->targetRotation * AngleAxis(rot, kUp);
 }
 
+// The runner reaches its waypoints in order, so the reached ones lead the list; dropping them
+// from the front keeps a long track's list from being walked at every waypoint.
 void PlayerMove::DropReached() {
-    std::erase_if(listpos, [](const std::unique_ptr<PointTarget>& p) { return p->hadMove(); });
+    while (!listpos.empty() && listpos.front()->hadMove())
+        listpos.pop_front();
 }
 
 void PlayerMove::Awake() { instance_ = this; }

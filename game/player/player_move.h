@@ -57,7 +57,8 @@ public:
     /// time for 1 s, resumes the run, then holds the time scale at 0.1 for 1.5 s of real time.
     Engine::Sequence PlayerMoveBack();
 
-    /// Removes the waypoints marked reached from the list.
+    /// Removes the waypoints marked reached from the front of the list (the runner reaches
+    /// them in running order, the first one first).
     void DropReached();
 
     void Awake() override;

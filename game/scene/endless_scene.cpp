@@ -136,7 +136,7 @@ void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* n
     const float offset = (kGap + width) / 2;
     constexpr float kCaption = 72;  // a half-width button's caption
     const Vec2 at = ownRect->anchoredPosition();
-    ownRect->sizeDelta.x = width;
+    ownRect->sizeDelta = Vec2(width, ownRect->sizeDelta.y);
     ownRect->setAnchoredPosition(Vec2(-offset, at.y));
     if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
         caption->fontSize = kCaption;

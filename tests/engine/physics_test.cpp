@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
 #include "engine/runner.h"
 #include "engine/scene.h"
 
@@ -68,7 +71,9 @@ const OverlapCase kOverlapCases[] = {
      {.parentPosition = {120.7f, 0, 537.3f}, .parentEuler = {0, 58, 0}},
      {.parentPosition = {120.7f, 0, 537.3f}, .parentEuler = {0, 58, 0}, .position = {1, 0, 0}},
      false},
-    {"turned 45 degrees, corner reaches in", {}, {.position = {1.2f, 0, 0}, .euler = {0, 45, 0}},
+    {"turned 45 degrees, corner reaches in",
+     {},
+     {.position = {1.2f, 0, 0}, .euler = {0, 45, 0}},
      true},
     {"turned 45 degrees, corner short of the face",
      {},
@@ -114,10 +119,12 @@ const OverlapCase kOverlapCases[] = {
      false},
 };
 
-void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsOverlap : public ::testing::TestWithParam<OverlapCase> {
-protected:
+  protected:
     Collider& Make(const BoxSpec& s) {
         Node& parent = scene_.CreateNode("parent");
         parent.setLocalPosition(s.parentPosition);
@@ -160,6 +167,69 @@ TEST_P(PhysicsOverlap, MatchesTheCase) {
 INSTANTIATE_TEST_SUITE_P(Physics, PhysicsOverlap, ::testing::ValuesIn(kOverlapCases),
                          [](const auto& info) { return CaseName(info.param.name); });
 
+// The separating-axis test written out in full (all 15 axes, in double precision), for the
+// boxes it can tell apart with room to spare: how far the boxes overlap along the axis that
+// separates them best (negative: a gap), in units.
+double DeepestSeparation(const OrientedBox& a, const OrientedBox& b) {
+    using D3 = glm::dvec3;
+    auto radius = [](const OrientedBox& box, D3 axis) {
+        double r = 0;
+        for (int i = 0; i < 3; ++i)
+            r +=
+                box.halfExtents[i] * std::abs(glm::dot(D3(box.axes[static_cast<size_t>(i)]), axis));
+        return r;
+    };
+    std::vector<D3> axes;
+    for (const Vec3& e : a.axes)
+        axes.emplace_back(e);
+    for (const Vec3& e : b.axes)
+        axes.emplace_back(e);
+    for (const Vec3& ea : a.axes)
+        for (const Vec3& eb : b.axes)
+            if (D3 c = glm::cross(D3(ea), D3(eb)); glm::length(c) > 1e-6)
+                axes.push_back(glm::normalize(c));
+    const D3 d = D3(b.center) - D3(a.center);
+    double least = 1e30;
+    for (const D3& axis : axes)
+        least = std::min(least, radius(a, axis) + radius(b, axis) - std::abs(glm::dot(d, axis)));
+    return least;
+}
+
+// Boxes that share an axis (turned only about the vertical, or both tilted the same way) are
+// told apart by their face axes alone; the answer must be that of the full test, including
+// edge-to-edge cases where only an edge axis could separate boxes turned apart.
+TEST(PhysicsOverlapSharedAxis, AgreesWithTheFullTest) {
+    Random random;
+    random.Seed(7);
+    int tested = 0, overlapping = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Quat common = i % 2 ? Identity() : Euler(random.Range(-40.0f, 40.0f), 0, 0);
+        auto box = [&](Vec3 center) {
+            OrientedBox out;
+            const Quat yaw = AngleAxis(random.Range(0.0f, 360.0f), Vec3(0, 1, 0));
+            out.center = center;
+            out.axes = {common * (yaw * Vec3(1, 0, 0)), common * (yaw * Vec3(0, 1, 0)),
+                        common * (yaw * Vec3(0, 0, 1))};
+            out.halfExtents =
+                Vec3(random.Range(0.1f, 2.0f), random.Range(0.1f, 2.0f), random.Range(0.1f, 2.0f));
+            return out;
+        };
+        const OrientedBox a = box(Vec3(0));
+        const OrientedBox b = box(
+            Vec3(random.Range(-4.0f, 4.0f), random.Range(-4.0f, 4.0f), random.Range(-4.0f, 4.0f)));
+        ASSERT_EQ(a.axes[1], b.axes[1]) << "the fixture must share the turned axis exactly";
+        const double depth = DeepestSeparation(a, b);
+        if (std::abs(depth) < 1e-3) continue;  // within rounding of touching: either answer
+        ++tested;
+        overlapping += depth > 0;
+        EXPECT_EQ(Overlaps(a, b), depth > 0) << "case " << i << ", overlap depth " << depth;
+        EXPECT_EQ(Overlaps(b, a), depth > 0) << "case " << i << " swapped";
+    }
+    // Both answers must be well represented, or the sweep proves nothing.
+    EXPECT_GT(overlapping, tested / 10);
+    EXPECT_LT(overlapping, tested - tested / 10);
+}
+
 TEST(PhysicsCollider, WorldBoxFollowsTheNodeAndTheBox) {
     MemorySettingsStore store;
     EmbeddedAssets assets{nullptr};
@@ -192,7 +262,7 @@ TEST(PhysicsCollider, WorldBoxFollowsTheNodeAndTheBox) {
 
 // Writes what its node's body hears, as "<frame> begin|end|enter <other> [by <self>]".
 class Recorder : public Component {
-public:
+  public:
     std::vector<std::string>* heard = nullptr;
     std::string prefix;
     bool withSelf = false;
@@ -205,10 +275,10 @@ public:
         if (destroyTriggers) scene().Destroy(other);
     }
 
-private:
+  private:
     void Write(const char* what, const Collider& other, const Collider* self) {
-        std::string line = prefix + std::to_string(clock().frameCount()) + " " + what + " " +
-                           other.node().name();
+        std::string line =
+            prefix + std::to_string(clock().frameCount()) + " " + what + " " + other.node().name();
         if (withSelf && self) line += " by " + self->node().name();
         heard->push_back(line);
     }
@@ -223,7 +293,7 @@ Collider& AddBox(Scene& scene, const std::string& name, Vec3 position, Node* par
 // A body "runner" with a unit box and a Recorder; walls at x = 0 and x = 10, a trigger
 // "gate" at x = 3; every frame runs one physics step.
 class PhysicsReports : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         runner_.Load(0);
         body_ = runner_.scene().Find("runner");
@@ -270,12 +340,15 @@ const PathCase kPathCases[] = {
      {"1 begin wall", "2 end wall", "2 begin wall2"}},
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsPath : public PhysicsReports, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(PhysicsPath, HearsTheCase) {
-    for (float x : GetParam().xs) FrameAt(x);
+    for (float x : GetParam().xs)
+        FrameAt(x);
     EXPECT_EQ(heard_, GetParam().heard);
 }
 
@@ -321,9 +394,9 @@ TEST_F(PhysicsReports, SwitchedOffCollidersAndBodiesTakeNoPart) {
     Frame();  // 8: a disabled body takes no part
     body_->Get<Rigidbody>()->setEnabled(true);
     Frame();  // 9
-    EXPECT_EQ(heard_, (std::vector<std::string>{"2 begin box", "3 end box", "4 begin box",
-                                                "5 end box", "7 begin box", "8 end box",
-                                                "9 begin box"}));
+    EXPECT_EQ(heard_,
+              (std::vector<std::string>{"2 begin box", "3 end box", "4 begin box", "5 end box",
+                                        "7 begin box", "8 end box", "9 begin box"}));
 }
 
 TEST_F(PhysicsReports, OwnershipFollowsBodiesThatComeAndGo) {
@@ -341,7 +414,7 @@ TEST_F(PhysicsReports, OwnershipFollowsBodiesThatComeAndGo) {
 // overlapping the first: each body hears its own colliders only, and bodies do not report
 // each other.
 class PhysicsOwnership : public PhysicsReports {
-protected:
+  protected:
     void Build(Scene& scene) override {
         // The second body's collider registers first, its body last: reports still come
         // body by body.
@@ -375,9 +448,9 @@ protected:
 TEST_F(PhysicsOwnership, EachBodyHearsItsOwnColliders) {
     FrameAt(20);
     // The pet's two colliders touch the one wall: that is one contact with the wall.
-    EXPECT_EQ(heard_, (std::vector<std::string>{
-                          "a:1 begin wall by foot", "b:1 begin wall by foot",
-                          "pet:1 begin wall by pet", "other:1 begin wall by other"}));
+    EXPECT_EQ(heard_,
+              (std::vector<std::string>{"a:1 begin wall by foot", "b:1 begin wall by foot",
+                                        "pet:1 begin wall by pet", "other:1 begin wall by other"}));
 }
 
 // --- Gravity and landing --------------------------------------------------------------
@@ -399,17 +472,37 @@ const FallCase kFallCases[] = {
     // name, then start, velocity, gravity, frames, outcome
     {"lands on top and stays", {0, 2, 0}, {0, 0, 0}, true, 100, Outcome::Rests},
     {"a fast fall lands instead of passing through",
-     {0, 1, 0}, {0, -100, 0}, true, 1, Outcome::Rests},
+     {0, 1, 0},
+     {0, -100, 0},
+     true,
+     1,
+     Outcome::Rests},
     {"beside the ground it falls past the edge",
-     {3, 2, 0}, {0, 0, 0}, true, 100, Outcome::FallsAway},
+     {3, 2, 0},
+     {0, 0, 0},
+     true,
+     100,
+     Outcome::FallsAway},
     {"slides off the edge and keeps falling",
-     {1.5f, 0, 0}, {2, 0, 0}, true, 50, Outcome::FallsAway},
+     {1.5f, 0, 0},
+     {2, 0, 0},
+     true,
+     50,
+     Outcome::FallsAway},
     {"starting below the top it falls through",
-     {0, -0.2f, 0}, {0, 0, 0}, true, 50, Outcome::FallsAway},
-    {"without gravity it stays put",
-     {0, 2, 0}, {1, -5, 0}, false, 20, Outcome::StaysPut},
+     {0, -0.2f, 0},
+     {0, 0, 0},
+     true,
+     50,
+     Outcome::FallsAway},
+    {"without gravity it stays put", {0, 2, 0}, {1, -5, 0}, false, 20, Outcome::StaysPut},
     {"a switched-off ground does not catch",
-     {0, 2, 0}, {0, 0, 0}, true, 100, Outcome::FallsAway, false},
+     {0, 2, 0},
+     {0, 0, 0},
+     true,
+     100,
+     Outcome::FallsAway,
+     false},
 };
 
 void BuildFallScene(Scene& scene) {
@@ -421,10 +514,12 @@ void BuildFallScene(Scene& scene) {
     AddBox(scene, "shape", {0, 1.3f, 0}, &body);
 }
 
-void PrintTo(const FallCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FallCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PhysicsGravity : public ::testing::TestWithParam<FallCase> {
-protected:
+  protected:
     MemorySettingsStore store_;
     EmbeddedAssets assets_{nullptr};
     Runtime runtime_{store_, assets_};
@@ -440,7 +535,8 @@ TEST_P(PhysicsGravity, MatchesTheCase) {
     node.setPosition(tc.start);
     body.velocity = tc.velocity;
     body.useGravity = tc.gravity;
-    for (int i = 0; i < tc.frames; ++i) runner_.Frame(0.02f);
+    for (int i = 0; i < tc.frames; ++i)
+        runner_.Frame(0.02f);
 
     switch (tc.outcome) {
         case Outcome::Rests:
