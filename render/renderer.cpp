@@ -857,9 +857,15 @@ void Renderer::Impl::DrawShadows() const {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    // Each pixel darkened once: where two surfaces meet in the same plane (the pieces of a
+    // floor) both pass the depth test, and a second multiply would draw dark seams.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     Use(shadow);
     for (const DrawItem* item : shaded)
         DrawItemPass(*item, 0);
+    glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
@@ -977,7 +983,9 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     glDepthMask(GL_TRUE);
     glClearColor(r.view.horizon.x, r.view.horizon.y, r.view.horizon.z, 1);
     glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xff);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The view turns the world's left-handed axes (x right of +z) into GL's right-handed
     // ones, a mirror, so front faces wind clockwise on screen.
     glFrontFace(GL_CW);
