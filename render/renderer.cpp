@@ -182,9 +182,9 @@ struct CustomMesh {
 struct Renderer::Impl {
     GlProgram sky, overlay;
     // Lit [patterned][fading], the outlines, the ghost and the blob shadows.
-    mutable MeshProgram lit[2][2], flat, ghost, shadow;
-    GLuint patterns = 0;                           // the pattern pictures, one layer each
-    mutable const MeshProgram* current = nullptr;  // the mesh program in use
+    mutable MeshProgram lit[3][2], flat, ghost, shadow;  // lit[PatternWork][fades]
+    GLuint patterns = 0;                                 // the pattern pictures, one layer each
+    mutable const MeshProgram* current = nullptr;        // the mesh program in use
     long frame = 0;
     int widthPx = 1, heightPx = 1;  // the frame's size
     GLuint emptyVao = 0;
@@ -237,6 +237,7 @@ struct Renderer::Impl {
     void SetFrameUniformsOf(const MeshProgram& p) const;
     void Use(const MeshProgram& p) const;
     const MeshProgram& LitProgram(const DrawItem& item) const;
+    int PatternWork(const DrawItem& item) const;
     void UploadPatterns();
     void Cull();
     void DrawItemPass(const DrawItem& item, float grow) const;
@@ -269,6 +270,9 @@ bool Renderer::Impl::Init(std::string& error) {
         {lit[1][0], WS::kLitFragment, WS::kLitPatternDefines, "patterned"},
         {lit[0][1], WS::kLitFragment, WS::kFadeDefines, "fading"},
         {lit[1][1], WS::kLitFragment, WS::kFadePatternDefines, "fading patterned"},
+        {lit[2][0], WS::kLitFragment, WS::kLitCornerPatternDefines, "patterned at the corners"},
+        {lit[2][1], WS::kLitFragment, WS::kFadeCornerPatternDefines,
+         "fading patterned at the corners"},
         {flat, WS::kFlatFragment, WS::kNoDefines, "outline"},
         {ghost, WS::kGhostFragment, WS::kLitDefines, "ghost"},
         {shadow, WS::kShadowFragment, WS::kShadowDefines, "shadow"},
@@ -676,8 +680,18 @@ void Renderer::Impl::Use(const MeshProgram& p) const {
     }
 }
 
+// Where an item's pattern is worked out: 0 none, 1 at every pixel, 2 at the corners. The
+// corners do where the coordinates are linear across each triangle (a box's flat faces, a
+// pattern laid along a direction, a gradient), which saves the fragments the choice of face
+// and two interpolated vectors; a round mesh's faces change within a triangle.
+int Renderer::Impl::PatternWork(const DrawItem& item) const {
+    if (!item.patterned()) return 0;
+    const Pattern kind = item.material->pattern;
+    return item.mesh == &box || Directed(kind) || kind == Pattern::Gradient ? 2 : 1;
+}
+
 const MeshProgram& Renderer::Impl::LitProgram(const DrawItem& item) const {
-    return lit[item.patterned() ? 1 : 0][item.look == Look::Fade ? 1 : 0];
+    return lit[PatternWork(item)][item.look == Look::Fade ? 1 : 0];
 }
 
 // The pattern pictures as a texture array with their mipmaps, which average the 2 x 2
@@ -970,9 +984,9 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     // Solid things by program, and near to far within one.
     for (DrawItem& item : r.opaque)
         item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
-    std::sort(r.opaque.begin(), r.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        bool pa = a.patterned(), pb = b.patterned();
-        return pa != pb ? pb : a.sortKey < b.sortKey;
+    std::sort(r.opaque.begin(), r.opaque.end(), [&r](const DrawItem& a, const DrawItem& b) {
+        int pa = r.PatternWork(a), pb = r.PatternWork(b);
+        return pa != pb ? pa < pb : a.sortKey < b.sortKey;
     });
     r.FindShaded();
     if (r.frame % 600 == 0) r.ForgetCustomMeshes();

@@ -19,6 +19,9 @@ inline constexpr int kMaxShadows = 2;
 // The defines of one mesh program, inserted after the #version line of both its sources.
 //   NORMALS    the surface normal and the view vector reach the fragments (lit and ghost)
 //   PATTERNED  the node-local position and normal too, for the pattern lookup
+//   PATTERN_UV the pattern's coordinates worked out at the corners instead (flat faces,
+//              patterns laid along a direction, gradients: there they are linear across
+//              each triangle), so the fragments only look them up
 //   FADE       the colour's alpha is the surface's (particles, things fading out)
 //   SHADOW     the world position reaches the fragments (blob shadows)
 inline constexpr const char* kLitDefines = "#define NORMALS 1\n";
@@ -26,6 +29,9 @@ inline constexpr const char* kLitPatternDefines = "#define NORMALS 1\n#define PA
 inline constexpr const char* kFadeDefines = "#define NORMALS 1\n#define FADE 1\n";
 inline constexpr const char* kFadePatternDefines =
     "#define NORMALS 1\n#define PATTERNED 1\n#define FADE 1\n";
+inline constexpr const char* kLitCornerPatternDefines = "#define NORMALS 1\n#define PATTERN_UV 1\n";
+inline constexpr const char* kFadeCornerPatternDefines =
+    "#define NORMALS 1\n#define PATTERN_UV 1\n#define FADE 1\n";
 inline constexpr const char* kShadowDefines = "#define SHADOW 1\n";
 inline constexpr const char* kNoDefines = "";
 
@@ -41,6 +47,15 @@ inline constexpr const char* kNoDefines = "";
     "    f = f * f * (3.0 - 2.0 * f);\n"                                           \
     "    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x),\n"                    \
     "               mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);\n" \
+    "}\n"
+
+// The two node-local axes across the axis the surface faces most.
+#define SQUASH_FACE_UV                                 \
+    "vec2 FaceUv(vec3 p, vec3 n) {\n"                  \
+    "    vec3 a = abs(n);\n"                           \
+    "    if (a.x >= a.y && a.x >= a.z) return p.zy;\n" \
+    "    if (a.y >= a.z) return p.xz;\n"               \
+    "    return p.xy;\n"                               \
     "}\n"
 
 // The sky's full-screen triangle: each corner's view ray, the camera's position taken from
@@ -110,6 +125,31 @@ void main() {
 // Every mesh program's vertex shader. The fog is linear in the distance, so it is worked
 // out at the corners and only clamped per pixel.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
+#ifdef PATTERN_UV
+)" SQUASH_FACE_UV R"(
+uniform mat4 uLocal;
+uniform mat3 uLocalNormal;
+uniform int uDirected;
+uniform int uGradient;
+uniform float uPatternScale;
+uniform vec3 uPatternDir;
+uniform vec3 uMeshOffset;
+uniform vec3 uMeshSize;
+out vec2 vUv;
+
+// The pattern's coordinates at this corner: along and across the pattern's direction, over
+// the face the surface faces most, or (a gradient) how far along the direction it lies.
+vec2 PatternUv(vec3 local, vec3 n) {
+    if (uGradient == 1) return vec2(dot((local - uMeshOffset) / uMeshSize, uPatternDir), 0.0);
+    vec3 p = local / uPatternScale;
+    if (uDirected == 1) {
+        vec3 across = cross(n, uPatternDir);
+        float l = length(across);
+        return vec2(l > 0.1 * length(n) ? dot(p, across / l) : 0.0, dot(p, uPatternDir));
+    }
+    return FaceUv(p, n);
+}
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -145,6 +185,9 @@ void main() {
     vLocal = (uLocal * vec4(aPosition, 1.0)).xyz;
     vLocalNormal = uLocalNormal * aNormal;
 #endif
+#ifdef PATTERN_UV
+    vUv = PatternUv((uLocal * vec4(aPosition, 1.0)).xyz, uLocalNormal * aNormal);
+#endif
 #ifdef SHADOW
     vWorld = world.xyz;
     vUp = normalize(mat3(uModel) * aNormal).y;
@@ -156,7 +199,8 @@ void main() {
 // Lit surfaces: a hemisphere ambient, the sun's diffuse light and a highlight, an optional
 // glow of their own colour, the fog. PATTERNED lays the material's pattern over the colour,
 // looked up in its layer of the pattern pictures (a gradient is worked out over the mesh
-// instead); FADE keeps the colour's alpha and adds a little glow (particles).
+// instead); PATTERN_UV takes the coordinates from the corners; FADE keeps the colour's alpha and
+// adds a little glow (particles).
 inline constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 in float vFog;
@@ -185,15 +229,22 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 out vec4 oColor;
 
-#ifdef PATTERNED
-// The two node-local axes across the axis the surface faces most.
-vec2 FaceUv(vec3 p, vec3 n) {
-    vec3 a = abs(n);
-    if (a.x >= a.y && a.x >= a.z) return p.zy;
-    if (a.y >= a.z) return p.xz;
-    return p.xy;
-}
+#ifdef PATTERN_UV
+in vec2 vUv;
+uniform mediump sampler2DArray uPatterns;
+uniform float uLayer;
+uniform highp int uGradient;
+uniform vec3 uPatternColor;
 
+vec3 Pattern(vec3 base) {
+    if (uGradient == 1) return mix(base, uPatternColor, smoothstep(-0.35, 0.35, vUv.x));
+    vec2 t = texture(uPatterns, vec3(vUv, uLayer)).rg;
+    return mix(base, uPatternColor, t.r) * (t.g * 2.0);
+}
+#endif
+
+#ifdef PATTERNED
+)" SQUASH_FACE_UV R"(
 vec3 Pattern(vec3 base) {
     if (uGradient == 1) {
         vec3 unit = (vLocal - uMeshOffset) / uMeshSize;
@@ -218,7 +269,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(vToEye);
     vec3 base = uColor.rgb;
-#ifdef PATTERNED
+#if defined(PATTERNED) || defined(PATTERN_UV)
     base = Pattern(base);
 #endif
     vec3 l = -uLightDir;
@@ -397,5 +448,6 @@ void main() {
 )";
 
 #undef SQUASH_NOISE
+#undef SQUASH_FACE_UV
 
 }  // namespace Render::WorldShaders
