@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     if (!opened.session) return Fail(opened.error);
     page.session = std::move(opened.session);
     Session& s = *page.session;
+    s.runtime->drawn = true;
     if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterBodyPictures(s, r); },
                                     error))
         return Fail(error);

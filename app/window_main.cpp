@@ -27,6 +27,7 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
         err << "squashdash: " << Engine::Escaped(error) << " (pass --headless to run without a window)\n";
         return nullptr;
     }
+    s.runtime->drawn = true;
     RegisterBodyPictures(s, backend->renderer());
     return backend;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/mesh.h"
 #include "engine/node.h"
 
 namespace Engine {
@@ -143,20 +144,24 @@ private:
     std::vector<char> owned_;  // per slot: the material is this renderer's own copy
 };
 
-enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Gem, Star, Custom };
+enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Custom };
 
-/// A static mesh to draw at the node: a basic shape of `meshSize` (node-local units, before
-/// the node's scale) centred at `meshOffset`, or a named custom mesh.
+/// A static mesh to draw at the node: a basic shape, or the game's own `mesh` for Custom, of
+/// `meshSize` (node-local units, before the node's scale) centred at `meshOffset` and turned
+/// by `meshRotation` about that centre.
 class MeshRenderer : public Renderer {
 public:
     MeshShape shape = MeshShape::Box;
     Vec3 meshSize{1, 1, 1};
     Vec3 meshOffset{0, 0, 0};
+    /// The mesh's own turn within the node (a spin that leaves the node and its colliders
+    /// alone).
+    Quat meshRotation = Identity();
     /// The node axis a capsule, cylinder or cone runs along (0 x, 1 y, 2 z); -1 picks the
     /// longest axis of meshSize for a capsule or cylinder and y for a cone.
     int meshAxis = -1;
-    /// Which model to draw when `shape` is Custom.
-    std::string meshName;
+    /// What a Custom shape draws (drawn as a box when empty).
+    MeshRef mesh;
 };
 
 /// The animated figure of a character: a skinned mesh posed by the node's Animator. Its

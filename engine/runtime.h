@@ -28,6 +28,10 @@ public:
     Haptics haptics;
     Audio audio;
 
+    /// Whether something draws the scenes (a window, a page). Headless it stays false, so
+    /// work done only for the picture (posing a character, spinning a gem) can be skipped.
+    bool drawn = false;
+
     SettingsStore& store() const { return *store_; }
     const AssetSource& assets() const { return *assets_; }
 

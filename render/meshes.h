@@ -1,27 +1,16 @@
 // Unit meshes of the engine's basic shapes, built on the CPU once and then uploaded.
 //
-// Every mesh fits the box from -0.5 to 0.5 on each axis (a renderer scales it by the mesh
-// renderer's size), with outward normals and counter-clockwise front faces in the engine's
-// own math (right-handed rotation sense). Round shapes whose length matters (capsule,
-// cylinder) run along y. Flat-shaded shapes (box, gem, star) repeat vertices per face.
+// Every mesh fits the box from -0.5 to 0.5 on each axis, as a game's own meshes do
+// (engine/mesh.h). Round shapes whose length matters (capsule, cylinder) run along y. The
+// box's faces repeat their vertices.
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
-#include "engine/math.h"
+#include "engine/mesh.h"
 
 namespace Render {
 
-struct MeshVertex {
-    Engine::Vec3 position;
-    Engine::Vec3 normal;
-};
-
-struct MeshData {
-    std::vector<MeshVertex> vertices;
-    std::vector<uint16_t> indices;  // triangles
-};
+using MeshData = Engine::Mesh;
+using Engine::MeshVertex;
 
 /// A cube of side 1.
 MeshData BuildBox();
@@ -34,10 +23,5 @@ MeshData BuildCapsule(float aspect, int slices = 20, int capStacks = 6);
 MeshData BuildCylinder(int slices = 24);
 /// A cone along y: a flat base of diameter 1 at the bottom, the tip at the top.
 MeshData BuildCone(int slices = 20);
-/// A cut gem: an eight-sided crown with a flat table above the girdle, a pointed pavilion
-/// below it.
-MeshData BuildGem();
-/// A five-pointed star in the x-y plane, 1 across, extruded 1 deep along z.
-MeshData BuildStar();
 
 }  // namespace Render

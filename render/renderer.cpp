@@ -1,11 +1,11 @@
 #include "render/renderer.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -13,6 +13,7 @@
 
 #include "engine/camera.h"
 #include "engine/media.h"
+#include "render/gl_program.h"
 #include "render/meshes.h"
 #include "render/patterns.h"
 #include "render/world_shaders.h"
@@ -31,129 +32,37 @@ namespace {
 
 // --- GL objects ---------------------------------------------------------------------------
 
-// A mesh in GPU buffers: positions and normals interleaved, 16-bit triangle indices.
-class GpuMesh {
-  public:
-    GpuMesh() = default;
-    explicit GpuMesh(const MeshData& data) {
-        glGenVertexArrays(1, &vao_);
-        glGenBuffers(1, &vbo_);
-        glGenBuffers(1, &ibo_);
-        glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        glBindVertexArray(0);
-        count_ = static_cast<GLsizei>(data.indices.size());
-    }
-    GpuMesh(GpuMesh&& o) noexcept { *this = std::move(o); }
-    GpuMesh& operator=(GpuMesh&& o) noexcept {
-        std::swap(vao_, o.vao_);
-        std::swap(vbo_, o.vbo_);
-        std::swap(ibo_, o.ibo_);
-        std::swap(count_, o.count_);
-        return *this;
-    }
-    ~GpuMesh() {
-        if (vao_) glDeleteVertexArrays(1, &vao_);
-        if (vbo_) glDeleteBuffers(1, &vbo_);
-        if (ibo_) glDeleteBuffers(1, &ibo_);
-    }
-    void Draw() const {
-        glBindVertexArray(vao_);
-        glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_SHORT, nullptr);
-    }
+const std::vector<GlAttribute> kMeshAttributes{{0, 3, offsetof(MeshVertex, position)},
+                                               {1, 3, offsetof(MeshVertex, normal)}};
 
-  private:
-    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
-    GLsizei count_ = 0;
-};
-
-class Program {
-  public:
-    Program() = default;
-    Program(Program&& o) noexcept { std::swap(id_, o.id_); }
-    Program& operator=(Program&& o) noexcept {
-        std::swap(id_, o.id_);
-        return *this;
-    }
-    ~Program() {
-        if (id_) glDeleteProgram(id_);
-    }
-    GLuint id() const { return id_; }
-    GLint Uniform(const char* name) const { return glGetUniformLocation(id_, name); }
-
-    /// Compiles and links; on failure `error` names the stage and gives the driver's log.
-    bool Build(const char* vertex, const char* fragment, const char* what, std::string& error) {
-        GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what, "vertex", error);
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, what, "fragment", error) : 0;
-        if (!fs) {
-            if (vs) glDeleteShader(vs);
-            return false;
-        }
-        id_ = glCreateProgram();
-        glAttachShader(id_, vs);
-        glAttachShader(id_, fs);
-        glLinkProgram(id_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-        if (!ok) error = std::string("linking the ") + what + " shader failed: " + Log(id_, true);
-        return ok != 0;
-    }
-
-  private:
-    static std::string Log(GLuint object, bool program) {
-        char text[1024] = {};
-        if (program)
-            glGetProgramInfoLog(object, sizeof text, nullptr, text);
-        else
-            glGetShaderInfoLog(object, sizeof text, nullptr, text);
-        return text;
-    }
-    static GLuint Compile(GLenum type, const char* source, const char* what, const char* stage,
-                          std::string& error) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &source, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (ok) return s;
-        error =
-            std::string("compiling the ") + what + " " + stage + " shader failed: " + Log(s, false);
-        glDeleteShader(s);
-        return 0;
-    }
-    GLuint id_ = 0;
-};
+GlMesh Upload(const MeshData& data) {
+    return GlMesh(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex),
+                  sizeof(MeshVertex), kMeshAttributes, data.indices);
+}
 
 // --- What a frame draws ---------------------------------------------------------------------
 
+// How an item is drawn: lit and solid, lit and fading (its colour's alpha), or the ghost.
+enum class Look { Solid, Fade, Ghost };
+
 // One mesh instance: model = base * scale(size) * axis turn, where base is the node's world
-// matrix moved to the mesh's centre `offset` (node-local). Patterns are laid out in the
-// node's own units: offset + size * turn * unit position.
+// matrix moved to the mesh's centre `offset` (node-local) and turned by the mesh's own turn.
+// Patterns are laid out in the node's own units: offset + turn * size * axis turn * unit
+// position.
 struct DrawItem {
     Mat4 base;
     Vec3 size;
     int axis;  // the node axis the unit mesh's y runs along
-    const GpuMesh* mesh;
+    const GlMesh* mesh;
     Vec4 color;
-    int mode;
+    Look look;
     float specular;
+    float emission = 0;
     float sortKey = 0;  // distance from the camera
     Vec3 offset{0};
-    const Material* material = nullptr;  // pattern, emission, pulse; null for plain
+    Quat turn = Identity();
+    const Material* material = nullptr;  // pattern, outline, pulse; null for plain
+    bool patterned() const { return material && material->pattern != Pattern::None; }
 };
 
 struct ShadowCaster {
@@ -229,67 +138,69 @@ void Grow(ShadowCaster& c, const Mat4& m) {
 
 // --- The renderer ------------------------------------------------------------------------
 
-// The mesh shader's uniform locations.
-struct MeshUniforms {
-    GLint model, normalMatrix, viewProj, mode, color, specular, cameraPos, lightDir, lightColor,
-        ambientSky, ambientGround, fogColor, fog, shadows, shadowCount, local, localNormal,
-        patternColor, patternScale, patternDir, meshOffset, meshSize, emission, glow, patterns,
-        layer, directed, gradient;
-};
-
-// The mesh shader, built plain and patterned: a software driver runs every branch of a
-// shader for every pixel, so plain surfaces do not pay for the pattern lookup.
+// A mesh program and its uniform locations (-1 for those its variant leaves out).
 struct MeshProgram {
-    Program program;
-    MeshUniforms u{};
-    bool built = false, failed = false;
-    long frame = -1;  // the frame whose shared uniforms it holds
+    GlProgram program;
+    struct {
+        GLint model, normalMatrix, viewProj, cameraPos, fog, color, specular, emission, lightDir,
+            lightColor, ambientSky, ambientGround, fogColor, local, localNormal, patternColor,
+            patternScale, patternDir, meshOffset, meshSize, layer, directed, gradient, mode, glow,
+            shadows, shadowCount;
+    } u{};
+    bool normals = false, patterned = false;
+    mutable long frame = -1;  // the frame whose shared uniforms it holds
 
-    bool Build(bool patterned, std::string& error) {
-        std::string fragment = WS::kMeshFragment;
-        fragment.insert(fragment.find('\n') + 1,
-                        patterned ? "#define PATTERNED 1\n" : "#define PATTERNED 0\n");
-        built = true;
-        if (!program.Build(WS::kMeshVertex, fragment.c_str(), "mesh", error)) {
-            failed = true;
-            return false;
+    bool Build(const char* fragment, const char* defines, const char* what, std::string& error) {
+        if (!program.Build(WS::kMeshVertex, fragment, defines, what, error)) return false;
+        const GlProgram& p = program;
+        u = {p.Uniform("uModel"),        p.Uniform("uNormalMatrix"), p.Uniform("uViewProj"),
+             p.Uniform("uCameraPos"),    p.Uniform("uFog"),          p.Uniform("uColor"),
+             p.Uniform("uSpecular"),     p.Uniform("uEmission"),     p.Uniform("uLightDir"),
+             p.Uniform("uLightColor"),   p.Uniform("uAmbientSky"),   p.Uniform("uAmbientGround"),
+             p.Uniform("uFogColor"),     p.Uniform("uLocal"),        p.Uniform("uLocalNormal"),
+             p.Uniform("uPatternColor"), p.Uniform("uPatternScale"), p.Uniform("uPatternDir"),
+             p.Uniform("uMeshOffset"),   p.Uniform("uMeshSize"),     p.Uniform("uLayer"),
+             p.Uniform("uDirected"),     p.Uniform("uGradient"),     p.Uniform("uMode"),
+             p.Uniform("uGlow"),         p.Uniform("uShadows"),      p.Uniform("uShadowCount")};
+        normals = u.normalMatrix >= 0;
+        patterned = u.local >= 0;
+        if (patterned) {
+            glUseProgram(p.id());
+            glUniform1i(p.Uniform("uPatterns"), 1);  // texture unit 1
+            glUseProgram(0);
         }
-        const Program& p = program;
-        u = {p.Uniform("uModel"),        p.Uniform("uNormalMatrix"),  p.Uniform("uViewProj"),
-             p.Uniform("uMode"),         p.Uniform("uColor"),         p.Uniform("uSpecular"),
-             p.Uniform("uCameraPos"),    p.Uniform("uLightDir"),      p.Uniform("uLightColor"),
-             p.Uniform("uAmbientSky"),   p.Uniform("uAmbientGround"), p.Uniform("uFogColor"),
-             p.Uniform("uFog"),          p.Uniform("uShadows"),       p.Uniform("uShadowCount"),
-             p.Uniform("uLocal"),        p.Uniform("uLocalNormal"),   p.Uniform("uPatternColor"),
-             p.Uniform("uPatternScale"), p.Uniform("uPatternDir"),    p.Uniform("uMeshOffset"),
-             p.Uniform("uMeshSize"),     p.Uniform("uEmission"),      p.Uniform("uGlow"),
-             p.Uniform("uPatterns"),     p.Uniform("uLayer"),         p.Uniform("uDirected"),
-             p.Uniform("uGradient")};
-        glUseProgram(p.id());
-        glUniform1i(u.patterns, 1);  // texture unit 1
-        glUseProgram(0);
         return true;
     }
 };
 
+// A game's own mesh on the GPU, kept while the game holds the mesh.
+struct CustomMesh {
+    std::weak_ptr<const Engine::Mesh> source;
+    GlMesh gpu;
+};
+
 struct Renderer::Impl {
-    Program sky, overlay;
-    mutable std::array<MeshProgram, 2> programs;   // plain, patterned
-    GLuint patterns = 0;                           // the pattern pictures, one layer each
-    mutable const MeshProgram* current = nullptr;  // the mesh program in use
+    GlProgram sky, overlay;
+    // Lit [patterned][fading], the outlines, the ghost and the blob shadows.
+    mutable MeshProgram lit[3][2], flat, ghost, shadow;  // lit[PatternWork][fades]
+    GLuint patterns = 0;                                 // the pattern pictures, one layer each
+    mutable const MeshProgram* current = nullptr;        // the mesh program in use
     long frame = 0;
+    int widthPx = 1, heightPx = 1;  // the frame's size
     GLuint emptyVao = 0;
-    GpuMesh box, sphere, cylinder, cone, gem, star;
-    std::map<int, GpuMesh> capsules;  // by aspect in tenths
+    GlMesh box, sphere, cylinder, cone;
+    std::map<int, GlMesh> capsules;  // by aspect in tenths
+    std::unordered_map<const Engine::Mesh*, CustomMesh> custom;
 
     struct {
         GLint invViewProj, horizon, top, sunDir, hills, clouds, time, cameraPos;
     } skyU{};
     struct {
-        GLint tint, lines, time, aspect;
+        GLint tint, lines, time, aspect, streaks;
     } overlayU{};
 
     std::vector<DrawItem> opaque, transparent;
+    std::vector<const DrawItem*> shaded;  // solid items below a shadow caster
     std::vector<ShadowCaster> casters;
     View view;
     Light light;
@@ -312,22 +223,30 @@ struct Renderer::Impl {
     void AddMesh(const MeshRenderer& r, int caster);
     void AddFigure(const SkinnedMeshRenderer& r, int caster);
     void AddParticles(const ParticleEffect& fx);
-    void Push(const Mat4& node, Vec3 offset, Vec3 size, int axis, const GpuMesh& m,
+    void Push(const Mat4& node, Vec3 offset, Quat turn, Vec3 size, int axis, const GlMesh& m,
               const MaterialRef& mat, float specular);
-    const GpuMesh& Shape(MeshShape shape, Vec3 size, int along, int& axis);
-    const GpuMesh& Capsule(float aspect);
+    const GlMesh& Shape(const MeshRenderer* r, MeshShape shape, Vec3 size, int along, int& axis);
+    const GlMesh& Capsule(float aspect);
+    const GlMesh& Custom(const MeshRef& mesh);
+    void ForgetCustomMeshes();
     void SetView(const Camera& c);
     void FadeNearCamera();
+    void FindShaded();
     void DrawSky() const;
     void DrawOverlay() const;
-    void SetFrameUniformsOf(const MeshUniforms& u) const;
-    void Use(int pattern) const;
+    void SetFrameUniformsOf(const MeshProgram& p) const;
+    void Use(const MeshProgram& p) const;
+    const MeshProgram& LitProgram(const DrawItem& item) const;
+    int PatternWork(const DrawItem& item) const;
     void UploadPatterns();
     void Cull();
-    void DrawItemPass(const DrawItem& item, int mode, float grow) const;
+    void DrawItemPass(const DrawItem& item, float grow) const;
     void DrawOpaque() const;
+    bool ShadowRect(int& x0, int& y0, int& x1, int& y1) const;
+    void DrawShadows() const;
+    void DrawOutlines() const;
     void DrawTransparent() const;
-    void DrawGhostExtras(const DrawItem& item) const;
+    void DrawGhost(const DrawItem& item) const;
     float Pulse(const DrawItem& item) const;
 };
 
@@ -340,22 +259,39 @@ float Renderer::Impl::Pulse(const DrawItem& item) const {
 }
 
 bool Renderer::Impl::Init(std::string& error) {
-    if (!sky.Build(WS::kSkyVertex, WS::kSkyFragment, "sky", error)) return false;
-    if (!programs[0].Build(false, error) || !programs[1].Build(true, error)) return false;
+    if (!sky.Build(WS::kSkyVertex, WS::kSkyFragment, WS::kNoDefines, "sky", error)) return false;
+    const struct {
+        MeshProgram& program;
+        const char* fragment;
+        const char* defines;
+        const char* what;
+    } programs[] = {
+        {lit[0][0], WS::kLitFragment, WS::kLitDefines, "lit"},
+        {lit[1][0], WS::kLitFragment, WS::kLitPatternDefines, "patterned"},
+        {lit[0][1], WS::kLitFragment, WS::kFadeDefines, "fading"},
+        {lit[1][1], WS::kLitFragment, WS::kFadePatternDefines, "fading patterned"},
+        {lit[2][0], WS::kLitFragment, WS::kLitCornerPatternDefines, "patterned at the corners"},
+        {lit[2][1], WS::kLitFragment, WS::kFadeCornerPatternDefines,
+         "fading patterned at the corners"},
+        {flat, WS::kFlatFragment, WS::kNoDefines, "outline"},
+        {ghost, WS::kGhostFragment, WS::kLitDefines, "ghost"},
+        {shadow, WS::kShadowFragment, WS::kShadowDefines, "shadow"},
+    };
+    for (const auto& p : programs)
+        if (!p.program.Build(p.fragment, p.defines, p.what, error)) return false;
     UploadPatterns();
-    if (!overlay.Build(WS::kScreenVertex, WS::kOverlayFragment, "overlay", error)) return false;
+    if (!overlay.Build(WS::kOverlayVertex, WS::kOverlayFragment, WS::kNoDefines, "overlay", error))
+        return false;
     skyU = {sky.Uniform("uInvViewProj"), sky.Uniform("uHorizon"),  sky.Uniform("uTop"),
             sky.Uniform("uSunDir"),      sky.Uniform("uHills"),    sky.Uniform("uClouds"),
             sky.Uniform("uTime"),        sky.Uniform("uCameraPos")};
     overlayU = {overlay.Uniform("uTint"), overlay.Uniform("uLines"), overlay.Uniform("uTime"),
-                overlay.Uniform("uAspect")};
+                overlay.Uniform("uAspect"), overlay.Uniform("uStreaks")};
     glGenVertexArrays(1, &emptyVao);
-    box = GpuMesh(BuildBox());
-    sphere = GpuMesh(BuildSphere());
-    cylinder = GpuMesh(BuildCylinder());
-    cone = GpuMesh(BuildCone());
-    gem = GpuMesh(BuildGem());
-    star = GpuMesh(BuildStar());
+    box = Upload(BuildBox());
+    sphere = Upload(BuildSphere());
+    cylinder = Upload(BuildCylinder());
+    cone = Upload(BuildCone());
     opaque.reserve(1024);
     transparent.reserve(256);
     casters.reserve(4);
@@ -372,11 +308,28 @@ bool Renderer::Impl::Init(std::string& error) {
 #endif
 }
 
-const GpuMesh& Renderer::Impl::Capsule(float aspect) {
+const GlMesh& Renderer::Impl::Capsule(float aspect) {
     int key = static_cast<int>(std::lround(Clamp(aspect, 1.0f, 8.0f) * 10));
     auto it = capsules.find(key);
-    if (it == capsules.end()) it = capsules.emplace(key, GpuMesh(BuildCapsule(key / 10.0f))).first;
+    if (it == capsules.end()) it = capsules.emplace(key, Upload(BuildCapsule(key / 10.0f))).first;
     return it->second;
+}
+
+// The GPU copy of a game's mesh, uploaded on first use. A mesh at the address of one that
+// is gone is a new mesh.
+const GlMesh& Renderer::Impl::Custom(const MeshRef& mesh) {
+    auto it = custom.find(mesh.get());
+    if (it != custom.end() && it->second.source.lock() == mesh) return it->second.gpu;
+    CustomMesh& entry = custom[mesh.get()];
+    entry.source = mesh;
+    entry.gpu = Upload(*mesh);
+    return entry.gpu;
+}
+
+// Drops the GPU copies of meshes the game no longer holds.
+void Renderer::Impl::ForgetCustomMeshes() {
+    for (auto it = custom.begin(); it != custom.end();)
+        it = it->second.source.expired() ? custom.erase(it) : std::next(it);
 }
 
 // --- Collecting ------------------------------------------------------------------------------
@@ -425,26 +378,34 @@ void Renderer::Impl::Visit(const Node& node, int caster) {
         Visit(*child, caster);
 }
 
-void Renderer::Impl::Push(const Mat4& node, Vec3 offset, Vec3 size, int axis, const GpuMesh& m,
-                          const MaterialRef& mat, float specular) {
+void Renderer::Impl::Push(const Mat4& node, Vec3 offset, Quat turn, Vec3 size, int axis,
+                          const GlMesh& m, const MaterialRef& mat, float specular) {
     Color c = mat ? mat->color : Color{};
     Shader shader = mat ? mat->shader : Shader::Lit;
-    int mode = shader == Shader::Ghost   ? WS::kGhost
-               : shader == Shader::Unlit ? WS::kUnlit
-                                         : WS::kLit;
     if (mat) specular = std::max(specular, mat->specular);
-    DrawItem item{glm::translate(node, offset), size, axis,    &m,
-                  Vec4(c.r, c.g, c.b, c.a),     mode, specular};
+    Mat4 base = glm::translate(node, offset);
+    if (!RotationsEqual(turn, Identity())) base *= glm::mat4_cast(turn);
+    DrawItem item{base,
+                  size,
+                  axis,
+                  &m,
+                  Vec4(c.r, c.g, c.b, c.a),
+                  shader == Shader::Ghost ? Look::Ghost : Look::Solid,
+                  specular};
+    // An unlit material shows its colour as it is: all glow, no light.
+    item.emission = shader == Shader::Unlit ? 1.0f : mat ? mat->emission : 0.0f;
     item.offset = offset;
+    item.turn = turn;
     item.material = mat.get();
-    if (mode == WS::kGhost)
+    if (item.look == Look::Ghost)
         transparent.push_back(item);
     else
         opaque.push_back(item);
 }
 
 // The unit mesh of `shape` for a mesh of `size`, and the node axis it runs along.
-const GpuMesh& Renderer::Impl::Shape(MeshShape shape, Vec3 size, int along, int& axis) {
+const GlMesh& Renderer::Impl::Shape(const MeshRenderer* r, MeshShape shape, Vec3 size, int along,
+                                    int& axis) {
     axis = 1;
     const bool given = along >= 0 && along <= 2;
     switch (shape) {
@@ -462,30 +423,20 @@ const GpuMesh& Renderer::Impl::Shape(MeshShape shape, Vec3 size, int along, int&
         case MeshShape::Cone:
             axis = given ? along : 1;
             return cone;
-        case MeshShape::Gem:
-            return gem;
-        case MeshShape::Star:
-            return star;
-        case MeshShape::Box:
         case MeshShape::Custom:
+            if (r && r->mesh && !r->mesh->indices.empty()) return Custom(r->mesh);
+            break;
+        case MeshShape::Box:
             break;
     }
     return box;
 }
 
 void Renderer::Impl::AddMesh(const MeshRenderer& r, int caster) {
-    Mat4 node = r.node().worldMatrix();
-    float specular = 0.0f;
+    const Mat4& node = r.node().worldMatrix();
     int axis = 1;
-    const GpuMesh& m = Shape(r.shape, r.meshSize, r.meshAxis, axis);
-    if (r.shape == MeshShape::Gem) {
-        specular = 0.9f;
-        // A slow spin about the gem's own up axis, so it glints as the runner nears.
-        node = glm::rotate(node, static_cast<float>(std::fmod(time * 1.6, 6.2831853)), kUp);
-    } else if (r.shape == MeshShape::Star) {
-        specular = 0.6f;
-    }
-    Push(node, r.meshOffset, r.meshSize, axis, m, r.material(), specular);
+    const GlMesh& m = Shape(&r, r.shape, r.meshSize, r.meshAxis, axis);
+    Push(node, r.meshOffset, r.meshRotation, r.meshSize, axis, m, r.material(), 0.0f);
     if (caster >= 0)
         Grow(casters[static_cast<size_t>(caster)],
              glm::translate(node, r.meshOffset) * glm::scale(Mat4(1), r.meshSize));
@@ -500,9 +451,9 @@ void Renderer::Impl::AddFigure(const SkinnedMeshRenderer& r, int caster) {
         const Node* n = bone.node.get();
         if (!n || !n->activeInHierarchy()) continue;
         int axis = 1;
-        const GpuMesh& m = Shape(bone.shape, bone.size, -1, axis);
+        const GlMesh& m = Shape(nullptr, bone.shape, bone.size, -1, axis);
         auto slot = static_cast<size_t>(std::max(bone.materialSlot, 0));
-        Push(n->worldMatrix(), bone.offset, bone.size, axis, m,
+        Push(n->worldMatrix(), bone.offset, Identity(), bone.size, axis, m,
              slot < slots.size() ? slots[slot] : kNone, 0.3f);
     }
     Mat4 base = glm::translate(r.node().worldMatrix(), r.meshOffset);
@@ -510,7 +461,8 @@ void Renderer::Impl::AddFigure(const SkinnedMeshRenderer& r, int caster) {
     if (r.bones.empty()) {
         Vec3 foot(size.x, size.y, size.z * 0.46f);
         for (float side : {-1.0f, 1.0f})
-            Push(base, Vec3(0, 0, side * size.z * 0.27f), foot, 1, sphere, r.material(), 0.3f);
+            Push(base, Vec3(0, 0, side * size.z * 0.27f), Identity(), foot, 1, sphere, r.material(),
+                 0.3f);
     }
     if (caster >= 0) Grow(casters[static_cast<size_t>(caster)], base * glm::scale(Mat4(1), size));
 }
@@ -556,7 +508,7 @@ void Renderer::Impl::AddParticles(const ParticleEffect& fx) {
             extent = Vec3(size);
         }
         float alpha = flakes ? 1 - Clamp01((k - 0.8f) / 0.2f) : 1 - k * k;
-        DrawItem item{base, extent, 1, &box, Vec4(Rgb(color), alpha), WS::kLitFade, 0.5f};
+        DrawItem item{base, extent, 1, &box, Vec4(Rgb(color), alpha), Look::Fade, 0.5f};
         transparent.push_back(item);
     }
 }
@@ -575,6 +527,21 @@ void Renderer::Impl::SetView(const Camera& c) {
     view.tint = Vec4(c.screenTint.r, c.screenTint.g, c.screenTint.b, c.screenTint.a);
     view.speedLines = c.speedLines;
 }
+
+namespace {
+
+// The world box round an item's mesh: its centre and half extents.
+struct Bounds {
+    Vec3 centre, half;
+};
+
+Bounds BoundsOf(const DrawItem& item) {
+    const Mat4 m = item.base * glm::scale(Mat4(1), item.size);
+    return {Vec3(m[3]),
+            0.5f * (glm::abs(Vec3(m[0])) + glm::abs(Vec3(m[1])) + glm::abs(Vec3(m[2])))};
+}
+
+}  // namespace
 
 // Leaves out what lies wholly outside the view or beyond the fog's end (a bounding sphere
 // test against the six planes of the view's frustum).
@@ -610,22 +577,42 @@ void Renderer::Impl::FadeNearCamera() {
             character = std::min(character, glm::length((c.min + c.max) * 0.5f - view.position));
     if (character > 1e29f) return;
     auto fades = [this, character](DrawItem& item) {
-        if (item.mode != WS::kLit) return false;
-        Mat4 m = item.base * glm::scale(Mat4(1), item.size);
-        Vec3 centre(m[3]);
-        Vec3 half = 0.5f * (glm::abs(Vec3(m[0])) + glm::abs(Vec3(m[1])) + glm::abs(Vec3(m[2])));
+        if (item.look != Look::Solid) return false;
+        const Bounds b = BoundsOf(item);
         // Only what spans the camera's height: the camera never passes through the floor.
-        if (view.position.y < centre.y - half.y - 1 || view.position.y > centre.y + half.y + 1)
+        if (view.position.y < b.centre.y - b.half.y - 1 ||
+            view.position.y > b.centre.y + b.half.y + 1)
             return false;
-        Vec3 outside = glm::max(glm::abs(view.position - centre) - half, Vec3(0));
+        Vec3 outside = glm::max(glm::abs(view.position - b.centre) - b.half, Vec3(0));
         float beyond = character - glm::length(outside);
         if (beyond <= kSolidUntil) return false;
-        item.mode = WS::kLitFade;
+        item.look = Look::Fade;
         item.color.w = 1 - Clamp01((beyond - kSolidUntil) / (kGoneAt - kSolidUntil));
         if (item.color.w > 0.02f) transparent.push_back(item);
         return true;
     };
     opaque.erase(std::remove_if(opaque.begin(), opaque.end(), fades), opaque.end());
+}
+
+// The solid items that a character's shadow may fall on: those that reach under its disc,
+// from a little above its lowest point to 4 units below it (the shadow fades out there).
+void Renderer::Impl::FindShaded() {
+    shaded.clear();
+    for (const DrawItem& item : opaque) {
+        const Bounds b = BoundsOf(item);
+        for (const ShadowCaster& c : casters) {
+            if (c.empty()) continue;
+            const Vec3 centre = (c.min + c.max) * 0.5f;
+            const float radius = std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.5f * 1.15f;
+            const float top = b.centre.y + b.half.y, bottom = b.centre.y - b.half.y;
+            if (top < c.min.y - 4 || bottom > c.min.y + 0.05f) continue;
+            const float dx = std::max(std::abs(centre.x - b.centre.x) - b.half.x, 0.0f);
+            const float dz = std::max(std::abs(centre.z - b.centre.z) - b.half.z, 0.0f);
+            if (dx * dx + dz * dz > radius * radius) continue;
+            shaded.push_back(&item);
+            break;
+        }
+    }
 }
 
 // --- Drawing ------------------------------------------------------------------------------
@@ -639,6 +626,7 @@ void Renderer::Impl::DrawSky() const {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glUseProgram(sky.id());
+    current = nullptr;
     Mat4 inv = glm::inverse(view.viewProj);
     glUniformMatrix4fv(skyU.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(skyU.horizon, 1, glm::value_ptr(view.horizon));
@@ -654,33 +642,56 @@ void Renderer::Impl::DrawSky() const {
     glDepthMask(GL_TRUE);
 }
 
-// The camera's tint and speed streaks over the whole world, under the interface.
+// The camera's tint and speed streaks over the whole world, under the interface: a coarse
+// grid for the tint and thin strips for the streaks, so that only the streaks' own pixels
+// pay for them.
 void Renderer::Impl::DrawOverlay() const {
-    if (view.tint.w <= 0.001f && view.speedLines <= 0.001f) return;
+    const bool tint = view.tint.w > 0.001f, lines = view.speedLines > 0.001f;
+    if (!tint && !lines) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(overlay.id());
+    current = nullptr;
     glUniform4fv(overlayU.tint, 1, glm::value_ptr(view.tint));
     glUniform1f(overlayU.lines, view.speedLines);
     glUniform1f(overlayU.time, static_cast<float>(std::fmod(time, 1000.0)));
     glUniform1f(overlayU.aspect, view.aspect);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (tint) {
+        glUniform1i(overlayU.streaks, 0);
+        glDrawArrays(GL_TRIANGLES, 0, WS::kTintVertices);
+    }
+    if (lines) {
+        glUniform1i(overlayU.streaks, 1);
+        glDrawArrays(GL_TRIANGLES, 0, WS::kStreakVertices);
+    }
     glDisable(GL_BLEND);
 }
 
-// Puts the plain program in use for pattern 0, else the patterned one, giving it the
-// frame's shared uniforms once a frame.
-void Renderer::Impl::Use(int pattern) const {
-    MeshProgram* p = &programs[pattern != 0 ? 1 : 0];
-    if (current != p) glUseProgram(p->program.id());
-    current = p;
-    if (p->frame != frame) {
-        p->frame = frame;
-        SetFrameUniformsOf(p->u);
+// Puts `p` in use, giving it the frame's shared uniforms once a frame.
+void Renderer::Impl::Use(const MeshProgram& p) const {
+    if (current != &p) glUseProgram(p.program.id());
+    current = &p;
+    if (p.frame != frame) {
+        p.frame = frame;
+        SetFrameUniformsOf(p);
     }
+}
+
+// Where an item's pattern is worked out: 0 none, 1 at every pixel, 2 at the corners. The
+// corners do where the coordinates are linear across each triangle (a box's flat faces, a
+// pattern laid along a direction, a gradient), which saves the fragments the choice of face
+// and two interpolated vectors; a round mesh's faces change within a triangle.
+int Renderer::Impl::PatternWork(const DrawItem& item) const {
+    if (!item.patterned()) return 0;
+    const Pattern kind = item.material->pattern;
+    return item.mesh == &box || Directed(kind) || kind == Pattern::Gradient ? 2 : 1;
+}
+
+const MeshProgram& Renderer::Impl::LitProgram(const DrawItem& item) const {
+    return lit[PatternWork(item)][item.look == Look::Fade ? 1 : 0];
 }
 
 // The pattern pictures as a texture array with their mipmaps, which average the 2 x 2
@@ -723,19 +734,18 @@ void Renderer::Impl::UploadPatterns() {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
-static int PatternOf(const DrawItem& item) {
-    return item.material ? static_cast<int>(item.material->pattern) : 0;
-}
-
-void Renderer::Impl::SetFrameUniformsOf(const MeshUniforms& u) const {
+void Renderer::Impl::SetFrameUniformsOf(const MeshProgram& p) const {
+    const auto& u = p.u;
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(view.position));
+    const bool fog = view.fogEnd > view.fogStart;
+    glUniform2f(u.fog, fog ? view.fogStart : 0, fog ? 1 / (view.fogEnd - view.fogStart) : 0);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(view.fogColor));
     glUniform3fv(u.lightDir, 1, glm::value_ptr(light.direction));
     glUniform3fv(u.lightColor, 1, glm::value_ptr(light.color));
     glUniform3fv(u.ambientSky, 1, glm::value_ptr(light.ambient));
     glUniform3fv(u.ambientGround, 1, glm::value_ptr(light.groundAmbient));
-    glUniform3fv(u.fogColor, 1, glm::value_ptr(view.fogColor));
-    glUniform2f(u.fog, view.fogStart, view.fogEnd);
+    if (u.shadows < 0) return;
     std::array<Vec4, WS::kMaxShadows> shadows{};
     int n = 0;
     for (const ShadowCaster& c : casters) {
@@ -748,10 +758,11 @@ void Renderer::Impl::SetFrameUniformsOf(const MeshUniforms& u) const {
     glUniform1i(u.shadowCount, n);
 }
 
-// Draws one item in `mode`; `grow` widens it by that many world units on every side (the
-// outline pass draws the back faces of a slightly larger copy).
-void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) const {
-    const MeshUniforms& u = current->u;
+// Draws one item with the program in use; `grow` widens it by that many world units on
+// every side (the outline pass draws the back faces of a slightly larger copy).
+void Renderer::Impl::DrawItemPass(const DrawItem& item, float grow) const {
+    const MeshProgram& p = *current;
+    const auto& u = p.u;
     Vec3 size = item.size;
     if (grow > 0) {
         // A box is not grown along its thinnest side but a hair thinner: grown that way, its
@@ -768,23 +779,19 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, int mode, float grow) co
     Mat4 shape = glm::scale(Mat4(1), size) * AxisTurn(item.axis);
     Mat4 model = item.base * shape;
     glm::mat3 linear(model);
-    float det = glm::determinant(linear);
-    if (!(std::abs(det) > 1e-12f)) return;  // squashed flat: nothing to see
-    glm::mat3 normal = glm::inverseTranspose(linear);
+    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) return;  // squashed flat: nothing
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    Vec4 color = item.color;
-    if (mode == WS::kOutline) color = Vec4(Vec3(color) * 0.32f, 1);
-    glUniform4fv(u.color, 1, glm::value_ptr(color));
-    glUniform1i(u.mode, mode);
+    if (p.normals) {
+        glm::mat3 normal = glm::inverseTranspose(linear);
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    }
+    glUniform4fv(u.color, 1, glm::value_ptr(item.color));
     glUniform1f(u.specular, item.specular);
-    const Material* mat = item.material;
-    const Pattern kind = mat && current != &programs[0] ? mat->pattern : Pattern::None;
-    const int pattern = static_cast<int>(kind);
-    glUniform1f(u.emission, mat ? mat->emission : 0.0f);
-    glUniform1f(u.glow, mode == WS::kGhostEdge ? Pulse(item) : 0.0f);
-    if (pattern != 0) {
-        Mat4 local = glm::translate(Mat4(1), item.offset) * shape;
+    glUniform1f(u.emission, item.emission);
+    if (p.patterned && item.patterned()) {
+        const Material* mat = item.material;
+        const Pattern kind = mat->pattern;
+        Mat4 local = glm::translate(Mat4(1), item.offset) * glm::mat4_cast(item.turn) * shape;
         glm::mat3 localNormal = glm::inverseTranspose(glm::mat3(local));
         glUniformMatrix4fv(u.local, 1, GL_FALSE, glm::value_ptr(local));
         glUniformMatrix3fv(u.localNormal, 1, GL_FALSE, glm::value_ptr(localNormal));
@@ -810,20 +817,85 @@ void Renderer::Impl::DrawOpaque() const {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
-    // Near to far (sorted in Draw), so hidden surfaces fail the depth test before shading;
-    // one pattern's program after the other, then the outlines.
     glCullFace(GL_BACK);
+    // Near to far within each program (sorted in Draw), so hidden surfaces fail the depth
+    // test before shading.
     for (const DrawItem& item : opaque) {
-        Use(PatternOf(item));
-        DrawItemPass(item, item.mode, 0);
+        Use(LitProgram(item));
+        DrawItemPass(item, 0);
     }
-    // The outline: the back faces of a copy grown by about a pixel and a half.
-    Use(0);
+}
+
+// The pixels that the blob shadows can darken: the screen rectangle round the boxes from
+// each shadow's disc down to where it has faded out. False when a box reaches behind the
+// camera (then the whole screen may be shaded).
+bool Renderer::Impl::ShadowRect(int& x0, int& y0, int& x1, int& y1) const {
+    Vec2 lo(1e30f), hi(-1e30f);
+    for (const ShadowCaster& c : casters) {
+        if (c.empty()) continue;
+        const Vec3 centre = (c.min + c.max) * 0.5f;
+        const float radius = std::max(c.max.x - c.min.x, c.max.z - c.min.z) * 0.5f * 1.15f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vec3 p(centre.x + ((corner & 1) ? radius : -radius),
+                         (corner & 2) ? c.min.y + 0.05f : c.min.y - 4,
+                         centre.z + ((corner & 4) ? radius : -radius));
+            const Vec4 clip = view.viewProj * Vec4(p, 1);
+            if (clip.w <= 1e-3f) return false;
+            const Vec2 ndc = Vec2(clip) / clip.w;
+            lo = glm::min(lo, ndc);
+            hi = glm::max(hi, ndc);
+        }
+    }
+    auto pixel = [](float ndc, int size) {
+        return static_cast<int>(std::floor((Clamp(ndc, -1.0f, 1.0f) * 0.5f + 0.5f) * size));
+    };
+    x0 = pixel(lo.x, widthPx);
+    y0 = pixel(lo.y, heightPx);
+    x1 = std::min(pixel(hi.x, widthPx) + 1, widthPx);
+    y1 = std::min(pixel(hi.y, heightPx) + 1, heightPx);
+    return true;
+}
+
+// The blob shadows, multiplied into the surfaces below the characters where they show: a
+// floor below a character may fill half the screen, so only the pixels round the shadows
+// are drawn again.
+void Renderer::Impl::DrawShadows() const {
+    if (shaded.empty()) return;
+    int x0 = 0, y0 = 0, x1 = widthPx, y1 = heightPx;
+    const bool clipped = ShadowRect(x0, y0, x1, y1);
+    if (clipped && (x1 <= x0 || y1 <= y0)) return;
+    if (clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+    }
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    // Each pixel darkened once: where two surfaces meet in the same plane (the pieces of a
+    // floor) both pass the depth test, and a second multiply would draw dark seams.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    Use(shadow);
+    for (const DrawItem* item : shaded)
+        DrawItemPass(*item, 0);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The outline: the back faces of a copy grown by about a pixel and a half, in a dark shade
+// of the colour.
+void Renderer::Impl::DrawOutlines() const {
+    Use(flat);
     glCullFace(GL_FRONT);
     for (const DrawItem& item : opaque) {
-        if (item.mode != WS::kLit || (item.material && !item.material->outline)) continue;
+        if (item.material && !item.material->outline) continue;
         float dist = glm::length(Vec3(item.base[3]) - view.position);
-        DrawItemPass(item, WS::kOutline, std::max(0.035f, dist * 0.0028f));
+        DrawItem dark = item;
+        dark.color = Vec4(Vec3(item.color) * 0.32f, 1);
+        DrawItemPass(dark, std::max(0.035f, dist * 0.0028f));
     }
     glCullFace(GL_BACK);
 }
@@ -834,35 +906,45 @@ void Renderer::Impl::DrawTransparent() const {
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
     for (const DrawItem& item : transparent) {
-        Use(PatternOf(item));
-        if (item.mode == WS::kGhost) DrawGhostExtras(item);
-        glDepthFunc(GL_LEQUAL);
-        DrawItemPass(item, item.mode, 0);
+        if (item.look == Look::Ghost) {
+            DrawGhost(item);
+            continue;
+        }
+        Use(LitProgram(item));
+        DrawItemPass(item, 0);
     }
     glDepthMask(GL_TRUE);
 }
 
-// Before the ghost's see-through body: faintly, the part of it inside or behind something
-// solid; then its depth alone, so that the back faces of a grown copy show only outside
-// its silhouette, as a dark outline.
-void Renderer::Impl::DrawGhostExtras(const DrawItem& item) const {
+// Faintly, the part of the ghost inside or behind something solid; then its depth alone, so
+// that the back faces of a grown copy show only outside its silhouette, as a dark outline;
+// then its see-through body.
+void Renderer::Impl::DrawGhost(const DrawItem& item) const {
+    Use(ghost);
+    glUniform1i(ghost.u.mode, WS::kGhostHidden);
     glDepthFunc(GL_GREATER);
-    DrawItemPass(item, WS::kGhostHidden, 0);
+    DrawItemPass(item, 0);
     glDepthFunc(GL_LEQUAL);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_TRUE);
-    DrawItemPass(item, item.mode, 0);
+    DrawItemPass(item, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     float dist = glm::length(Vec3(item.base[3]) - view.position);
     float width = std::max(0.04f, dist * 0.0035f);
     // A pulsing material's outline swells to three times its width and glows: a cue that
     // does not rely on colour.
-    if (item.material && item.material->pulse > 0) width *= 1.5f + 1.5f * Pulse(item);
+    const float pulse = Pulse(item);
+    if (item.material && item.material->pulse > 0) width *= 1.5f + 1.5f * pulse;
+    glUniform1i(ghost.u.mode, WS::kGhostEdge);
+    glUniform1f(ghost.u.glow, pulse);
     glCullFace(GL_FRONT);
-    DrawItemPass(item, WS::kGhostEdge, width);
+    DrawItemPass(item, width);
     glCullFace(GL_BACK);
+    glUniform1i(ghost.u.mode, WS::kGhostBody);
+    DrawItemPass(item, 0);
 }
 
 // --- The public face -------------------------------------------------------------------------
@@ -885,6 +967,8 @@ void Renderer::SetPicture(const std::string& sprite, const Engine::Picture& pict
 void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     Impl& r = *impl_;
     if (widthPx <= 0 || heightPx <= 0) return;
+    r.widthPx = widthPx;
+    r.heightPx = heightPx;
     r.Collect(scene);
     float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
     r.view.aspect = aspect;
@@ -900,10 +984,12 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     // Solid things by program, and near to far within one.
     for (DrawItem& item : r.opaque)
         item.sortKey = glm::length(Vec3(item.base[3]) - r.view.position);
-    std::sort(r.opaque.begin(), r.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        int pa = PatternOf(a), pb = PatternOf(b);
+    std::sort(r.opaque.begin(), r.opaque.end(), [&r](const DrawItem& a, const DrawItem& b) {
+        int pa = r.PatternWork(a), pb = r.PatternWork(b);
         return pa != pb ? pa < pb : a.sortKey < b.sortKey;
     });
+    r.FindShaded();
+    if (r.frame % 600 == 0) r.ForgetCustomMeshes();
 
     glViewport(0, 0, widthPx, heightPx);
     glDisable(GL_SCISSOR_TEST);
@@ -911,7 +997,9 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     glDepthMask(GL_TRUE);
     glClearColor(r.view.horizon.x, r.view.horizon.y, r.view.horizon.z, 1);
     glClearDepthf(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glStencilMask(0xff);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // The view turns the world's left-handed axes (x right of +z) into GL's right-handed
     // ones, a mirror, so front faces wind clockwise on screen.
     glFrontFace(GL_CW);
@@ -921,8 +1009,9 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, r.patterns);
     glActiveTexture(GL_TEXTURE0);
     r.DrawOpaque();
+    r.DrawShadows();
+    r.DrawOutlines();
     r.DrawSky();
-    r.current = nullptr;  // the sky took the program
     r.DrawTransparent();
     glFrontFace(GL_CCW);
     glActiveTexture(GL_TEXTURE1);
@@ -933,6 +1022,7 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(0);
     glUseProgram(0);
+    r.current = nullptr;
 #ifdef SQUASH_RENDER_HAS_UI
     r.ui.Draw(scene, widthPx, heightPx);
 #endif

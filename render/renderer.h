@@ -1,16 +1,15 @@
 // World renderer: draws an engine scene's 3D world with OpenGL ES 3.0, then its interface.
 //
 // What it reads, all from the scene's own state:
-//   Camera            the first active one: pose, field of view, clip distances, sky, fog
-//   DirectionalLight  the first active one: direction, colour, ambient
 //   Camera            the first active one: pose, field of view, clip distances, sky (with its
 //                     hills and clouds), fog, and the screen tint and speed streaks
 //   DirectionalLight  the first active one: direction, colour, ambient
 //   MeshRenderer      every active one: its shape at meshSize and meshOffset (node-local,
-//                     before the node's scale) with the first material's colour, shader,
-//                     pattern, shine and glow. A capsule or cylinder runs along the longest
-//                     axis of meshSize (y when axes tie); a Custom mesh draws as a box of its
-//                     size. Gems spin slowly.
+//                     before the node's scale), turned by meshRotation, with the first
+//                     material's colour, shader, pattern, shine and glow. A capsule or
+//                     cylinder runs along the longest axis of meshSize (y when axes tie); a
+//                     Custom shape draws the game's own mesh (uploaded on first use, dropped
+//                     once the game lets go of it), or a box when it has none.
 //   SkinnedMeshRenderer  one shape per bone at the bone's node, or two round feet in its
 //                     bounds; the node above it (the character) casts a soft blob shadow on
 //                     the surfaces below

@@ -555,9 +555,17 @@ void SpriteAtlas::PaintFrom(size_t first) {
         const Raster r = recipes_[first + i].paint();
         painted[i] = {r.width(), r.height(), r.ToRgba8()};
     });
+    // Every new cell is placed first, so that the atlas grows once, to the height they all
+    // need; each picture is dropped once it is copied in.
+    std::vector<Vec2> origins(count);
+    int needed = height_;
+    for (size_t i = 0; i < count; ++i)
+        origins[i] = Place(recipes_[first + i], painted[i].width, painted[i].height, needed);
+    SetHeight(needed);
     for (size_t i = 0; i < count; ++i) {
-        const Painted& p = painted[i];
-        Add(recipes_[first + i], p.width, p.height, p.rgba);
+        Painted& p = painted[i];
+        Copy(origins[i], p.width, p.height, p.rgba);
+        p.rgba = {};
     }
     painted_ = recipes_.size();
     fallback_ = sprites_.at("fallback");
@@ -566,7 +574,15 @@ void SpriteAtlas::PaintFrom(size_t first) {
 // Rows are added at the bottom of the picture (rows top first), so growing keeps every cell
 // where it is; only the texture coordinates across the height change.
 void SpriteAtlas::SetHeight(int height) {
-    pixels_.resize(static_cast<size_t>(kWidth) * static_cast<size_t>(height) * 4, 0);
+    const size_t bytes = static_cast<size_t>(kWidth) * static_cast<size_t>(height) * 4;
+    if (pixels_.size() != bytes) {
+        // Exactly the rows needed: a vector grown by resize() keeps room for up to twice as
+        // many, which is as much again held until the pixels are released.
+        std::vector<uint8_t> grown(bytes, 0);
+        if (!pixels_.empty())
+            std::memcpy(grown.data(), pixels_.data(), std::min(pixels_.size(), bytes));
+        pixels_ = std::move(grown);
+    }
     height_ = height;
     const Vec2 texel(1.0f / kWidth, 1.0f / static_cast<float>(height_));
     for (auto& [name, sprite] : sprites_) {
@@ -580,7 +596,9 @@ void SpriteAtlas::SetHeight(int height) {
     }
 }
 
-void SpriteAtlas::Add(const Recipe& recipe, int w, int h, const std::vector<uint8_t>& rgba) {
+// The origin of a new cell of `w` x `h` texels on the shelves, and the atlas height it needs
+// in `needed` (in steps of 64 texels, so a few more pictures seldom grow it).
+Vec2 SpriteAtlas::Place(const Recipe& recipe, int w, int h, int& needed) {
     if (shelfX_ + w + kGap > kWidth) {
         shelfX_ = 0;
         shelfY_ += shelfHeight_ + kGap;
@@ -595,14 +613,17 @@ void SpriteAtlas::Add(const Recipe& recipe, int w, int h, const std::vector<uint
     s.outset = recipe.outset;
     s.refPerPixel = recipe.refPerPixel;
     sprites_[recipe.name] = s;
-    origins_[recipe.name] = Vec2(static_cast<float>(x0), static_cast<float>(y0));
-    // Heights in steps of 64 texels, so a few more pictures do not resize it every time.
-    const int needed = y0 + h + kGap;
-    SetHeight(std::max(height_, (needed + 63) / 64 * 64));
+    const Vec2 origin(static_cast<float>(x0), static_cast<float>(y0));
+    origins_[recipe.name] = origin;
+    needed = std::max(needed, (y0 + h + kGap + 63) / 64 * 64);
+    return origin;
+}
+
+void SpriteAtlas::Copy(Vec2 origin, int w, int h, const std::vector<uint8_t>& rgba) {
+    const auto x0 = static_cast<size_t>(origin.x), y0 = static_cast<size_t>(origin.y);
     for (int row = 0; row < h; ++row)
-        std::memcpy(
-            &pixels_[(static_cast<size_t>(y0 + row) * kWidth + static_cast<size_t>(x0)) * 4],
-            &rgba[static_cast<size_t>(row * w) * 4], static_cast<size_t>(w) * 4);
+        std::memcpy(&pixels_[((y0 + static_cast<size_t>(row)) * kWidth + x0) * 4],
+                    &rgba[static_cast<size_t>(row * w) * 4], static_cast<size_t>(w) * 4);
     dirty_ = true;
 }
 

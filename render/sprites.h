@@ -116,8 +116,10 @@ class SpriteAtlas {
         float border = 0, outset = 0, refPerPixel = 1;
     };
     void PaintFrom(size_t first);
-    // Places a picture of `w` x `h` RGBA8 texels (rows top first), growing the atlas.
-    void Add(const Recipe& recipe, int w, int h, const std::vector<uint8_t>& rgba);
+    // Places a picture of `w` x `h` texels on the shelves; Copy puts its RGBA8 texels (rows
+    // top first) there once SetHeight has made room.
+    Engine::Vec2 Place(const Recipe& recipe, int w, int h, int& needed);
+    void Copy(Engine::Vec2 origin, int w, int h, const std::vector<uint8_t>& rgba);
     void SetHeight(int height);
 
     std::vector<Recipe> recipes_;

@@ -1,12 +1,11 @@
 #include "render/ui_renderer.h"
 
-#include <GLES3/gl3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "engine/scene.h"
+#include "render/gl_program.h"
 
 namespace Render {
 
@@ -254,63 +253,56 @@ layout(location = 4) in vec4 aParams;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vTint;
+#ifdef GLYPHS
 out vec4 vEffect;
 out vec4 vParams;
+#endif
 void main() {
     vUv = aUv;
     vTint = aTint;
+#ifdef GLYPHS
     vEffect = aEffect;
     vParams = aParams;
+#endif
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Sprites are premultiplied; glyphs are distance fields (edge at 0.5) drawn with either a
-// halo (params.y, distance units) or a drop shadow sampled at an offset (params.zw).
+// Sprites are premultiplied; glyphs (GLYPHS) are distance fields (edge at 0.5) drawn with
+// either a halo (params.y, distance units) or a drop shadow sampled at an offset
+// (params.zw). Each has a program of its own, as a software driver would run both for
+// every pixel of one that branched.
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
-uniform sampler2D uSprites;
-uniform sampler2D uGlyphs;
+uniform sampler2D uPictures;
 in vec2 vUv;
 in vec4 vTint;
+#ifdef GLYPHS
 in vec4 vEffect;
 in vec4 vParams;
+#endif
 out vec4 outColor;
 void main() {
-    if (vParams.x < 0.5) {
-        outColor = texture(uSprites, vUv) * vec4(vTint.rgb * vTint.a, vTint.a);
-        return;
-    }
+#ifndef GLYPHS
+    outColor = texture(uPictures, vUv) * vec4(vTint.rgb * vTint.a, vTint.a);
+#else
     const float edge = 0.502;
-    float d = texture(uGlyphs, vUv).r;
+    float d = texture(uPictures, vUv).r;
     float w = max(fwidth(d) * 0.6, 0.004);
     float fill = smoothstep(edge - w, edge + w, d);
     float effect;
     if (vParams.y > 0.0) {
         effect = smoothstep(edge - vParams.y - w - 0.05, edge - vParams.y + w, d);
     } else {
-        float s = texture(uGlyphs, vUv - vParams.zw).r;
+        float s = texture(uPictures, vUv - vParams.zw).r;
         effect = smoothstep(edge - 0.12 - w, edge + 0.06 + w, s);
     }
     vec4 text = vec4(vTint.rgb, 1.0) * (vTint.a * fill);
     vec4 glow = vec4(vEffect.rgb, 1.0) * (vEffect.a * effect);
     outColor = text + glow * (1.0 - text.a);
+#endif
 }
 )";
-
-GLuint Compile(GLenum type, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = std::string("UI renderer: shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
-}
 
 // The next smaller mipmap level of an RGBA8 image `w` x `h` texels: each texel the average
 // of the 2 x 2 it covers, clamped at an odd edge (the atlas is premultiplied, so plain
@@ -364,17 +356,16 @@ GLuint Texture(GLint minFilter) {
 }  // namespace
 
 struct UiRenderer::Gl {
-    GLuint program = 0, vao = 0, vbo = 0, sprites = 0, glyphs = 0;
-    GLint screen = -1;
+    GlProgram sprites, glyphs;
+    GLint spritesScreen = -1, glyphsScreen = -1;
+    GlMesh quads;
+    GLuint spriteTexture = 0, glyphTexture = 0;
     bool spritesUploaded = false, glyphsUploaded = false;
     std::vector<UiVertex> vertices;
 
     ~Gl() {
-        if (program) glDeleteProgram(program);
-        if (vbo) glDeleteBuffers(1, &vbo);
-        if (vao) glDeleteVertexArrays(1, &vao);
-        if (sprites) glDeleteTextures(1, &sprites);
-        if (glyphs) glDeleteTextures(1, &glyphs);
+        if (spriteTexture) glDeleteTextures(1, &spriteTexture);
+        if (glyphTexture) glDeleteTextures(1, &glyphTexture);
     }
 };
 
@@ -389,57 +380,31 @@ bool UiRenderer::Init(std::string& error) {
     }
     if (!res_->Init(error)) return false;
     auto gl = std::make_unique<Gl>();
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (!fs) {
-        glDeleteShader(vs);
+    if (!gl->sprites.Build(kVertexShader, kFragmentShader, "", "interface picture", error) ||
+        !gl->glyphs.Build(kVertexShader, kFragmentShader, "#define GLYPHS 1\n", "interface text",
+                          error)) {
+        error = "UI renderer: " + error;
         return false;
     }
-    gl->program = glCreateProgram();
-    glAttachShader(gl->program, vs);
-    glAttachShader(gl->program, fs);
-    glLinkProgram(gl->program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(gl->program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        char log[1024] = {};
-        glGetProgramInfoLog(gl->program, sizeof log, nullptr, log);
-        error = std::string("UI renderer: shaders do not link: ") + log;
-        return false;
+    for (GlProgram* p : {&gl->sprites, &gl->glyphs}) {
+        glUseProgram(p->id());
+        glUniform1i(p->Uniform("uPictures"), 0);
     }
-    glUseProgram(gl->program);
-    glUniform1i(glGetUniformLocation(gl->program, "uSprites"), 0);
-    glUniform1i(glGetUniformLocation(gl->program, "uGlyphs"), 1);
-    gl->screen = glGetUniformLocation(gl->program, "uScreen");
+    gl->spritesScreen = gl->sprites.Uniform("uScreen");
+    gl->glyphsScreen = gl->glyphs.Uniform("uScreen");
     glUseProgram(0);
 
-    glGenVertexArrays(1, &gl->vao);
-    glGenBuffers(1, &gl->vbo);
-    glBindVertexArray(gl->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gl->vbo);
     const GLsizei stride = sizeof(UiVertex);
-    const struct {
-        GLuint index;
-        GLint count;
-        size_t offset;
-    } attributes[] = {{0, 2, offsetof(UiVertex, x)},
-                      {1, 2, offsetof(UiVertex, u)},
-                      {2, 4, offsetof(UiVertex, r)},
-                      {3, 4, offsetof(UiVertex, er)},
-                      {4, 4, offsetof(UiVertex, mode)}};
-    for (const auto& a : attributes) {
-        glEnableVertexAttribArray(a.index);
-        glVertexAttribPointer(a.index, a.count, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(a.offset));
-    }
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->quads = GlMesh(nullptr, 0, stride,
+                       {{0, 2, offsetof(UiVertex, x)},
+                        {1, 2, offsetof(UiVertex, u)},
+                        {2, 4, offsetof(UiVertex, r)},
+                        {3, 4, offsetof(UiVertex, er)},
+                        {4, 4, offsetof(UiVertex, mode)}},
+                       {});
 
-    gl->sprites = Texture(GL_LINEAR_MIPMAP_LINEAR);
-    gl->glyphs = Texture(GL_LINEAR);
+    gl->spriteTexture = Texture(GL_LINEAR_MIPMAP_NEAREST);
+    gl->glyphTexture = Texture(GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (GLenum fault = glGetError(); fault != GL_NO_ERROR) {
         error = "UI renderer: GL error " + std::to_string(fault) + " while setting up";
@@ -453,7 +418,7 @@ void UiRenderer::Upload() {
     SpriteAtlas& sprites = res_->sprites;
     if (sprites.dirty() || !gl_->spritesUploaded) {
         sprites.Prepare();
-        glBindTexture(GL_TEXTURE_2D, gl_->sprites);
+        glBindTexture(GL_TEXTURE_2D, gl_->spriteTexture);
         UploadWithMipmaps(sprites.pixels(), sprites.width(), sprites.height());
         // The GPU holds the pictures now; the descriptions can paint them again if needed.
         sprites.ReleasePixels();
@@ -462,7 +427,7 @@ void UiRenderer::Upload() {
     }
     GlyphAtlas& glyphs = res_->glyphs;
     if (glyphs.dirty() || !gl_->glyphsUploaded) {
-        glBindTexture(GL_TEXTURE_2D, gl_->glyphs);
+        glBindTexture(GL_TEXTURE_2D, gl_->glyphTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED,
                      GL_UNSIGNED_BYTE, glyphs.pixels().data());
@@ -494,24 +459,27 @@ void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(gl_->program);
-    glUniform2f(gl_->screen, layoutW, layoutH);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gl_->sprites);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, gl_->glyphs);
-    glBindVertexArray(gl_->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gl_->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl_->vertices.size() * sizeof(UiVertex)),
-                 gl_->vertices.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(gl_->vertices.size()));
-    lastQuads_ = static_cast<int>(gl_->vertices.size() / 6);
+    gl_->quads.Stream(gl_->vertices.data(), gl_->vertices.size() * sizeof(UiVertex));
+    for (GlProgram* p : {&gl_->sprites, &gl_->glyphs}) {
+        glUseProgram(p->id());
+        glUniform2f(p == &gl_->sprites ? gl_->spritesScreen : gl_->glyphsScreen, layoutW, layoutH);
+    }
+    // In draw order, one run of pictures or of glyphs at a time.
+    const std::vector<UiVertex>& v = gl_->vertices;
+    for (size_t first = 0; first < v.size();) {
+        const bool glyphs = v[first].mode > 0.5f;
+        size_t end = first + 6;
+        while (end < v.size() && (v[end].mode > 0.5f) == glyphs)
+            end += 6;
+        glUseProgram(glyphs ? gl_->glyphs.id() : gl_->sprites.id());
+        glBindTexture(GL_TEXTURE_2D, glyphs ? gl_->glyphTexture : gl_->spriteTexture);
+        gl_->quads.DrawRange(static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+        first = end;
+    }
+    lastQuads_ = static_cast<int>(v.size() / 6);
 
     glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
     glDisable(GL_BLEND);

@@ -34,6 +34,8 @@ void WorldLook::Start() {
     camera->skyTopColor = sky.top;
     camera->hillColor = sky.hills;
     camera->cloudCover = sky.clouds;
+    // The fever look only shows in a picture: where nothing draws, the frames skip it.
+    if (!runtime().drawn) setEnabled(false);
 }
 
 void WorldLook::Update() {

@@ -2,7 +2,7 @@
 // sky (horizon and zenith colours, the distant hills, how cloudy it is) when the scene
 // starts, and while the character is in fever the picture warms up and speed streaks rush
 // past, easing in and out on game time (a paused game holds them). It only writes the
-// camera's look.
+// camera's look, and where nothing draws (headless) only the sky.
 #pragma once
 
 #include "engine/node.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/runtime.h"
 #include "engine/time.h"
 
 namespace Project::Player {
@@ -35,6 +36,11 @@ void Place(Node* n, Vec3 position, Quat rotation = Identity()) {
 }  // namespace
 
 void CharacterPose::Start() {
+    // Nothing will ever draw the pose: the component leaves the frames alone.
+    if (!runtime().drawn) {
+        setEnabled(false);
+        return;
+    }
     if (Node* b = body.get()) {
         bodyRest_ = b->localPosition();
         bodyRestRot_ = b->localRotation();

@@ -6,7 +6,8 @@
 // bones (feet and hands), and the body model's shape node (a squash-and-stretch that
 // follows every change of shape). It never touches colliders, the node scales that the game
 // writes, or the game's random draws, so a run plays out the same with or without it; a
-// paused game (no game time) holds the pose.
+// paused game (no game time) holds the pose. Where nothing draws (headless) it switches
+// itself off at its start and costs the frames nothing.
 //
 // States: standing (idle breathing), running (a run cycle whose cadence follows the ground
 // covered), stumbling (a hit that leaves lives: thrown back, then catching itself), down

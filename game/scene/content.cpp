@@ -7,8 +7,10 @@
 #include "engine/physics.h"
 #include "game/scene/body_model.h"
 #include "game/scene/keys.h"
+#include "game/scene/meshes.h"
 #include "game/track/block_opening.h"
 #include "game/track/rail_gap.h"
+#include "game/track/spin.h"
 
 namespace Project::SceneData {
 
@@ -95,8 +97,13 @@ const MaterialRef& UnderMaterial() {
     }();
     return m;
 }
+// A polished stone: its facets flash as it turns.
 const MaterialRef& GemMaterial() {
-    static const MaterialRef m = MakeMaterial("gem", Color{0.2f, 0.85f, 1, 1});
+    static const MaterialRef m = [] {
+        MaterialRef g = MakeMaterial("gem", Color{0.2f, 0.85f, 1, 1});
+        g->specular = 0.9f;
+        return g;
+    }();
     return m;
 }
 const MaterialRef& FinishMaterial() {
@@ -375,7 +382,9 @@ Template GemTemplate(std::string name, float height) {
     return {name, {Vec3(0, height, 0), Identity(), Vec3(1)}, [](Node& root) {
                 root.setTag(SceneTag::kGem);
                 AddBox(root, Vec3(0), Vec3(0.8f), true);
-                AddMesh(root, MeshShape::Gem, Vec3(0), Vec3(0.6f, 0.8f, 0.6f), GemMaterial());
+                AddMesh(root, MeshShape::Custom, Vec3(0), Vec3(0.6f, 0.8f, 0.6f), GemMaterial());
+                root.Get<MeshRenderer>()->mesh = GemMesh();
+                root.Add<Game::Spin>();
             }};
 }
 

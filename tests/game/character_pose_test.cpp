@@ -31,6 +31,7 @@ using Project::Player::PlayerMove;
 class PoseTest : public testing::Test {
   protected:
     void SetUp() override {
+        game.runtime().drawn = true;  // as a window or a page runs it
         game.Load(0);
         game.Frames(2);
         ASSERT_NE(PlayerBehavior::instance(), nullptr);
@@ -151,11 +152,36 @@ TEST_F(PoseTest, AtTheFinishItJumpsThenTurnsToTheCameraAndTheConfettiFly) {
     EXPECT_TRUE(confetti);
 }
 
+// Headless nothing draws: the pose and the fever look switch themselves off at their start,
+// so the frames pay nothing for them, and the sky is still set.
+TEST(PoseHeadlessTest, NothingDrawnNothingPosed) {
+    TestSupport::Fixture game{TestSupport::OneLevel(1, 8)};
+    game.store().SetInt("level", 1);
+    game.Load(0);
+    game.Frames(2);
+    auto* pose = PlayerBehavior::instance()->node().Get<CharacterPose>();
+    ASSERT_NE(pose, nullptr);
+    EXPECT_FALSE(pose->enabled());
+    const Vec3 foot = pose->footLeft->localPosition();
+    GameManager::instance()->IsPlay();
+    ASSERT_TRUE(game.FramesUntil([] { return PlayerMove::instance()->isRun; }, 200));
+    game.Frames(30);
+    EXPECT_EQ(pose->phase(), 0);
+    EXPECT_EQ(pose->footLeft->localPosition(), foot);
+    Camera* camera = nullptr;
+    for (const Node* root : game.scene().roots())
+        if (!camera) camera = root->GetInChildren<Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->clearColor, WorldLook::SkyOf(1).horizon);
+    EXPECT_FALSE(camera->node().Get<WorldLook>()->enabled());
+}
+
 TEST(WorldLookTest, EachLevelHasASkyAndFeverEasesInOnGameTime) {
     EXPECT_NE(WorldLook::SkyOf(0).horizon, WorldLook::SkyOf(1).horizon);
     EXPECT_EQ(WorldLook::SkyOf(2).top, WorldLook::SkyOf(7).top) << "the skies come round again";
 
     TestSupport::Fixture game;
+    game.runtime().drawn = true;
     game.store().SetInt(Project::StoreKey::kLevel, 1);
     game.Load(0);
     game.Frames(2);

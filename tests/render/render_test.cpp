@@ -15,6 +15,7 @@
 #include "game/player/character_pose.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/meshes.h"
 #include "render/meshes.h"
 #include "support/game_fixture.h"
 #include "support/offscreen_gl.h"
@@ -77,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NamedMesh{"ShortCapsule", [] { return Render::BuildCapsule(0.8f); }},
                     NamedMesh{"Cylinder", [] { return Render::BuildCylinder(); }},
                     NamedMesh{"Cone", [] { return Render::BuildCone(); }},
-                    NamedMesh{"Gem", [] { return Render::BuildGem(); }},
-                    NamedMesh{"Star", [] { return Render::BuildStar(); }}),
+                    NamedMesh{"Gem", [] { return *Project::SceneData::GemMesh(); }}),
     [](const testing::TestParamInfo<NamedMesh>& info) { return info.param.name; });
 
 // --- Drawing ---------------------------------------------------------------------------------
@@ -191,6 +191,7 @@ double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
 // and all.
 TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
     TestSupport::Fixture fx(TestSupport::OneLevel(8, 8));
+    fx.runtime().drawn = true;
     fx.runtime().input.SetScreen(kWidth, kHeight);
     fx.Load(Project::SceneData::kGameScene);
     fx.Frames(2);
@@ -220,6 +221,64 @@ TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
     fx.Frames(20);
     renderer.Draw(fx.scene(), kWidth, kHeight);
     EXPECT_EQ(Difference(paused, Context().ReadPixels(), 0, 1), 0) << "nothing moves while paused";
+}
+
+void RemoveBlocks(Scene& scene, Node& node) {
+    if (node.tag() == "block") {
+        scene.Destroy(node);
+        return;
+    }
+    for (Node* child : node.children())
+        RemoveBlocks(scene, *child);
+}
+
+// How many pixels the character's face adds to the frame: drawn with and without its face.
+int FacePixels(Render::Renderer& renderer, Node& face, Engine::Scene& scene) {
+    renderer.Draw(scene, kWidth, kHeight);
+    const auto with = Context().ReadPixels();
+    face.SetActive(false);
+    renderer.Draw(scene, kWidth, kHeight);
+    face.SetActive(true);
+    const auto without = Context().ReadPixels();
+    int changed = 0;
+    for (size_t i = 0; i + 3 < with.size(); i += 4)
+        if (std::abs(with[i] - without[i]) + std::abs(with[i + 1] - without[i + 1]) +
+                std::abs(with[i + 2] - without[i + 2]) >
+            60)
+            ++changed;
+    return changed;
+}
+
+// Running, the camera sees the character from behind: hardly any of its face shows (the
+// tops of its eyes at most). At the finish it jumps, turns round to the camera and the face
+// fills part of the frame.
+TEST_F(Drawing, AtTheFinishTheCharacterTurnsItsFaceToTheCamera) {
+    TestSupport::Fixture fx(TestSupport::OneLevel(2, 8));
+    fx.runtime().drawn = true;
+    fx.runtime().input.SetScreen(kWidth, kHeight);
+    fx.Load(Project::SceneData::kGameScene);
+    fx.Frames(2);
+    for (Node* root : fx.scene().roots())
+        RemoveBlocks(fx.scene(), *root);  // a clear run to the finish
+    Project::GameManager::instance()->IsPlay();
+    ASSERT_TRUE(fx.FramesUntil([] { return Project::Player::PlayerMove::instance()->isRun; }, 200));
+    // The interface covers the character in the game (the menu, later the finish panel);
+    // here the world alone is looked at.
+    for (Node* root : fx.scene().roots())
+        if (root->name() == "Canvas") root->SetActive(false);
+    fx.Frames(20);
+    using Project::Player::PlayerBehavior;
+    Node* face = PlayerBehavior::instance()->node().FindInChildren("Face");
+    ASSERT_NE(face, nullptr);
+    const int running = FacePixels(renderer, *face, fx.scene());
+    ASSERT_TRUE(fx.FramesUntil(
+        [] { return PlayerBehavior::instance()->ending() == PlayerBehavior::Ending::Finish; },
+        3000));
+    fx.Frames(180);
+    const int finish = FacePixels(renderer, *face, fx.scene());
+    // Measured: about 45 pixels from behind, 180 facing the camera.
+    EXPECT_GT(finish, 100) << "eyes and mouth in view";
+    EXPECT_GT(finish, 2 * running) << "from behind, running: " << running;
 }
 
 }  // namespace
