@@ -1,11 +1,14 @@
 #include "app/body_pictures.h"
 
 #include "game/scene/body_model.h"
+#include "game/scene/icons.h"
 
 namespace Project::App {
 
-// Each picture is painted from the same shape, colours and look as the body's model.
-void RegisterBodyPictures(const Session& s, Render::Renderer& renderer) {
+// Each body's picture is painted from the same shape, colours and look as its model.
+void RegisterPictures(const Session& s, Render::Renderer& renderer) {
+    for (const auto& icon : SceneData::Icons())
+        renderer.SetPicture(icon.name, icon.picture);
     for (const auto& group : s.data.bodies.groups)
         for (const auto& body : group.body)
             renderer.SetPicture(body.image,

@@ -1,6 +1,7 @@
-// The shop shows each body by its picture, painted by the renderer from the body's shape,
-// colours and look. Every backend that draws registers them once its renderer is up (again
-// after a lost drawing context gave it a new renderer).
+// The pictures the scene describes, painted by the renderer: the game's icons, and the
+// picture of every body the shop shows, painted from the body's shape, colours and look.
+// Every backend that draws registers them once its renderer is up (again after a lost
+// drawing context gave it a new renderer).
 #pragma once
 
 #include "app/session.h"
@@ -8,7 +9,8 @@
 
 namespace Project::App {
 
-/// Paints the picture of every body of the session's catalogue into `renderer`.
-void RegisterBodyPictures(const Session& session, Render::Renderer& renderer);
+/// Paints the game's icons and the picture of every body of the session's catalogue into
+/// `renderer`.
+void RegisterPictures(const Session& session, Render::Renderer& renderer);
 
 }  // namespace Project::App

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     page.session = std::move(opened.session);
     Session& s = *page.session;
     s.runtime->drawn = true;
-    if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterBodyPictures(s, r); },
+    if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterPictures(s, r); },
                                     error))
         return Fail(error);
 

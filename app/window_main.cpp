@@ -28,7 +28,7 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
         return nullptr;
     }
     s.runtime->drawn = true;
-    RegisterBodyPictures(s, backend->renderer());
+    RegisterPictures(s, backend->renderer());
     return backend;
 }
 

@@ -21,7 +21,7 @@ namespace Project::App {
 /// The options as the window runs them: a window of 540x960 points unless --screen sets it.
 Options WindowDefaults(Options options);
 
-/// Opens the window for `session`, with the shop's body pictures painted; null after writing
+/// Opens the window for `session`, with the scene's pictures painted; null after writing
 /// why to `err`.
 std::unique_ptr<Platform::Backend> OpenWindow(const Options& options, Session& session,
                                               std::ostream& err);

@@ -99,19 +99,33 @@ float Capsule(Vec2 p, Vec2 a, Vec2 b, float radius) {
     return glm::length(pa - ba * h) - radius;
 }
 
-// A five-pointed star of outer radius `r`, its inner corners at `inner` of it.
-float Star(Vec2 p, float r, float inner) {
-    const Vec2 k1(0.809016994f, -0.587785252f);
-    const Vec2 k2(-k1.x, k1.y);
-    p.x = std::abs(p.x);
-    p -= 2.0f * std::max(glm::dot(k1, p), 0.0f) * k1;
-    p -= 2.0f * std::max(glm::dot(k2, p), 0.0f) * k2;
-    p.x = std::abs(p.x);
-    p.y -= r;
-    const Vec2 ba = inner * Vec2(-k1.y, k1.x) - Vec2(0, 1);
-    const float h = std::clamp(glm::dot(p, ba) / glm::dot(ba, ba), 0.0f, r);
-    const float side = p.y * ba.x - p.x * ba.y;
-    return glm::length(p - ba * h) * (side < 0 ? -1.0f : 1.0f);
+// A polygon with corners `v[0..n)` in order (either way round): the exact distance to its
+// edges, negative inside by the crossing rule.
+float Polygon(Vec2 p, const Vec2* v, size_t n) {
+    float d = glm::dot(p - v[0], p - v[0]);
+    float s = 1;
+    for (size_t i = 0, j = n - 1; i < n; j = i, ++i) {
+        const Vec2 e = v[j] - v[i], w = p - v[i];
+        const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        d = std::min(d, glm::dot(b, b));
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
+    }
+    return s * std::sqrt(d);
+}
+
+// A star of `n` tips at radius `r` about the origin, one pointing up, its inner corners at
+// `inner` of the radius halfway between.
+float Star(Vec2 p, int n, float r, float inner) {
+    n = std::clamp(n, 2, 64);
+    std::array<Vec2, 128> v;
+    const float step = 3.14159265f / static_cast<float>(n);
+    for (int i = 0; i < 2 * n; ++i) {
+        const float angle = 1.57079633f + step * static_cast<float>(i);
+        const float radius = i % 2 == 0 ? r : r * inner;
+        v[static_cast<size_t>(i)] = Vec2(std::cos(angle), std::sin(angle)) * radius;
+    }
+    return Polygon(p, v.data(), static_cast<size_t>(2 * n));
 }
 
 // A heart with its tip at the origin, about 1.1 high and 1.2 wide.
@@ -123,18 +137,16 @@ float Heart(Vec2 p) {
     return std::sqrt(d) * (p.x - p.y < 0 ? -1.0f : 1.0f);
 }
 
-template <size_t N>
-float Polygon(Vec2 p, const std::array<Vec2, N>& v) {
-    float d = glm::dot(p - v[0], p - v[0]);
-    float s = 1;
-    for (size_t i = 0, j = N - 1; i < N; j = i, ++i) {
-        const Vec2 e = v[j] - v[i], w = p - v[i];
-        const Vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-        d = std::min(d, glm::dot(b, b));
-        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
-        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
+// `n` wedges from the origin out to `r`, each `width` of their spacing wide. Along the
+// sides the distance is measured across the wedge, which is close to exact near its edge.
+float Rays(Vec2 p, int n, float r, float width) {
+    const float radius = glm::length(p);
+    if (radius > r) return radius - r;
+    const float sector = 2 * 3.14159265f / static_cast<float>(std::max(n, 1));
+    float angle = std::atan2(p.y, p.x);
+    angle = std::fmod(angle + 4 * 3.14159265f, sector) - sector / 2;
+    const float off = std::clamp(std::abs(angle) - sector * width / 2, -1.5f, 1.5f);
+    return std::sin(off) * std::max(radius, 1.0f);
 }
 
 Color Grey(float v, float a = 1) {
@@ -150,9 +162,6 @@ void Sticker(Raster& r, const Distance& shape, float rim, float rimShade = 0.8f)
 }
 
 // --- The pictures -------------------------------------------------------------------
-
-constexpr int kIcon = 192;
-const Vec2 kIconCentre(kIcon / 2.0f);
 
 // A window: a soft drop shadow, then a face with a faint rim.
 Raster Panel(int cell, float pad, float radius) {
@@ -211,189 +220,6 @@ Raster Dot() {
     return r;
 }
 
-Raster PauseIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    r.Fill(
-        [&](Vec2 p) {
-            return std::min(RoundBox(p, c - Vec2(36, 0), Vec2(22, 72), 12),
-                            RoundBox(p, c + Vec2(36, 0), Vec2(22, 72), 12));
-        },
-        Grey(1));
-    return r;
-}
-
-Raster HeartIcon() {
-    Raster r(kIcon, kIcon);
-    const float s = 150;
-    const Vec2 tip(kIconCentre.x, kIconCentre.y - 82);
-    Sticker(
-        r, [&](Vec2 p) { return Heart((p - tip) / s) * s; }, 9);
-    return r;
-}
-
-Raster StarIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre - Vec2(0, 6);
-    Sticker(
-        r, [&](Vec2 p) { return Star(p - c, 84, 0.52f) - 8; }, 10);
-    return r;
-}
-
-// A cut gem: crown facets above the girdle, pavilion facets down to the point, in shades
-// that the tint turns into one coloured stone.
-Raster GemIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    auto at = [&](float x, float y) { return c + Vec2(x, y) * 84.0f; };
-    const std::array<Vec2, 5> outline{at(-0.5f, 0.62f), at(-0.98f, 0.16f), at(0, -0.9f),
-                                      at(0.98f, 0.16f), at(0.5f, 0.62f)};
-    r.Fill([&](Vec2 p) { return Polygon(p, outline) - 5; }, Grey(0.55f));
-    const float inset = -1.5f;
-    auto facet = [&](std::array<Vec2, 3> v, float shade) {
-        r.Fill([&, v](Vec2 p) { return Polygon(p, v) - inset; }, Grey(shade));
-    };
-    auto quad = [&](std::array<Vec2, 4> v, float shade) {
-        r.Fill([&, v](Vec2 p) { return Polygon(p, v) - inset; }, Grey(shade));
-    };
-    const Vec2 tl = at(-0.5f, 0.62f), tr = at(0.5f, 0.62f), l = at(-0.98f, 0.16f),
-               rr = at(0.98f, 0.16f), b = at(0, -0.9f);
-    const Vec2 ml = at(-0.3f, 0.16f), mr = at(0.3f, 0.16f);
-    facet({tl, l, ml}, 0.86f);
-    quad({tl, ml, mr, tr}, 1.0f);
-    facet({tr, mr, rr}, 0.78f);
-    facet({l, b, ml}, 0.74f);
-    facet({ml, b, mr}, 0.92f);
-    facet({mr, b, rr}, 0.64f);
-    return r;
-}
-
-Raster CloseIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    r.Fill(
-        [&](Vec2 p) {
-            return std::min(Capsule(p, c + Vec2(-52, -52), c + Vec2(52, 52), 17),
-                            Capsule(p, c + Vec2(-52, 52), c + Vec2(52, -52), 17));
-        },
-        Grey(1));
-    return r;
-}
-
-Raster ArrowIcon(float direction) {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    const Vec2 tip = c + Vec2(-34 * direction, 0);
-    const Vec2 back = c + Vec2(30 * direction, 0);
-    r.Fill(
-        [&](Vec2 p) {
-            return std::min(Capsule(p, tip, back + Vec2(0, 62), 18),
-                            Capsule(p, tip, back - Vec2(0, 62), 18));
-        },
-        Grey(1));
-    return r;
-}
-
-Raster PlayIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    const std::array<Vec2, 3> tri{c + Vec2(-44, 70), c + Vec2(-44, -70), c + Vec2(70, 0)};
-    r.Fill([&](Vec2 p) { return Polygon(p, tri) - 10; }, Grey(1));
-    return r;
-}
-
-Raster CheckIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    r.Fill(
-        [&](Vec2 p) {
-            return std::min(Capsule(p, c + Vec2(-60, 4), c + Vec2(-18, -40), 17),
-                            Capsule(p, c + Vec2(-18, -40), c + Vec2(62, 48), 17));
-        },
-        Grey(1));
-    return r;
-}
-
-// A shopping bag: a rounded body with a handle.
-Raster ShopIcon() {
-    Raster r(kIcon, kIcon);
-    const Vec2 c = kIconCentre;
-    const Vec2 handle = c + Vec2(0, 36);
-    r.Fill(
-        [&](Vec2 p) { return std::max(std::abs(Circle(p, handle, 36)) - 10, handle.y - 10 - p.y); },
-        Grey(1));
-    r.Fill([&](Vec2 p) { return RoundBox(p, c - Vec2(0, 22), Vec2(70, 58), 16); }, Grey(1));
-    r.Fill([&](Vec2 p) { return Circle(p, c + Vec2(-30, 6), 8); }, Grey(0.72f));
-    r.Fill([&](Vec2 p) { return Circle(p, c + Vec2(30, 6), 8); }, Grey(0.72f));
-    return r;
-}
-
-// A padlock, drawn dark on a pale locked tile.
-void Padlock(Raster& r, Vec2 c, float shade) {
-    const Vec2 shackle = c + Vec2(0, 18);
-    r.Fill(
-        [&](Vec2 p) {
-            const float arch = std::max(std::abs(Circle(p, shackle, 30)) - 9, shackle.y - 4 - p.y);
-            return std::min(arch, Capsule(p, shackle + Vec2(-30, -4), shackle + Vec2(-30, -30), 9));
-        },
-        Grey(shade));
-    r.Fill([&](Vec2 p) { return Capsule(p, shackle + Vec2(30, -4), shackle + Vec2(30, -20), 9); },
-           Grey(shade));
-    r.Fill([&](Vec2 p) { return RoundBox(p, c - Vec2(0, 30), Vec2(48, 38), 10); }, Grey(shade));
-    r.Fill([&](Vec2 p) { return Capsule(p, c - Vec2(0, 22), c - Vec2(0, 40), 7); }, Grey(0.9f));
-}
-
-Raster Tile(bool locked) {
-    const int cell = 224;
-    Raster r(cell, cell);
-    const Vec2 c(cell / 2.0f);
-    r.Shadow([&](Vec2 p) { return RoundBox(p, c - Vec2(0, 6), Vec2(98), 34); }, 8,
-             Color{kShadowInk.r, kShadowInk.g, kShadowInk.b, 0.25f});
-    Sticker(
-        r, [&](Vec2 p) { return RoundBox(p, c, Vec2(100), 34); }, 7, locked ? 0.74f : 0.86f);
-    if (locked) {
-        r.Fill([&](Vec2 p) { return RoundBox(p, c, Vec2(93), 28); }, Grey(0.88f));
-        Padlock(r, c, 0.6f);
-    }
-    return r;
-}
-
-// The roulette highlight: a glowing rounded ring.
-Raster TileGlow() {
-    const int cell = 224;
-    Raster r(cell, cell);
-    const Vec2 c(cell / 2.0f);
-    auto ring = [&](Vec2 p) { return std::abs(RoundBox(p, c, Vec2(94), 36)) - 5; };
-    r.Shadow(ring, 14, Grey(1, 0.7f));
-    r.Fill(ring, Grey(1));
-    return r;
-}
-
-// Rays from the centre, fading outwards: a halo behind a button.
-Raster Sunburst() {
-    const int cell = 224;
-    Raster r(cell, cell);
-    const Vec2 c(cell / 2.0f);
-    constexpr int kRays = 12;
-    r.Fill(
-        [&](Vec2 p) {
-            const Vec2 d = p - c;
-            const float radius = glm::length(d);
-            if (radius > c.x - 2) return radius - (c.x - 2);
-            const float sector = 2 * 3.14159265f / kRays;
-            float angle = std::atan2(d.y, d.x);
-            angle = std::fmod(angle + 4 * 3.14159265f, sector) - sector / 2;
-            const float halfWidth = sector * 0.27f;
-            const float off = std::clamp(std::abs(angle) - halfWidth, -1.5f, 1.5f);
-            return std::sin(off) * std::max(radius, 1.0f);
-        },
-        [&](Vec2 p) {
-            const float t = std::clamp(glm::length(p - c) / (c.x - 2), 0.0f, 1.0f);
-            return Grey(1, (1 - t) * (1 - t) * 0.9f + 0.1f * (1 - t));
-        });
-    return r;
-}
-
 // --- Registered pictures ----------------------------------------------------------
 
 float Ellipse(Vec2 p, Vec2 centre, Vec2 half) {
@@ -404,23 +230,57 @@ float Ellipse(Vec2 p, Vec2 centre, Vec2 half) {
     return grad > 1e-6f ? (k - 1) * k / grad : -std::min(half.x, half.y);
 }
 
-// The distance of one layer, in pixels, for a grid of `k` pixels per unit about `centre`.
+// The distance of one layer, in pixels, for a grid of `k` pixels per unit about `centre`:
+// its kind's outline, moved by `grow`, made a band by `outline` and cut by a line.
 float ShapeDistance(const Engine::PictureShape& s, Vec2 p, Vec2 centre, float k) {
     using Kind = Engine::PictureShape::Kind;
     const auto at = [&](Vec2 v) { return centre + v * k; };
+    float d = 1e9f;
     switch (s.kind) {
         case Kind::Circle:
-            return Circle(p, at(s.a), s.radius * k);
+            d = Circle(p, at(s.a), s.radius * k);
+            break;
         case Kind::Ellipse:
-            return Ellipse(p, at(s.a), s.b * k);
+            d = Ellipse(p, at(s.a), s.b * k);
+            break;
         case Kind::RoundBox:
-            return RoundBox(p, at(s.a), s.b * k, s.radius * k);
+            d = RoundBox(p, at(s.a), s.b * k, s.radius * k);
+            break;
         case Kind::Capsule:
-            return Capsule(p, at(s.a), at(s.b), s.radius * k);
-        case Kind::Triangle:
-            return Polygon(p, std::array<Vec2, 3>{at(s.a), at(s.b), at(s.c)}) - s.radius * k;
+            d = Capsule(p, at(s.a), at(s.b), s.radius * k);
+            break;
+        case Kind::Triangle: {
+            const std::array<Vec2, 3> v{at(s.a), at(s.b), at(s.c)};
+            d = Polygon(p, v.data(), v.size()) - s.radius * k;
+            break;
+        }
+        case Kind::Polygon: {
+            if (s.points.size() < 3) break;
+            // Corners in grid units, scaled on the fly: pictures hold a handful of them.
+            std::array<Vec2, 32> v;
+            const size_t n = std::min(s.points.size(), v.size());
+            for (size_t i = 0; i < n; ++i)
+                v[i] = at(s.points[i]);
+            d = Polygon(p, v.data(), n) - s.radius * k;
+            break;
+        }
+        case Kind::Star:
+            d = Star(p - at(s.a), s.count, s.radius * k, s.inner);
+            break;
+        case Kind::Heart: {
+            const float size = std::max(s.radius * k, 1e-3f);
+            d = Heart((p - at(s.a)) / size) * size;
+            break;
+        }
+        case Kind::Rays:
+            d = Rays(p - at(s.a), s.count, s.radius * k, s.inner);
+            break;
     }
-    return 1e9f;
+    d -= s.grow * k;
+    if (s.outline > 0) d = std::abs(d) - s.outline * k;
+    if (s.cutNormal != Vec2(0))
+        d = std::max(d, glm::dot(at(s.cutPoint) - p, glm::normalize(s.cutNormal)));
+    return d;
 }
 
 // The layer's fill at `p` (grid units), its pattern over its colour.
@@ -470,12 +330,34 @@ constexpr int kGap = 4;  // empty texels between cells, for filtering and mipmap
 
 Raster PaintPicture(const Engine::Picture& picture, int cell) {
     Raster r(cell, cell);
-    const float k = static_cast<float>(cell) / 192.0f;
+    const float k = static_cast<float>(cell) / std::max(picture.size, 1e-3f);
     const Vec2 centre(static_cast<float>(cell) / 2);
-    for (const Engine::PictureShape& shape : picture.shapes) {
-        const auto distance = [&](Vec2 p) { return ShapeDistance(shape, p, centre, k); };
-        const auto fill = [&](Vec2 p) { return ShapeColor(shape, (p - centre) / k); };
-        if (shape.rim > 0) {
+    const auto& shapes = picture.shapes;
+    for (size_t first = 0; first < shapes.size();) {
+        // A layer and those joined to it are one shape, painted with the first one's fill.
+        size_t last = first;
+        while (last + 1 < shapes.size() && shapes[last].joinNext)
+            ++last;
+        const Engine::PictureShape& shape = shapes[first];
+        const auto distance = [&, first, last](Vec2 p) {
+            float d = ShapeDistance(shape, p, centre, k);
+            for (size_t i = first + 1; i <= last; ++i)
+                d = std::min(d, ShapeDistance(shapes[i], p, centre, k));
+            return d;
+        };
+        const auto fill = [&](Vec2 p) {
+            Color c = ShapeColor(shape, (p - centre) / k);
+            if (shape.fade > 0) {
+                const float t =
+                    std::clamp(glm::length((p - centre) / k - shape.a) / shape.fade, 0.0f, 1.0f);
+                c.a *= (1 - t) * (1 - t) * 0.9f + 0.1f * (1 - t);
+            }
+            return c;
+        };
+        first = last + 1;
+        if (shape.shadow > 0) {
+            r.Shadow(distance, shape.shadow * k, shape.color);
+        } else if (shape.rim > 0) {
             r.Fill(distance, [&](Vec2 p) {
                 Color c = fill(p);
                 return Color{c.r * 0.62f, c.g * 0.6f, c.b * 0.66f, c.a};
@@ -496,31 +378,18 @@ SpriteAtlas::SpriteAtlas() {
     recipes_ = {
         {"panel_round", [] { return Panel(232, 28, 64); }, 28 + 64 + 6, 28},
         {"button_round", [] { return Button(216, 22, 54, 12); }, 22 + 54 + 12, 22},
-        {"tile_locked", [] { return Tile(true); }},
-        {"tile_owned", [] { return Tile(false); }},
-        {"sunburst", Sunburst},
-        {"tile_glow", TileGlow},
         {"bar_round", [] { return Pill(128); }, 64, 0, 4},
         {"fallback", Fallback, 46, 0, 0.7f},
         {"dot", Dot},
         {"white", Solid},
-        {"pause", PauseIcon},
-        {"heart", HeartIcon},
-        {"star", StarIcon},
-        {"gem", GemIcon},
-        {"close", CloseIcon},
-        {"arrow_left", [] { return ArrowIcon(1); }},
-        {"arrow_right", [] { return ArrowIcon(-1); }},
-        {"play", PlayIcon},
-        {"check", CheckIcon},
-        {"shop", ShopIcon},
     };
     builtIns_ = recipes_.size();
     Prepare();
 }
 
 void SpriteAtlas::SetPicture(const std::string& name, const Engine::Picture& picture) {
-    recipes_.push_back({name, [picture] { return PaintPicture(picture, kPictureCell); }});
+    const int cell = picture.cell > 0 ? picture.cell : kPictureCell;
+    recipes_.push_back({name, [picture, cell] { return PaintPicture(picture, cell); }});
 }
 
 void SpriteAtlas::Prepare() {

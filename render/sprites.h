@@ -1,5 +1,7 @@
-// Sprites: the interface pictures (panels, buttons, bars, icons, and pictures registered as
-// descriptions), painted at start-up as anti-aliased vector shapes into one RGBA atlas.
+// Sprites: the interface pictures, painted as anti-aliased vector shapes into one RGBA
+// atlas. The atlas paints the generic pieces of an interface itself (panels, buttons, bars,
+// a dot, a solid and the fallback); everything else (icons, a shop's pictures) is
+// registered by name as a description and painted from it.
 //
 // Built-in pictures are white or grey so that an Image's colour tints them (grey parts come
 // out as a darker shade of the tint); registered pictures carry their own colours. Rounded
@@ -71,15 +73,14 @@ class Raster {
     std::vector<Engine::Vec4> pixels_;
 };
 
-/// Paints `picture` (its 192-unit grid scaled to the raster) into a new `cell` x `cell`
-/// raster.
+/// Paints `picture` (its grid scaled to the raster) into a new `cell` x `cell` raster.
 Raster PaintPicture(const Engine::Picture& picture, int cell);
 
 /// The atlas of every interface picture.
 class SpriteAtlas {
   public:
     static constexpr int kWidth = 1024;
-    /// Texels a side of a registered picture's cell.
+    /// Texels a side of a registered picture's cell, unless the picture names its own.
     static constexpr int kPictureCell = 144;
 
     /// Paints the built-in pictures.

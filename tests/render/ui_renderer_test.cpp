@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/scene.h"
+#include "game/scene/icons.h"
 #include "game/scoring/gem.h"
 #include "support/game_fixture.h"
 
@@ -48,6 +49,9 @@ class UiMeshTest : public ::testing::Test {
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(res_.Init(error)) << error;
+        for (const auto& icon : Project::SceneData::Icons())
+            res_.sprites.SetPicture(icon.name, icon.picture);
+        res_.sprites.Prepare();
     }
     std::vector<UiVertex> DrawImage(const std::string& sprite, Vec2 size, float fill = 1,
                                     Color color = {1, 1, 1, 1}) {
@@ -292,6 +296,8 @@ TEST(UiRendererTest, DrawsTheFinishPanelAsAPlayerSeesIt) {
     UiRenderer ui;
     std::string error;
     ASSERT_TRUE(ui.Init(error)) << error;
+    for (const auto& icon : Project::SceneData::Icons())  // as every backend that draws does
+        ui.SetPicture(icon.name, icon.picture);
 
     TestSupport::Fixture game;
     game.runtime().input.SetScreen(kW, kH);
