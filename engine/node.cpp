@@ -55,7 +55,7 @@ Input& Component::input() const {
     return node_->scene().input();
 }
 
-void Component::setEnabled(bool e) {
+void Component::SetEnabled(bool e) {
     if (e && !enabled_ && node_) node_->scene_->NoteActivation();
     enabled_ = e;
 }
@@ -129,11 +129,11 @@ void Node::SetParent(Node* parent, bool keepWorldPose) {
     Invalidate();
     RefreshActivity();
     if (keepWorldPose) {
-        setPosition(worldPos);
-        setRotation(worldRot);
+        SetPosition(worldPos);
+        SetRotation(worldRot);
         Vec3 ps = parent ? parent->lossyScale() : Vec3(1);
         auto ratio = [](float w, float p) { return p != 0 ? w / p : 0.0f; };
-        setLocalScale(
+        SetLocalScale(
             Vec3(ratio(worldScale.x, ps.x), ratio(worldScale.y, ps.y), ratio(worldScale.z, ps.z)));
     }
     if (!activeInHierarchy()) scene_->StopSequencesBelowInactive();
@@ -206,13 +206,13 @@ Vec3 Node::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-void Node::setPosition(Vec3 worldPos) {
-    setLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(worldPos, 1))
+void Node::SetPosition(Vec3 worldPos) {
+    SetLocalPosition(parent_ ? Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(worldPos, 1))
                              : worldPos);
 }
 
-void Node::setRotation(Quat worldRot) {
-    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);
+void Node::SetRotation(Quat worldRot) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);
 }
 
 void Node::Attach(Component& c) {

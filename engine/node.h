@@ -96,7 +96,7 @@ class Component {
 
     /// A disabled component gets no Start, Update or FixedUpdate calls.
     bool enabled() const { return enabled_; }
-    void setEnabled(bool e);
+    void SetEnabled(bool e);
     /// Enabled and on a node that is active in the hierarchy.
     bool isActiveAndEnabled() const;
     /// Destruction was requested; it takes effect at the end of the frame.
@@ -190,14 +190,14 @@ class Node {
     NodeRef ref() const { return NodeRef(this); }
 
     const std::string& name() const { return name_; }
-    void setName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n) { name_ = std::move(n); }
     /// The tag's name ("Untagged" until one is set).
     const std::string& tag() const { return tag_.name(); }
     /// The tag, for comparing: a pointer comparison.
     Tag tagId() const { return tag_; }
     bool CompareTag(const Tag& t) const { return tag_ == t; }
-    void setTag(std::string_view t) { tag_ = Tag(t); }
-    void setTag(const Tag& t) { tag_ = t; }
+    void SetTag(std::string_view t) { tag_ = Tag(t); }
+    void SetTag(const Tag& t) { tag_ = t; }
 
     // Hierarchy.
     Node* parent() const { return parent_; }
@@ -227,17 +227,17 @@ class Node {
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) {
+    void SetLocalPosition(Vec3 p) {
         localPosition_ = p;
         NoteLayout();
         Invalidate();
     }
-    void setLocalRotation(Quat q) {
+    void SetLocalRotation(Quat q) {
         localRotation_ = glm::normalize(q);
         NoteLayout();
         Invalidate();
     }
-    void setLocalScale(Vec3 s) {
+    void SetLocalScale(Vec3 s) {
         localScale_ = s;
         NoteLayout();
         Invalidate();
@@ -260,14 +260,14 @@ class Node {
     }
     /// World scale, as the product of the local scales up the tree.
     Vec3 lossyScale() const;
-    void setPosition(Vec3 worldPos);
-    void setRotation(Quat worldRot);
+    void SetPosition(Vec3 worldPos);
+    void SetRotation(Quat worldRot);
     /// World direction of the node's +z, +x and +y.
     Vec3 forward() const { return rotation() * kForward; }
     Vec3 right() const { return rotation() * kRight; }
     Vec3 up() const { return rotation() * kUp; }
     /// Moves the node by `worldDelta` in world space.
-    void Translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
     Vec3 TransformPoint(Vec3 local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
 
     // Components.

@@ -405,7 +405,7 @@ void Physics::Integrate(size_t index, float dt) {
         end.y = top;
         body.velocity.y = 0;
     }
-    node.setPosition(end);
+    node.SetPosition(end);
 }
 
 void Physics::TestOverlaps() {

@@ -90,9 +90,9 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
 Node& Scene::Instantiate(const Template& t, Node* parent) {
     BeginBuild();
     Node& root = CreateNode(t.name, parent);
-    root.setLocalPosition(t.pose.position);
-    root.setLocalRotation(t.pose.rotation);
-    root.setLocalScale(t.pose.scale);
+    root.SetLocalPosition(t.pose.position);
+    root.SetLocalRotation(t.pose.rotation);
+    root.SetLocalScale(t.pose.scale);
     if (t.build) t.build(root);
     EndBuild();
     return root;
@@ -101,9 +101,9 @@ Node& Scene::Instantiate(const Template& t, Node* parent) {
 Node& Scene::Instantiate(const Template& t, Vec3 worldPosition, Quat worldRotation, Node* parent) {
     BeginBuild();
     Node& root = CreateNode(t.name, parent);
-    root.setLocalScale(t.pose.scale);
-    root.setPosition(worldPosition);
-    root.setRotation(worldRotation);
+    root.SetLocalScale(t.pose.scale);
+    root.SetPosition(worldPosition);
+    root.SetRotation(worldRotation);
     if (t.build) t.build(root);
     EndBuild();
     return root;

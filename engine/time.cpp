@@ -12,7 +12,7 @@ int Time::BeginFrame(float unscaledSeconds) {
     realtime_ += unscaledDelta_;
     time_ += delta_;
     // A step that is not positive would never catch up with the clock: no steps at all.
-    assert(fixedDelta_ > 0 && "Time::setFixedDeltaTime: the physics step must be positive");
+    assert(fixedDelta_ > 0 && "Time::SetFixedDeltaTime: the physics step must be positive");
     if (!(fixedDelta_ > 0)) return 0;
     // A tiny slack keeps 0.02 + 0.02 + ... from missing a step to rounding.
     int steps = 0;

@@ -15,7 +15,7 @@ public:
 
     /// Pause and slow-motion switch: 1 runs, 0 pauses. Negative values are stored as 0.
     float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
 
     /// Seconds of game time of this frame (unscaled delta x time scale).
     float deltaTime() const { return delta_; }
@@ -23,7 +23,7 @@ public:
     float unscaledDeltaTime() const { return unscaledDelta_; }
     /// Duration of one physics step in seconds, 0.02 unless changed; not scaled.
     float fixedDeltaTime() const { return fixedDelta_; }
-    void setFixedDeltaTime(float s) { fixedDelta_ = s; }
+    void SetFixedDeltaTime(float s) { fixedDelta_ = s; }
 
     /// Game seconds since the scene clock started (sum of scaled deltas).
     double time() const { return time_; }

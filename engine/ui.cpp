@@ -89,7 +89,7 @@ class RectLayout {
             return;
         }
         Vec2 xy = rect.anchored_ + offset;
-        if (xy != Vec2(local)) node.setLocalPosition(Vec3(xy, local.z));
+        if (xy != Vec2(local)) node.SetLocalPosition(Vec3(xy, local.z));
         rect.written_ = xy;
     }
 
@@ -195,8 +195,8 @@ void Canvas::Refresh() {
     Vec3 centre(static_cast<float>(in.screenWidth()) * 0.5f,
                 static_cast<float>(in.screenHeight()) * 0.5f, 0);
     Node& n = node();
-    if (n.localPosition() != centre) n.setLocalPosition(centre);
-    if (n.localScale() != Vec3(s, s, 1)) n.setLocalScale(Vec3(s, s, 1));
+    if (n.localPosition() != centre) n.SetLocalPosition(centre);
+    if (n.localScale() != Vec3(s, s, 1)) n.SetLocalScale(Vec3(s, s, 1));
 }
 
 // The nodes below a canvas on a root node report their changes to it; from here on
@@ -254,10 +254,10 @@ Vec2 RectNode::anchoredPosition() const {
     return anchored_;
 }
 
-void RectNode::setAnchoredPosition(Vec2 position) {
+void RectNode::SetAnchoredPosition(Vec2 position) {
     anchored_ = position;
     Vec2 xy = position + anchorOffset();
-    node().setLocalPosition(Vec3(xy, node().localPosition().z));
+    node().SetLocalPosition(Vec3(xy, node().localPosition().z));
     written_ = xy;
 }
 

@@ -26,7 +26,7 @@
 // so the node's local scale scales the rect about its pivot, and children follow the scale of
 // their parents. Whichever of the two was written last stands: setting the anchored position
 // writes the local position at once; a local position written on the node (by code that moves
-// nodes, such as Node::setPosition) is taken over as the anchored position at the next layout.
+// nodes, such as Node::SetPosition) is taken over as the anchored position at the next layout.
 // The parent of a rect node is a canvas, another rect node or (outside the interface) a
 // plain node, which counts as a zero-sized rect with its pivot at its centre.
 //
@@ -169,7 +169,7 @@ class RectNode : public Component {
     /// Offset of the pivot from the anchor reference point, reference units.
     Vec2 anchoredPosition() const;
     /// Sets the anchored position and writes the node's local position (x, y) to match.
-    void setAnchoredPosition(Vec2 position);
+    void SetAnchoredPosition(Vec2 position);
     /// Sets both anchors.
     void SetAnchors(Vec2 min, Vec2 max) {
         anchorMin = min;

@@ -109,7 +109,7 @@ void PlayerCustomize::LoadGroup(int index) {
     if (Node* content = groupContent.get(); content && bodyContent) {
         for (const Scriptable::BodyAble& body : page.body) {
             Node& tile = scene().Instantiate(*bodyContent, content);
-            tile.setName(body.bodyname);
+            tile.SetName(body.bodyname);
             for (const std::string& name : owned) {
                 if (name != body.bodyname) continue;
                 if (buttonEquip) {

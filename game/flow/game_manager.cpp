@@ -22,7 +22,7 @@ void GameManager::OnDestroy() {
 
 void GameManager::Start() {
     auto& store = runtime().store();
-    clock().setTimeScale(1);
+    clock().SetTimeScale(1);
     if (!store.HasKey(StoreKey::kLevel)) store.SetInt(StoreKey::kLevel, 0);
     int level = store.GetInt(StoreKey::kLevel);
     runtime().log.Write(std::to_string(level));

@@ -35,7 +35,7 @@ void WorldLook::Start() {
     camera->hillColor = sky.hills;
     camera->cloudCover = sky.clouds;
     // The fever look only shows in a picture: where nothing draws, the frames skip it.
-    if (!runtime().drawn) setEnabled(false);
+    if (!runtime().drawn) SetEnabled(false);
 }
 
 void WorldLook::Update() {

@@ -29,8 +29,8 @@ float Towards(float from, float to) {
 
 void Place(Node* n, Vec3 position, Quat rotation = Identity()) {
     if (!n) return;
-    n->setLocalPosition(position);
-    n->setLocalRotation(rotation);
+    n->SetLocalPosition(position);
+    n->SetLocalRotation(rotation);
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void Place(Node* n, Vec3 position, Quat rotation = Identity()) {
 void CharacterPose::Start() {
     // Nothing will ever draw the pose: the component leaves the frames alone.
     if (!runtime().drawn) {
-        setEnabled(false);
+        SetEnabled(false);
         return;
     }
     if (Node* b = body.get()) {
@@ -208,8 +208,8 @@ void CharacterPose::PoseBody(float t) {
         if (!parts[i]) continue;
         Vec3 p = places[i];
         if (i >= 2) p.z = (p.z > 0 ? 1.0f : -1.0f) * (0.9f + 0.32f / across);
-        parts[i]->setLocalPosition(p);
-        parts[i]->setLocalScale(Vec3(1, 1, 1 / across));
+        parts[i]->SetLocalPosition(p);
+        parts[i]->SetLocalScale(Vec3(1, 1, 1 / across));
     }
 }
 
@@ -244,7 +244,7 @@ void CharacterPose::Stretch(float dt) {
     }
     const float ratio = Clamp(shown_ / target, 0.78f, 1.28f);
     const float width = 1 / std::sqrt(ratio);
-    look->setLocalScale(Vec3(width, width, ratio));
+    look->SetLocalScale(Vec3(width, width, ratio));
 }
 
 }  // namespace Project::Player

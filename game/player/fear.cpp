@@ -51,9 +51,9 @@ Sequence Fear::FearCd() {
         img->color = kWhite;
     }
     PlayerBehavior::instance()->fear = false;
-    clock().setTimeScale(0.5f);
+    clock().SetTimeScale(0.5f);
     co_await WaitRealtime(1);
-    clock().setTimeScale(1);
+    clock().SetTimeScale(1);
 }
 
 }  // namespace Project::UI

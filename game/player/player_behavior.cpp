@@ -72,7 +72,7 @@ void PlayerBehavior::Update() {
     Node& self = node();
     if (!gravity) {
         Vec3 p = self.position();
-        self.setPosition(Vec3(p.x, 0, p.z));
+        self.SetPosition(Vec3(p.x, 0, p.z));
     }
     if (!isRun_) return;
     ReadDrag();
@@ -102,8 +102,8 @@ void PlayerBehavior::ReadDrag() {
 // The collider is 2 wide, 2 * sizeY tall and 2 long, scaled across the track by the
 // node's sizeZ; its bottom stays 0.3 above the node's origin whatever the shape.
 void PlayerBehavior::ApplyShape() {
-    node().setLocalScale(Vec3(1, 1, sizeZ_));
-    if (Node* b = body.get()) b->setLocalScale(Vec3(1, 1, sizeY_));
+    node().SetLocalScale(Vec3(1, 1, sizeZ_));
+    if (Node* b = body.get()) b->SetLocalScale(Vec3(1, 1, sizeY_));
     if (BoxCollider* box = col.get()) {
         box->size = Vec3(2, 2 * sizeY_, 2);
         box->center = Vec3(box->center.x, sizeY_ + 0.3f, box->center.z);
@@ -120,9 +120,9 @@ void PlayerBehavior::PlaceGhost() {
         return;
     }
     Vec3 t = target->position();
-    ghost->setPosition(Vec3(t.x, ghost->position().y, t.z));
-    ghost->setRotation(target->parent() ? target->parent()->rotation() : Identity());
-    if (ghost->childCount() > 0) ghost->child(0).setLocalScale(Vec3(1, sizeZ_, sizeY_) * 100.0f);
+    ghost->SetPosition(Vec3(t.x, ghost->position().y, t.z));
+    ghost->SetRotation(target->parent() ? target->parent()->rotation() : Identity());
+    if (ghost->childCount() > 0) ghost->child(0).SetLocalScale(Vec3(1, sizeZ_, sizeY_) * 100.0f);
 }
 
 void PlayerBehavior::CheckFallOff() {
@@ -154,7 +154,7 @@ Sequence PlayerBehavior::WaitRun() {
     co_await WaitSeconds(0.3f);
     Node& runner = *node().parent();
     while (!RotationsEqual(runner.rotation(), Identity())) {
-        runner.setRotation(Nlerp(runner.rotation(), Identity(), clock().deltaTime() * 10));
+        runner.SetRotation(Nlerp(runner.rotation(), Identity(), clock().deltaTime() * 10));
         co_await NextFrame();
     }
     if (Node* cam = camTrans.get()) cam->SetParent(&runner, true);
@@ -170,7 +170,7 @@ void PlayerBehavior::SetBody(const Template& newbody, Color newcolor) {
     if (ghost->childCount() > 0) scene().Destroy(ghost->child(0));
 
     Node& model = scene().Instantiate(newbody, b->position(), b->rotation(), b);
-    model.setLocalScale(Vec3(1));
+    model.SetLocalScale(Vec3(1));
 
     Node& ghostModel = scene().Instantiate(newbody, ghost);
     if (auto* mesh = ghostModel.GetInChildren<MeshRenderer>()) {
@@ -302,10 +302,10 @@ Sequence PlayerBehavior::MoveCamera() {
     Quat newrot = cam->rotation() * Euler(-10, -120, 0);
     while (!(PositionsEqual(cam->position(), newpos) && RotationsEqual(cam->rotation(), newrot))) {
         float d = clock().deltaTime();
-        node().setLocalScale(Lerp(node().localScale(), Vec3(1), d * 3));
-        if (Node* b = body.get()) b->setLocalScale(Lerp(b->localScale(), Vec3(1), d * 3));
-        cam->setPosition(MoveTowards(cam->position(), newpos, 2 * d));
-        cam->setRotation(Nlerp(cam->rotation(), newrot, d * 3));
+        node().SetLocalScale(Lerp(node().localScale(), Vec3(1), d * 3));
+        if (Node* b = body.get()) b->SetLocalScale(Lerp(b->localScale(), Vec3(1), d * 3));
+        cam->SetPosition(MoveTowards(cam->position(), newpos, 2 * d));
+        cam->SetRotation(Nlerp(cam->rotation(), newrot, d * 3));
         co_await NextFrame();
         if (!(cam = camTrans.get())) co_return;
     }

@@ -42,7 +42,7 @@ void PlayerMove::Update() {
     PointTarget* target = FindPos();
 
     if (!RotationsEqual(self.rotation(), targetRotation))
-        self.setRotation(Nlerp(self.rotation(), targetRotation, Speed() * 0.45f * dt));
+        self.SetRotation(Nlerp(self.rotation(), targetRotation, Speed() * 0.45f * dt));
 
     if (!target) {
         self.Translate(self.forward() * Speed() * dt);
@@ -50,7 +50,7 @@ void PlayerMove::Update() {
     }
     // Landing on a waypoint takes this frame; marking it reached takes the next.
     if (Distance(self.position(), target->pos) > 0)
-        self.setPosition(MoveTowards(self.position(), target->pos, dt * Speed()));
+        self.SetPosition(MoveTowards(self.position(), target->pos, dt * Speed()));
     else {
         target->hadMove(true);
         DropReached();
@@ -69,9 +69,9 @@ Sequence PlayerMove::PlayerMoveBack() {
         co_await NextFrame();
     } while (elapsed < 1);
     isRun = true;
-    clock().setTimeScale(0.1f);
+    clock().SetTimeScale(0.1f);
     co_await WaitRealtime(1.5f);
-    clock().setTimeScale(1);
+    clock().SetTimeScale(1);
 }
 
 }  // namespace Project::Player

@@ -25,8 +25,8 @@ constexpr float kWallThickness = 0.6f;
 
 Node& Child(Node& parent, std::string name, Vec3 position = Vec3(0), Quat rotation = Identity()) {
     Node& n = parent.scene().CreateNode(std::move(name), &parent);
-    n.setLocalPosition(position);
-    n.setLocalRotation(rotation);
+    n.SetLocalPosition(position);
+    n.SetLocalRotation(rotation);
     return n;
 }
 
@@ -139,7 +139,7 @@ constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
 Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
                 const MaterialRef& material = FloorMaterial(), bool bend = false) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
-    tile.setTag(SceneTag::kGround);
+    tile.SetTag(SceneTag::kGround);
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
     AddBox(tile, box, size).isGround = true;
     AddMesh(tile, MeshShape::Box, box - Vec3(0, bend ? 0.006f : 0, 0), size, material);
@@ -162,7 +162,7 @@ void FloorMark(Node& parent, Vec3 centre, Vec3 size, float headingDeg, const Mat
 // time it enters one (each volume works once).
 void GravityVolume(Node& root, float z) {
     Node& volume = Child(root, "gravity", Vec3(0, 0, z));
-    volume.setTag(SceneTag::kGravity);
+    volume.SetTag(SceneTag::kGravity);
     AddBox(volume, Vec3(0, kWallHeight / 2, 0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
 }
 
@@ -188,7 +188,7 @@ Layout MakeLayout(Node& root) {
 Template Straight(std::string name, float length, std::vector<float> slotZ) {
     return {name, {}, [length, slotZ](Node& root) {
                 Layout l = MakeLayout(root);
-                l.anchor.setLocalPosition(Vec3(0, 0, length));
+                l.anchor.SetLocalPosition(Vec3(0, 0, length));
                 for (int i = 1; i <= 3; ++i)
                     Child(l.waypoints, "P" + std::to_string(i), Vec3(0, 0, length * i / 3.0f));
                 for (size_t i = 0; i < slotZ.size(); ++i)
@@ -220,8 +220,8 @@ Template Curve(std::string name, float side) {
                     FloorTile(l.floor, at, kTrackWidth, heading + side * 15.0f, kTrackWidth,
                               CurveMaterial(side), true);
                 }
-                l.anchor.setLocalPosition(at);
-                l.anchor.setLocalRotation(AngleAxis(side * 90, kUp));
+                l.anchor.SetLocalPosition(at);
+                l.anchor.SetLocalRotation(AngleAxis(side * 90, kUp));
             }};
 }
 
@@ -238,7 +238,7 @@ Template Rails() {
     constexpr float kRailCentre = kRailGap / 2 + kRailWidth / 2;
     return {"rails", {}, [](Node& root) {
                 Layout l = MakeLayout(root);
-                l.anchor.setLocalPosition(Vec3(0, 0, kLength));
+                l.anchor.SetLocalPosition(Vec3(0, 0, kLength));
                 for (int i = 1; i <= 3; ++i)
                     Child(l.waypoints, "P" + std::to_string(i), Vec3(0, 0, kLength * i / 3.0f));
                 Child(l.slots, "slot0", Vec3(0, 0, kEntry + kRailLength + 10));
@@ -278,13 +278,13 @@ Template Rails() {
 Template Finish() {
     return {"finish", {}, [](Node& root) {
                 Layout l = MakeLayout(root);
-                l.anchor.setLocalPosition(Vec3(0, 0, 30));
+                l.anchor.SetLocalPosition(Vec3(0, 0, 30));
                 for (int i = 1; i <= 3; ++i)
                     Child(l.waypoints, "F" + std::to_string(i), Vec3(0, 0, 8.0f * i));
                 Child(l.slots, "slot0", Vec3(0, 0, 6));
                 FloorTile(l.floor, Vec3(0, 0, 15), 30, 0);
                 Node& line = Child(root, "finishline", Vec3(0, 0, 20));
-                line.setTag(SceneTag::kFinish);
+                line.SetTag(SceneTag::kFinish);
                 AddBox(line, Vec3(0, 3, 0), Vec3(kTrackWidth, 6, 0.5f), true);
                 // An arch over the line: two striped posts with balls on top, a chequered
                 // banner, and a chequered strip across the floor.
@@ -342,7 +342,7 @@ BlockBand BandOf(const Opening& o) {
 
 Template Block(const Opening& o) {
     return {o.name, {}, [o](Node& root) {
-                root.setTag(SceneTag::kBlock);
+                root.SetTag(SceneTag::kBlock);
                 float side = kHalfWidth - o.width / 2;
                 auto piece = [&root, &o](Vec3 centre, Vec3 size) {
                     AddBox(root, centre, size);
@@ -373,14 +373,14 @@ Template Block(const Opening& o) {
                 // Far enough behind the wall that the whole character (2 long) is through
                 // it when its front reaches the volume.
                 Node& stack = Child(root, "stack", Vec3(0, kWallHeight / 2, 3.0f));
-                stack.setTag(SceneTag::kStack);
+                stack.SetTag(SceneTag::kStack);
                 AddBox(stack, Vec3(0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
             }};
 }
 
 Template GemTemplate(std::string name, float height) {
     return {name, {Vec3(0, height, 0), Identity(), Vec3(1)}, [](Node& root) {
-                root.setTag(SceneTag::kGem);
+                root.SetTag(SceneTag::kGem);
                 AddBox(root, Vec3(0), Vec3(0.8f), true);
                 AddMesh(root, MeshShape::Custom, Vec3(0), Vec3(0.6f, 0.8f, 0.6f), GemMaterial());
                 root.Get<MeshRenderer>()->mesh = GemMesh();

@@ -31,7 +31,7 @@ void BuildFloor(Scene& scene) {
     static const MaterialRef material = MakeMaterial("floor", Color{0.94f, 0.95f, 0.99f, 1});
     float length = kFloorFront - kFloorBack;
     Node& floor = Make(scene, "Floor", nullptr, Vec3(0, 0, (kFloorBack + kFloorFront) / 2));
-    floor.setTag(SceneTag::kGround);
+    floor.SetTag(SceneTag::kGround);
     Vec3 centre(0, -kFloorThickness / 2, 0), size(kTrackWidth, kFloorThickness, length);
     auto& box = floor.Add<BoxCollider>();
     box.center = centre;
@@ -64,7 +64,7 @@ void BuildStartButton(Scene& scene, Node& canvas, Game::EndlessRun& run) {
     auto& rect = node.Add<RectNode>();
     rect.SetAnchors(Vec2(0.5f, 0), Vec2(0.5f, 0));
     rect.sizeDelta = Vec2(620, 200);
-    rect.setAnchoredPosition(Vec2(0, 420));
+    rect.SetAnchoredPosition(Vec2(0, 420));
     auto& image = node.Add<Image>();
     image.sprite = "button_round";
     image.color = Color{0.20f, 0.78f, 0.52f, 1};
@@ -77,7 +77,7 @@ void BuildStartButton(Scene& scene, Node& canvas, Game::EndlessRun& run) {
     auto& captionRect = caption.Add<RectNode>();
     captionRect.SetAnchors(Vec2(0), Vec2(1));
     captionRect.sizeDelta = Vec2(0);
-    captionRect.setAnchoredPosition(Vec2(0));
+    captionRect.SetAnchoredPosition(Vec2(0));
     auto& label = caption.Add<Label>();
     label.text = "Play";
     label.fontSize = 80;
@@ -137,7 +137,7 @@ void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* n
     constexpr float kCaption = 72;  // a half-width button's caption
     const Vec2 at = ownRect->anchoredPosition();
     ownRect->sizeDelta = Vec2(width, ownRect->sizeDelta.y);
-    ownRect->setAnchoredPosition(Vec2(-offset, at.y));
+    ownRect->SetAnchoredPosition(Vec2(-offset, at.y));
     if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
         caption->fontSize = kCaption;
     Button& menu = MakeButton(scene, name, window,
@@ -177,7 +177,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     const Content& content = GetContent();
 
     RunnerParts runner = MakeRunner(scene, content);
-    runner.move.setEnabled(false);  // the character stands; the plane moves
+    runner.move.SetEnabled(false);  // the character stands; the plane moves
     Player::PlayerBehavior& player = runner.behavior;
     player.node().Add<Game::EndlessBump>();
     player.bodyClone = MakeGhost(scene, content).ref();

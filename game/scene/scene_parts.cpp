@@ -13,8 +13,8 @@ using namespace Engine;
 
 Node& Make(Scene& scene, std::string name, Node* parent, Vec3 position, Quat rotation) {
     Node& n = scene.CreateNode(std::move(name), parent);
-    n.setLocalPosition(position);
-    n.setLocalRotation(rotation);
+    n.SetLocalPosition(position);
+    n.SetLocalRotation(rotation);
     return n;
 }
 
@@ -26,7 +26,7 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
     Node& root = Make(scene, "Player");
     auto& move = root.Add<Player::PlayerMove>();
     Node& character = Make(scene, "Character", &root, Vec3(0), AngleAxis(90, kUp));
-    character.setTag(SceneTag::kPlayer);
+    character.SetTag(SceneTag::kPlayer);
     auto& behavior = character.Add<Player::PlayerBehavior>();
     auto& box = character.Add<BoxCollider>();
     box.size = Vec3(2, 2, 2);
@@ -36,7 +36,7 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
 
     Node& body = Make(scene, "Body", &character, Vec3(0), AngleAxis(-90, kRight));
     Node& model = scene.Instantiate(content.body, body.position(), body.rotation(), &body);
-    model.setLocalScale(Vec3(1));
+    model.SetLocalScale(Vec3(1));
     // The figure: feet in shoes under the body and round hands at its sides, each a bone
     // that the pose moves. The character faces its local -x; z runs across the track.
     Node& figure = Make(scene, "Figure", &character);
@@ -75,7 +75,7 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
 // that a body model at 100 times (1, sizeZ, sizeY) has the character's size.
 Node& MakeGhost(Scene& scene, const Content& content) {
     Node& ghost = Make(scene, "Ghost", nullptr, Vec3(0, 0.3f, 0));
-    ghost.setLocalScale(Vec3(0.01f));
+    ghost.SetLocalScale(Vec3(0.01f));
     auto& clone = ghost.Add<Player::BodyClone>();
     clone.triggerEmpty = content.triggerEmpty;
     clone.isTrigger = content.isTrigger;

@@ -21,7 +21,7 @@ RectNode& AddRect(Node& node, const Placement& p) {
     rect.SetAnchors(p.anchorMin, p.anchorMax);
     rect.sizeDelta = p.size;
     rect.pivot = p.pivot;
-    rect.setAnchoredPosition(p.position);
+    rect.SetAnchoredPosition(p.position);
     return rect;
 }
 

@@ -74,7 +74,7 @@ Sequence Gem::AnimGem() {
         if (time_ == d) co_return;
         time_ = Clamp(time_ + clock().deltaTime(), 0.0f, d);
         float s = scale.Evaluate(time_ * speed);
-        node().setLocalScale(Vec3(s, s, 1));
+        node().SetLocalScale(Vec3(s, s, 1));
         co_await NextFrame();
     }
 }
@@ -127,7 +127,7 @@ Sequence GemIMG::MoveGemToIcon() {
             scene().Destroy(icon);
             co_return;
         }
-        icon.setPosition(Lerp(icon.position(), setpos_, 7 * clock().deltaTime()));
+        icon.SetPosition(Lerp(icon.position(), setpos_, 7 * clock().deltaTime()));
         co_await NextFrame();
     }
 }

@@ -47,7 +47,7 @@ Sequence Score::AnimScore() {
     for (;;) {
         if (time_ == d) co_return;
         time_ = Clamp(time_ + clock().deltaTime(), 0.0f, d);
-        node().setLocalScale(Vec3(1, sizeY.Evaluate(time_ * speed), 1));
+        node().SetLocalScale(Vec3(1, sizeY.Evaluate(time_ * speed), 1));
         co_await NextFrame();
     }
 }

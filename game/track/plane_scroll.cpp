@@ -172,7 +172,7 @@ void EndlessRun::HoldRunner() {
     Node& runner = move->node();
     const Vec3 drift = runner.position() - home_;
     if (drift == Vec3(0)) return;
-    runner.setPosition(home_);
+    runner.SetPosition(home_);
     scroll->node().Translate(-drift);
 }
 

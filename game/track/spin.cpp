@@ -12,7 +12,7 @@ using namespace Engine;
 void Spin::Start() {
     mesh_ = node().Get<MeshRenderer>();
     // Nothing will ever draw the turn: the component leaves the frames alone.
-    if (!runtime().drawn) setEnabled(false);
+    if (!runtime().drawn) SetEnabled(false);
 }
 
 void Spin::Update() {

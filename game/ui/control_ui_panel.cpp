@@ -61,7 +61,7 @@ Sequence ControlUIPanel::openAnimUI() {
     time_ = 0;
     for (const Ref<RectNode>& panel : panels) {
         if (RectNode* rect = panel.get()) {
-            rect->node().setLocalScale(Vec3(0));
+            rect->node().SetLocalScale(Vec3(0));
             rect->node().SetActive(true);
         }
     }
@@ -97,7 +97,7 @@ void ControlUIPanel::ApplyCurves(float curveTime) {
     if (isLockButtom) PanelLockButtom(Clamp01(sizeY.Evaluate(curveTime)));
     Vec3 scale(sizeX.Evaluate(curveTime), sizeY.Evaluate(curveTime), sizeZ.Evaluate(curveTime));
     for (const Ref<RectNode>& panel : panels)
-        if (RectNode* rect = panel.get()) rect->node().setLocalScale(scale);
+        if (RectNode* rect = panel.get()) rect->node().SetLocalScale(scale);
 }
 
 // A bottom-stretched panel's pivot rests A * valueY above its parent's bottom edge, where A
@@ -111,14 +111,14 @@ void ControlUIPanel::PanelLockButtom(float valueY) {
         if (!rect || !StretchedAlongBottom(*rect)) continue;
         float L = defaults[i].x;
         float A = defaults[i].y;
-        rect->setAnchoredPosition(Vec2(rect->anchoredPosition().x, A * valueY));
+        rect->SetAnchoredPosition(Vec2(rect->anchoredPosition().x, A * valueY));
         // A panel whose pivot was captured at its parent's pivot height (local y 0) would
         // divide by zero below; it keeps the anchored position just written instead, which
         // is where the formula puts every panel that lies below its parent's pivot.
         if (L == 0) continue;
         Node& n = rect->node();
         Vec3 local = n.localPosition();
-        n.setLocalPosition(Vec3(local.x, A * valueY + (std::abs(A / L) + 1) * L, local.z));
+        n.SetLocalPosition(Vec3(local.x, A * valueY + (std::abs(A / L) + 1) * L, local.z));
     }
 }
 

@@ -30,18 +30,18 @@ void ButtonPlay::Update() {
     float v = sizeYchill0.Evaluate(time_);
     float c = chill0posY_;
     Node& image = rect->node();
-    image.setLocalPosition(Vec3(0, 1.5f * c - 0.5f * c * v, 0));
+    image.SetLocalPosition(Vec3(0, 1.5f * c - 0.5f * c * v, 0));
     Vec3 scale(1 / v, v, 1);
-    image.setLocalScale(scale);
+    image.SetLocalScale(scale);
     if (image.childCount() > 0)
         for (Node* counter : image.child(0).children())
-            counter->setLocalScale(Vec3(2) - scale);
+            counter->SetLocalScale(Vec3(2) - scale);
     if (time_ > 1) time_ = 0;
 }
 
 void ButtonPlay::OnButtonClick() {
     if (GameManager* manager = GameManager::instance()) manager->IsPlay();
-    if (Button* button = node().Get<Button>()) button->setEnabled(false);
+    if (Button* button = node().Get<Button>()) button->SetEnabled(false);
     stopUpdate_ = true;
     if (Node* menu = panelMenu.get()) menu->SetActive(false);
     for (Node* child : node().children())
@@ -53,13 +53,13 @@ void ButtonPlay::OnButtonClick() {
 
 void PauseMenu::OnButtonPause() {
     if (clock().timeScale() < 1) return;
-    clock().setTimeScale(0);
+    clock().SetTimeScale(0);
     if (ControlUIPanel* p = panel()) p->OnButtonOpen();
 }
 
 void PauseMenu::OnButtonResume() {
     if (ControlUIPanel* p = panel()) p->OnButtonClose();
-    clock().setTimeScale(1);
+    clock().SetTimeScale(1);
 }
 
 // --- BackForAndroid ----------------------------------------------------------------
@@ -77,7 +77,7 @@ void BackForAndroid::Update() {
 // local rotation on the right turns the node about its own back axis.
 void ObjectRotZ::Update() {
     Node& n = node();
-    n.setLocalRotation(n.localRotation() * AngleAxis(kStep, Vec3(0, 0, -1)));
+    n.SetLocalRotation(n.localRotation() * AngleAxis(kStep, Vec3(0, 0, -1)));
 }
 
 }  // namespace Project::UI

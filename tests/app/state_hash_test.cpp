@@ -56,9 +56,9 @@ TEST(StateHash, ChangesWithTheLastBitOfANode) {
     EXPECT_EQ(StateHash(s), before) << "reading the state changes nothing";
     Engine::Node& node = *s.runner->scene().roots().back();
     const Engine::Vec3 p = node.localPosition();
-    node.setLocalPosition({std::nextafter(p.x, 1e9f), p.y, p.z});
+    node.SetLocalPosition({std::nextafter(p.x, 1e9f), p.y, p.z});
     EXPECT_NE(StateHash(s), before);
-    node.setLocalPosition(p);
+    node.SetLocalPosition(p);
     EXPECT_EQ(StateHash(s), before);
     node.SetActive(!node.activeSelf());
     EXPECT_NE(StateHash(s), before);

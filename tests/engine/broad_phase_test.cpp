@@ -65,8 +65,8 @@ class Arena {
 
     Node& AddBox(Node* parent, Vec3 at) {
         Node& n = scene().CreateNode("box" + std::to_string(made_++), parent);
-        n.setPosition(at);
-        n.setLocalRotation(Euler(Draw(4) == 0 ? Draw(-40.0f, 40.0f) : 0, Draw(0.0f, 360.0f), 0));
+        n.SetPosition(at);
+        n.SetLocalRotation(Euler(Draw(4) == 0 ? Draw(-40.0f, 40.0f) : 0, Draw(0.0f, 360.0f), 0));
         auto& c = n.Add<BoxCollider>();
         c.size = Vec3(Draw(0.3f, 6.0f), Draw(0.3f, 4.0f), Draw(0.3f, 6.0f));
         c.center = Vec3(0, Draw(0.0f, 2.0f), 0);
@@ -78,7 +78,7 @@ class Arena {
     void Build(Scene& s) {
         for (int g = 0; g < 12; ++g) {
             Node& group = s.CreateNode("group" + std::to_string(g));
-            group.setPosition(Vec3(Draw(-60.0f, 60.0f), 0, Draw(-60.0f, 60.0f)));
+            group.SetPosition(Vec3(Draw(-60.0f, 60.0f), 0, Draw(-60.0f, 60.0f)));
             groups_.push_back(&group);
             for (int i = 0; i < 25; ++i)
                 AddBox(&group,
@@ -89,14 +89,14 @@ class Arena {
         for (int x = -4; x < 4; ++x) {
             for (int z = -4; z < 4; ++z) {
                 Node& tile = s.CreateNode("tile", nullptr);
-                tile.setPosition(Vec3(x * 20.0f + 10, -0.5f, z * 20.0f + 10));
+                tile.SetPosition(Vec3(x * 20.0f + 10, -0.5f, z * 20.0f + 10));
                 auto& c = tile.Add<BoxCollider>();
                 c.size = Vec3(20, 1, 20);
                 c.isGround = true;
             }
         }
         Node& huge = s.CreateNode("huge");
-        huge.setPosition(Vec3(0, -3, 0));
+        huge.SetPosition(Vec3(0, -3, 0));
         auto& floor = huge.Add<BoxCollider>();
         floor.size = Vec3(5000, 1, 5000);
         floor.isGround = true;
@@ -106,7 +106,7 @@ class Arena {
         body_->Add<BoxCollider>().size = Vec3(2, 2, 2);
         body_->Add<Listener>().heard = &heard_;
         Node& nose = s.CreateNode("nose", body_);
-        nose.setLocalPosition(Vec3(0, 1, 1.5f));
+        nose.SetLocalPosition(Vec3(0, 1, 1.5f));
         nose.Add<BoxCollider>();
 
         faller_ = &s.CreateNode("faller");
@@ -124,11 +124,11 @@ class Arena {
         else
             p += Vec3(Draw(-1.5f, 1.5f), 0, Draw(-1.5f, 1.5f));
         p.y = Draw(-0.5f, 2.0f);
-        body_->setPosition(p);
-        body_->setLocalRotation(body_->localRotation() * AngleAxis(Draw(-10.0f, 10.0f), kUp));
+        body_->SetPosition(p);
+        body_->SetLocalRotation(body_->localRotation() * AngleAxis(Draw(-10.0f, 10.0f), kUp));
         body_->Get<BoxCollider>()->size = Vec3(2, Draw(1.0f, 5.0f), 2);
         if (Draw(30) == 0) {
-            faller_->setPosition(Vec3(Draw(-80.0f, 80.0f), Draw(0.5f, 6.0f), Draw(-80.0f, 80.0f)));
+            faller_->SetPosition(Vec3(Draw(-80.0f, 80.0f), Draw(0.5f, 6.0f), Draw(-80.0f, 80.0f)));
             faller_->Get<Rigidbody>()->velocity = Vec3(0);
         }
 
@@ -140,7 +140,7 @@ class Arena {
                 group.Translate(Vec3(Draw(-3.0f, 3.0f), 0, Draw(-3.0f, 3.0f)));
                 break;
             case 1:
-                group.setLocalRotation(group.localRotation() * AngleAxis(15, kUp));
+                group.SetLocalRotation(group.localRotation() * AngleAxis(15, kUp));
                 break;
             case 2:
                 collider->size = Vec3(Draw(0.3f, 12.0f), Draw(0.3f, 4.0f), Draw(0.3f, 12.0f));
@@ -155,19 +155,19 @@ class Arena {
                 group.SetActive(!group.activeSelf());
                 break;
             case 6:
-                collider->setEnabled(!collider->enabled());
+                collider->SetEnabled(!collider->enabled());
                 break;
             case 7:
                 box.SetParent(Draw(3) == 0 ? body_ : &group, true);
                 break;  // rides along
             case 8:
-                box.setPosition(body_->position() + Vec3(Draw(-3.0f, 3.0f), 0, Draw(-3.0f, 3.0f)));
+                box.SetPosition(body_->position() + Vec3(Draw(-3.0f, 3.0f), 0, Draw(-3.0f, 3.0f)));
                 break;
             case 9:
-                box.setPosition(Vec3(Draw(0, 2) ? 1e9f : -3e7f, 0, 5));
+                box.SetPosition(Vec3(Draw(0, 2) ? 1e9f : -3e7f, 0, 5));
                 break;  // off the grid
             case 10:
-                box.setLocalScale(Vec3(Draw(0.5f, 3.0f)));
+                box.SetLocalScale(Vec3(Draw(0.5f, 3.0f)));
                 break;
             case 11:
                 if (!box.Get<Rigidbody>())
@@ -227,7 +227,7 @@ TEST(BroadPhase, AStaticColliderThatGrowsTowardsABodyIsFound) {
                                        body.Add<Rigidbody>();
                                        body.Add<BoxCollider>();
                                        body.Add<Listener>().heard = &heard;
-                                       s.CreateNode("wall").setLocalPosition(Vec3(40, 0, 0));
+                                       s.CreateNode("wall").SetLocalPosition(Vec3(40, 0, 0));
                                        s.Find("wall")->Add<BoxCollider>();
                                    }}}};
     runner.Load(0);

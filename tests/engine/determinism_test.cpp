@@ -27,7 +27,7 @@ class Wanderer : public Component {
         if (resting_) return;
         Random& r = runtime().random;
         node().Translate(Vec3(drift_, 0, r.Range(0.0f, 2.0f)) * clock().deltaTime());
-        node().setLocalRotation(node().localRotation() * AngleAxis(r.Range(-5.0f, 5.0f), kUp));
+        node().SetLocalRotation(node().localRotation() * AngleAxis(r.Range(-5.0f, 5.0f), kUp));
         if (r.Range(0, 10) == 0) {
             Node& dropped = scene().Instantiate(marker_, node().position(), node().rotation());
             scene().Destroy(dropped, r.Range(0.1f, 0.5f));
@@ -77,7 +77,7 @@ Outcome RunScene(uint64_t seed, int frames) {
         [&marker](Scene& s) {
             for (int i = 0; i < 4; ++i) {
                 Node& n = s.CreateNode("wanderer" + std::to_string(i));
-                n.setLocalPosition(Vec3(static_cast<float>(i) * 2, 0, 0));
+                n.SetLocalPosition(Vec3(static_cast<float>(i) * 2, 0, 0));
                 n.Add<Wanderer>(marker);
             }
         },

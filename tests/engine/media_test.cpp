@@ -121,7 +121,7 @@ TEST_P(MediaAudio, IsPlayingFollowsRealTimeAndPitch) {
     auto& source = scene_.CreateNode("speaker").Add<AudioSource>();
     source.clip = OneSecondClip();
     source.pitch = tc.pitch;
-    runtime_.time.setTimeScale(tc.timeScale);
+    runtime_.time.SetTimeScale(tc.timeScale);
     source.Play();
     Advance(tc.elapsed);
     EXPECT_EQ(source.isPlaying(), tc.playing);

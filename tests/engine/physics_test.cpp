@@ -127,12 +127,12 @@ class PhysicsOverlap : public ::testing::TestWithParam<OverlapCase> {
   protected:
     Collider& Make(const BoxSpec& s) {
         Node& parent = scene_.CreateNode("parent");
-        parent.setLocalPosition(s.parentPosition);
-        parent.setLocalRotation(Euler(s.parentEuler.x, s.parentEuler.y, s.parentEuler.z));
+        parent.SetLocalPosition(s.parentPosition);
+        parent.SetLocalRotation(Euler(s.parentEuler.x, s.parentEuler.y, s.parentEuler.z));
         Node& node = scene_.CreateNode("box", &parent);
-        node.setLocalPosition(s.position);
-        node.setLocalRotation(Euler(s.euler.x, s.euler.y, s.euler.z));
-        node.setLocalScale(s.scale);
+        node.SetLocalPosition(s.position);
+        node.SetLocalRotation(Euler(s.euler.x, s.euler.y, s.euler.z));
+        node.SetLocalScale(s.scale);
         auto& c = node.Add<BoxCollider>();
         c.size = s.size;
         c.center = s.center;
@@ -242,7 +242,7 @@ TEST(PhysicsCollider, WorldBoxFollowsTheNodeAndTheBox) {
     c.worldBounds(min, max);
     EXPECT_EQ(max, Vec3(0.5f));
 
-    parent.setLocalPosition({10, 0, 0});  // moving a parent moves the box
+    parent.SetLocalPosition({10, 0, 0});  // moving a parent moves the box
     c.worldBounds(min, max);
     EXPECT_EQ(min, Vec3(9.5f, -0.5f, -0.5f));
 
@@ -252,7 +252,7 @@ TEST(PhysicsCollider, WorldBoxFollowsTheNodeAndTheBox) {
     EXPECT_EQ(min, Vec3(8, 0, -1));
     EXPECT_EQ(max, Vec3(12, 2, 1));
 
-    parent.setLocalScale({1, 2, 1});
+    parent.SetLocalScale({1, 2, 1});
     OrientedBox box = c.worldBox();
     EXPECT_EQ(box.center, Vec3(10, 2, 0));
     EXPECT_EQ(box.halfExtents, Vec3(2, 2, 1));
@@ -286,7 +286,7 @@ class Recorder : public Component {
 
 Collider& AddBox(Scene& scene, const std::string& name, Vec3 position, Node* parent = nullptr) {
     Node& node = scene.CreateNode(name, parent);
-    node.setLocalPosition(position);
+    node.SetLocalPosition(position);
     return node.Add<BoxCollider>();
 }
 
@@ -310,7 +310,7 @@ class PhysicsReports : public ::testing::Test {
     }
     void Frame() { runner_.Frame(0.02f); }
     void FrameAt(float x) {
-        body_->setPosition({x, 0, 0});
+        body_->SetPosition({x, 0, 0});
         Frame();
     }
 
@@ -377,22 +377,22 @@ TEST_F(PhysicsReports, SwitchedOffCollidersAndBodiesTakeNoPart) {
     Node& group = runner_.scene().CreateNode("group");
     Collider& box = AddBox(runner_.scene(), "box", {0, 5, 0}, &group);
     group.SetActive(false);
-    body_->setPosition({0, 5, 0});
+    body_->SetPosition({0, 5, 0});
     Frame();  // 1: under a switched-off node
     group.SetActive(true);
     Frame();  // 2
-    box.setEnabled(false);
+    box.SetEnabled(false);
     Frame();  // 3
-    box.setEnabled(true);
+    box.SetEnabled(true);
     Frame();  // 4
     body_->SetActive(false);
     Frame();  // 5: the body is off; its contacts end
     Frame();  // 6
     body_->SetActive(true);
     Frame();  // 7
-    body_->Get<Rigidbody>()->setEnabled(false);
+    body_->Get<Rigidbody>()->SetEnabled(false);
     Frame();  // 8: a disabled body takes no part
-    body_->Get<Rigidbody>()->setEnabled(true);
+    body_->Get<Rigidbody>()->SetEnabled(true);
     Frame();  // 9
     EXPECT_EQ(heard_,
               (std::vector<std::string>{"2 begin box", "3 end box", "4 begin box", "5 end box",
@@ -419,7 +419,7 @@ class PhysicsOwnership : public PhysicsReports {
         // The second body's collider registers first, its body last: reports still come
         // body by body.
         Node& other = scene.CreateNode("other");
-        other.setLocalPosition({20, 0, 0});
+        other.SetLocalPosition({20, 0, 0});
         other.Add<BoxCollider>();
 
         Node& body = scene.CreateNode("runner");
@@ -532,7 +532,7 @@ TEST_P(PhysicsGravity, MatchesTheCase) {
     Node& node = *runner_.scene().Find("body");
     auto& body = *node.Get<Rigidbody>();
     runner_.scene().Find("ground")->SetActive(tc.groundOn);
-    node.setPosition(tc.start);
+    node.SetPosition(tc.start);
     body.velocity = tc.velocity;
     body.useGravity = tc.gravity;
     for (int i = 0; i < tc.frames; ++i)
@@ -583,7 +583,7 @@ TEST(PhysicsGravity, AWideBodyRestsOnTwoRailsWhereANarrowOneDropsThrough) {
                                      rail.isGround = true;
                                  }
                                  Node& body = scene.CreateNode("body");
-                                 body.setPosition({0, 1, 0});
+                                 body.SetPosition({0, 1, 0});
                                  body.Add<Rigidbody>().useGravity = true;
                                  Collider& shape = AddBox(scene, "shape", {0, 1.3f, 0}, &body);
                                  shape.size = {c.width, 1, 1};

@@ -119,7 +119,7 @@ TEST(SceneLifecycle, InactiveOrDisabledComponentsWaitForActivation) {
         Node& parent = s.CreateNode("parent");
         parent.SetActive(false);
         AddRecorder(s.CreateNode("child", &parent), log, "child");
-        AddRecorder(s.CreateNode("disabled"), log, "disabled").setEnabled(false);
+        AddRecorder(s.CreateNode("disabled"), log, "disabled").SetEnabled(false);
     });
     Scene& s = w.scene();
     w.Frames(3);
@@ -141,7 +141,7 @@ TEST(SceneLifecycle, InactiveOrDisabledComponentsWaitForActivation) {
 
     log.clear();
     s.Find("self")->SetActive(true);  // back on: no second Start
-    s.Find("disabled")->Get<Recorder>()->setEnabled(true);
+    s.Find("disabled")->Get<Recorder>()->SetEnabled(true);
     w.Frames(1);
     EXPECT_EQ(log,
               (Strings{"disabled.Start", "self.FixedUpdate", "child.FixedUpdate",
@@ -214,9 +214,9 @@ TEST(SceneDestroy, DelayCountsGameSeconds) {
         Scene& s = w.scene();
         Node& node = s.CreateNode("delayed", s.Find("parent"));
         const NodeRef ref = node.ref();
-        w.runtime.time.setTimeScale(0);
+        w.runtime.time.SetTimeScale(0);
         w.Frames(10);  // real time moves on, game time does not
-        w.runtime.time.setTimeScale(c.scale);
+        w.runtime.time.SetTimeScale(c.scale);
         s.Destroy(node, 0.1f);  // 5 frames of 0.02 s at scale 1
         int gone = 0;
         for (int frame = 1; frame <= 300 && !gone; ++frame) {
@@ -419,9 +419,9 @@ std::vector<ParentCase> ParentCases() {
 
 Node& PosedNode(Scene& s, const char* name, const Pose& pose, Node* parent = nullptr) {
     Node& n = s.CreateNode(name, parent);
-    n.setLocalPosition(pose.position);
-    n.setLocalRotation(pose.rotation);
-    n.setLocalScale(pose.scale);
+    n.SetLocalPosition(pose.position);
+    n.SetLocalRotation(pose.rotation);
+    n.SetLocalScale(pose.scale);
     return n;
 }
 
@@ -463,7 +463,7 @@ TEST(SceneTransform, SetParentWithoutWorldPoseKeepsTheLocalPose) {
         const Pose local{{1, 0, 2}, AngleAxis(20, kRight), {1, 2, 1}};
         Node& n = PosedNode(s, "n", local);
         Node& child = s.CreateNode("child", &n);
-        child.setLocalPosition({0, 0, 1});
+        child.SetLocalPosition({0, 0, 1});
         (void)child.position();  // fill the cache before the move
 
         n.SetParent(&target, false);
@@ -483,16 +483,16 @@ TEST(SceneTransform, WorldPoseFollowsAMovedAncestor) {
     Node& root = s.CreateNode("root");
     Node& mid = s.CreateNode("mid", &root);
     Node& leaf = s.CreateNode("leaf", &mid);
-    mid.setLocalPosition({0, 0, 2});
-    leaf.setLocalPosition({0, 0, 1});
+    mid.SetLocalPosition({0, 0, 2});
+    leaf.SetLocalPosition({0, 0, 1});
     ExpectNear(leaf.position(), {0, 0, 3});
-    root.setLocalRotation(AngleAxis(90, kUp));
+    root.SetLocalRotation(AngleAxis(90, kUp));
     ExpectNear(leaf.position(), {3, 0, 0});
     EXPECT_TRUE(RotationsEqual(leaf.rotation(), AngleAxis(90, kUp)));
     ExpectNear(leaf.forward(), kRight);
-    root.setLocalPosition({1, 1, 1});
+    root.SetLocalPosition({1, 1, 1});
     ExpectNear(leaf.position(), {4, 1, 1});
-    leaf.setPosition({0, 0, 0});
+    leaf.SetPosition({0, 0, 0});
     ExpectNear(leaf.position(), {0, 0, 0});
     ExpectNear(leaf.localPosition(), {1, -1, -3});  // undone through the turned ancestor
 }
@@ -502,7 +502,7 @@ TEST(SceneTransform, InstantiateUsesTheTemplatePoseOrTheGivenWorldPose) {
     Scene& s = w.scene();
     const Pose own{{5, 6, 7}, AngleAxis(45, kUp), {2, 1, 1}};
     const Template t{"copy", own, [](Node& root) {
-                         root.scene().CreateNode("tip", &root).setLocalPosition({0, 0, 1});
+                         root.scene().CreateNode("tip", &root).SetLocalPosition({0, 0, 1});
                      }};
     Node& parent = PosedNode(s, "parent", {{10, 0, 0}, AngleAxis(90, kUp), {2, 2, 2}});
 
@@ -647,7 +647,7 @@ TEST(SceneHookLists, WaitingComponentsStartOnceSwitchedOnOrEnabled) {
         Node& off = s.CreateNode("off");
         off.SetActive(false);
         AddRecorder(off, log, "off");
-        AddRecorder(s.CreateNode("disabled"), log, "disabled").setEnabled(false);
+        AddRecorder(s.CreateNode("disabled"), log, "disabled").SetEnabled(false);
         Node& byStart = s.CreateNode("byStart");
         byStart.SetActive(false);
         AddRecorder(byStart, log, "byStart");
@@ -671,7 +671,7 @@ TEST(SceneHookLists, WaitingComponentsStartOnceSwitchedOnOrEnabled) {
     EXPECT_EQ(starts(), (Strings{"off.Start", "second.Start"}));
 
     log.clear();
-    s.Find("disabled")->Get<Recorder>()->setEnabled(true);
+    s.Find("disabled")->Get<Recorder>()->SetEnabled(true);
     w.Frames(1);
     EXPECT_EQ(starts(), (Strings{"disabled.Start"}));
 

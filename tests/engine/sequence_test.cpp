@@ -136,7 +136,7 @@ void RunWaitCases(const std::vector<WaitCase>& cases) {
     for (const WaitCase& c : cases) {
         SCOPED_TRACE(c.what);
         World w = HostWorld();
-        w.runtime.time.setTimeScale(c.scale);
+        w.runtime.time.SetTimeScale(c.scale);
         long frame = 0;
         OwnerOf(w).StartSequence(FrameAfter(Wait{c.seconds}, frame, OwnerOf(w)));
         for (int i = 0; i < 2000 && frame == 0; ++i)
@@ -169,10 +169,10 @@ TEST(Sequence, WaitSecondsHoldsWhilePausedAndGoesOnAfterwards) {
     long frame = 0;
     OwnerOf(w).StartSequence(FrameAfter(WaitSeconds{0.3f}, frame, OwnerOf(w)));
     w.Frames(5);  // 0.1 s
-    w.runtime.time.setTimeScale(0);
+    w.runtime.time.SetTimeScale(0);
     w.Frames(100);
     EXPECT_EQ(frame, 0);
-    w.runtime.time.setTimeScale(1);
+    w.runtime.time.SetTimeScale(1);
     w.Frames(10);  // the remaining 0.2 s
     EXPECT_EQ(frame, 115);
 }
@@ -210,7 +210,7 @@ TEST(Sequence, StopsForGoodWithItsOwnersNode) {
         // Not reasons to stop.
         {"another node switched off", [&](World& w) { find(w, "other").SetActive(false); }, nullptr,
          8},
-        {"owner component disabled", [&](World& w) { OwnerOf(w).setEnabled(false); }, nullptr, 8},
+        {"owner component disabled", [&](World& w) { OwnerOf(w).SetEnabled(false); }, nullptr, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,7 +24,7 @@ TEST(Tag, EqualNamesAreOneTagWhereverTheyComeFrom) {
 }
 
 TEST(Tag, NodesKeepTheNameAndCompareByTag) {
-    Testing::World w([](Scene& s) { s.CreateNode("gem").setTag("gem"); });
+    Testing::World w([](Scene& s) { s.CreateNode("gem").SetTag("gem"); });
     Node& gem = *w.scene().Find("gem");
     Node& plain = w.scene().CreateNode("plain");
     EXPECT_EQ(gem.tag(), "gem");
@@ -32,14 +32,14 @@ TEST(Tag, NodesKeepTheNameAndCompareByTag) {
     EXPECT_TRUE(gem.CompareTag(Tag("gem")));
     EXPECT_FALSE(plain.CompareTag(Tag("gem")));
     EXPECT_EQ(gem.tagId(), Tag("gem"));
-    gem.setTag("stack");
+    gem.SetTag("stack");
     EXPECT_TRUE(gem.CompareTag(Tag("stack")));
     EXPECT_FALSE(gem.CompareTag(Tag("gem")));
     // A tag kept across a scene load still matches nodes of the new scene.
     const Tag kept("stack");
     w.runtime.LoadScene(0);
     w.Frames(1);
-    w.scene().CreateNode("again").setTag("stack");
+    w.scene().CreateNode("again").SetTag("stack");
     EXPECT_TRUE(w.scene().Find("again")->CompareTag(kept));
 }
 

@@ -29,7 +29,7 @@ TEST(Time, PhysicsStepsFollowScaledTime) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Time time;
-        time.setTimeScale(c.scale);
+        time.SetTimeScale(c.scale);
         int steps = 0;
         for (int i = 0; i < c.frames; ++i)
             steps += time.BeginFrame(c.dt);
@@ -47,21 +47,21 @@ TEST(Time, FiftyHertzFramesTakeExactlyOneStepEach) {
 
 TEST(Time, ResumingAfterAPauseDoesNotCatchUp) {
     Time time;
-    time.setTimeScale(0);
+    time.SetTimeScale(0);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(time.BeginFrame(0.02f), 0);
-    time.setTimeScale(1);
+    time.SetTimeScale(1);
     EXPECT_EQ(time.BeginFrame(0.02f), 1);
 }
 
 TEST(Time, DeltaIsScaledAndUnscaledDeltaIsNot) {
     Time time;
-    time.setTimeScale(0.1f);
+    time.SetTimeScale(0.1f);
     time.BeginFrame(0.05f);
     EXPECT_FLOAT_EQ(time.deltaTime(), 0.005f);
     EXPECT_FLOAT_EQ(time.unscaledDeltaTime(), 0.05f);
     EXPECT_FLOAT_EQ(time.fixedDeltaTime(), 0.02f);  // the step duration is never scaled
-    time.setTimeScale(0);
+    time.SetTimeScale(0);
     time.BeginFrame(0.05f);
     EXPECT_EQ(time.deltaTime(), 0.0f);
     EXPECT_FLOAT_EQ(time.unscaledDeltaTime(), 0.05f);
@@ -71,9 +71,9 @@ TEST(Time, DeltaIsScaledAndUnscaledDeltaIsNot) {
 
 TEST(Time, NegativeInputsCountAsZero) {
     Time time;
-    time.setTimeScale(-1);
+    time.SetTimeScale(-1);
     EXPECT_EQ(time.timeScale(), 0.0f);
-    time.setTimeScale(1);
+    time.SetTimeScale(1);
     EXPECT_EQ(time.BeginFrame(-0.5f), 0);
     EXPECT_EQ(time.deltaTime(), 0.0f);
     EXPECT_EQ(time.unscaledDeltaTime(), 0.0f);

@@ -18,7 +18,7 @@ using Testing::World;
 RectNode& MakeRect(Scene& s, const std::string& name, Node& parent, Vec2 position, Vec2 size) {
     auto& r = s.CreateNode(name, &parent).Add<RectNode>();
     r.sizeDelta = size;
-    r.setAnchoredPosition(position);
+    r.SetAnchoredPosition(position);
     return r;
 }
 
@@ -85,7 +85,7 @@ TEST(Toggle, TapFlipsItThroughTheHitTest) {
         {"released over the button", "Switch", "Other", {}, {}},
         {"pressed on the button", "Other", "Switch", {}, {}},
         {"not interactable", "Switch", "Switch", [](Toggle& t) { t.interactable = false; }, {}},
-        {"component disabled", "Switch", "Switch", [](Toggle& t) { t.setEnabled(false); }, {}},
+        {"component disabled", "Switch", "Switch", [](Toggle& t) { t.SetEnabled(false); }, {}},
         {"switched off", "Switch", "Switch", [](Toggle& t) { t.node().SetActive(false); }, {}},
     };
     for (const Case& c : cases) {

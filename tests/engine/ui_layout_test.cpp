@@ -25,7 +25,7 @@ RectNode& Rect(Scene& s, const std::string& name, Node& parent, Vec2 anchorMin, 
     r.SetAnchors(anchorMin, anchorMax);
     r.sizeDelta = size;
     r.pivot = pivot;
-    r.setAnchoredPosition(position);
+    r.SetAnchoredPosition(position);
     return r;
 }
 
@@ -52,7 +52,7 @@ void BuildFixture(Scene& s) {
         Rect(s, "Header", panel, Vec2(0, 1), Vec2(1, 1), Vec2(0, -60), Vec2(-40, 120)).node();
     Rect(s, "Title", header, Vec2(0.5f), Vec2(0.5f), Vec2(0), Vec2(300, 80));
     Node& plain = s.CreateNode("Plain", &panel);
-    plain.setLocalPosition(Vec3(-100, 0, 0));
+    plain.SetLocalPosition(Vec3(-100, 0, 0));
     Rect(s, "Badge", plain, Vec2(0.5f), Vec2(0.5f), Vec2(10, 20), Vec2(50, 50));
     Node& body = Rect(s, "Body", panel, Vec2(0), Vec2(1), Vec2(0, -60), Vec2(-80, -200)).node();
     Rect(s, "Row0", body, Vec2(0, 1), Vec2(1, 1), Vec2(0, -50), Vec2(0, 100), Vec2(0.5f, 1));
@@ -178,13 +178,13 @@ const std::vector<Change>& Changes() {
         {"a parent's anchors",
          [](World& w) { R(w, "Body").SetAnchors(Vec2(0, 0.1f), Vec2(1, 0.9f)); }},
         {"a pivot", [](World& w) { R(w, "Header").pivot = Vec2(0.2f, 1); }},
-        {"an anchored position", [](World& w) { R(w, "Row1").setAnchoredPosition(Vec2(5, -170)); }},
-        {"a local position", [](World& w) { N(w, "Title").setLocalPosition(Vec3(30, -4, 0)); }},
-        {"a world position", [](World& w) { N(w, "Badge").setPosition(Vec3(200, 300, 0)); }},
-        {"a plain node's pose", [](World& w) { N(w, "Plain").setLocalPosition(Vec3(40, 80, 0)); }},
-        {"a scale", [](World& w) { N(w, "Panel").setLocalScale(Vec3(0.5f, 1.25f, 1)); }},
+        {"an anchored position", [](World& w) { R(w, "Row1").SetAnchoredPosition(Vec2(5, -170)); }},
+        {"a local position", [](World& w) { N(w, "Title").SetLocalPosition(Vec3(30, -4, 0)); }},
+        {"a world position", [](World& w) { N(w, "Badge").SetPosition(Vec3(200, 300, 0)); }},
+        {"a plain node's pose", [](World& w) { N(w, "Plain").SetLocalPosition(Vec3(40, 80, 0)); }},
+        {"a scale", [](World& w) { N(w, "Panel").SetLocalScale(Vec3(0.5f, 1.25f, 1)); }},
         {"a rotation",
-         [](World& w) { N(w, "Side").setLocalRotation(AngleAxis(30, Vec3(0, 0, 1))); }},
+         [](World& w) { N(w, "Side").SetLocalRotation(AngleAxis(30, Vec3(0, 0, 1))); }},
         {"switched off", [](World& w) { N(w, "Body").SetActive(false); }},
         {"changed while off", [](World& w) { R(w, "Row0").sizeDelta = Vec2(-20, 140); }},
         {"its parent changed while off",
@@ -211,7 +211,7 @@ const std::vector<Change>& Changes() {
          [](World& w) {
              Node& header = N(w, "Header");
              header.SetParent(nullptr, true);
-             header.setLocalPosition(Vec3(10, 10, 0));
+             header.SetLocalPosition(Vec3(10, 10, 0));
              header.SetParent(&N(w, "Panel"), false);
          }},
         {"moved in from outside the interface",
@@ -283,15 +283,15 @@ TEST(UiKeptLayout, LaysOutAgainOnlyWhatChanged) {
     const std::vector<Case> cases = {
         {"nothing", [](World&) {}, 0},
         {"a leaf's scale (a bouncing label)",
-         [](World& w) { N(w, "Title").setLocalScale(Vec3(1, 1.2f, 1)); }, 1},
+         [](World& w) { N(w, "Title").SetLocalScale(Vec3(1, 1.2f, 1)); }, 1},
         {"the same size again", [](World& w) { R(w, "Title").sizeDelta = R(w, "Title").sizeDelta; },
          0},
         {"a parent and its two rows", [](World& w) { R(w, "Body").sizeDelta = Vec2(-60, -180); },
          3},
         {"two leaves",
          [](World& w) {
-             N(w, "Row0").setLocalScale(Vec3(0.9f));
-             N(w, "Icon").setLocalScale(Vec3(0.9f));
+             N(w, "Row0").SetLocalScale(Vec3(0.9f));
+             N(w, "Icon").SetLocalScale(Vec3(0.9f));
          },
          2},
         {"a switched-off branch", [](World& w) { R(w, "HiddenChild").sizeDelta = Vec2(5, 5); }, 0},
@@ -303,7 +303,7 @@ TEST(UiKeptLayout, LaysOutAgainOnlyWhatChanged) {
         EXPECT_EQ(LaidOut(w), 0) << c.what << ": laid out again without a change";
     }
     // A hit test and a frame after a layout lay out nothing more.
-    N(w, "Icon").setLocalScale(Vec3(1));
+    N(w, "Icon").SetLocalScale(Vec3(1));
     w.Frames(1);
     EXPECT_EQ(HitTestNode(w.scene(), ScreenCentre(N(w, "Side")).value()), &N(w, "Side"));
     EXPECT_EQ(w.scene().Find("Canvas")->Get<Canvas>()->rectsLaidOut(), 0);
@@ -344,7 +344,7 @@ TEST(UiFrameOrder, LayoutAndTapsComeAfterThePhysicsAndBeforeTheUpdateHooks) {
     // A rect moved by a physics-step hook is where the layout puts it when the same frame's
     // Update hooks run, and a tap in that frame reaches it there.
     auto& watcher = *w.scene().Find("Watcher")->Get<Watcher>();
-    watcher.onFixedUpdate = [&] { button.Get<RectNode>()->setAnchoredPosition(Vec2(300, 0)); };
+    watcher.onFixedUpdate = [&] { button.Get<RectNode>()->SetAnchoredPosition(Vec2(300, 0)); };
     const Vec2 moved = centre + Vec2(300, 0);
     log.clear();
     w.runner.Frame(0.02f, [&](Input& in) { in.PointerDown(moved); });

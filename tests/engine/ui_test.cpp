@@ -33,7 +33,7 @@ RectNode& MakeRect(Scene& s, const std::string& name, Node& parent, const Box& b
     r.SetAnchors(b.anchorMin, b.anchorMax);
     r.sizeDelta = b.size;
     r.pivot = b.pivot;
-    r.setAnchoredPosition(b.position);
+    r.SetAnchoredPosition(b.position);
     return r;
 }
 
@@ -75,7 +75,7 @@ TEST(UiLayout, AnchorsPivotAndScaleOnHalfAndFullReferenceScreens) {
         MakeRect(s, "BottomBar", c, {{0, 0}, {1, 0}, {0, 40}, {-100, 50}, {0.5f, 0}});
         MakeRect(s, "Corner", c, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}, {1, 0}});
         RectNode& panel = MakeRect(s, "Panel", c, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
-        panel.node().setLocalScale(Vec3(0.5f, 0.5f, 1));
+        panel.node().SetLocalScale(Vec3(0.5f, 0.5f, 1));
         MakeRect(s, "Inner", panel.node(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {100, 0}, {100, 100}});
         MakeRect(s, "Fill", panel.node(), {{0, 0}, {1, 1}, {0, 0}, {-40, -40}});
     };
@@ -161,16 +161,16 @@ TEST(UiLayout, AnchoredAndLocalPositionsStayInStep) {
     EXPECT_FLOAT_EQ(bar.node().localPosition().y, 150 - 960);
 
     const float A = 150, L = 150 - 960, v = 0.4f;
-    bar.setAnchoredPosition(Vec2(0, A * v));
+    bar.SetAnchoredPosition(Vec2(0, A * v));
     ScreenRect viaAnchored = RectOf(w, "Bar");
-    bar.node().setLocalPosition(Vec3(0, A * v + (std::abs(A / L) + 1) * L, 0));
+    bar.node().SetLocalPosition(Vec3(0, A * v + (std::abs(A / L) + 1) * L, 0));
     EXPECT_NEAR(bar.anchoredPosition().y, A * v, 1e-3) << "a local write is read back at once";
     ScreenRect viaLocal = RectOf(w, "Bar");
     ExpectRect(viaLocal, viaAnchored.min, viaAnchored.max, "bottom lock, both writes");
     EXPECT_NEAR(viaAnchored.centre().y, A * v, 1e-3) << "pivot A * v above the bottom edge";
 
     // A world move (the flying icons) is taken over as the anchored position.
-    bar.node().setPosition(Vec3(540, 300, 0));
+    bar.node().SetPosition(Vec3(540, 300, 0));
     Layout(w.scene());
     EXPECT_NEAR(bar.anchoredPosition().y, 300, 1e-3);
 
@@ -224,7 +224,7 @@ TEST(UiHitTest, TopmostTargetWinsAndCoveredElementsGetNothing) {
         EXPECT_EQ(got, c.button ? c.button : "none") << c.pixel.x << "," << c.pixel.y;
     }
     Node& a = *w.scene().Find("A");
-    a.setLocalScale(Vec3(0));
+    a.SetLocalScale(Vec3(0));
     EXPECT_EQ(HitTest(w.scene(), Vec2(500, 800)), nullptr) << "a panel at scale 0 takes no taps";
 }
 
@@ -265,7 +265,7 @@ TEST(UiClick, OnlyPressAndReleaseOverTheSameClickableButtonClick) {
         int clicks;
     };
     auto notInteractable = [](Button& b) { b.interactable = false; };
-    auto disabled = [](Button& b) { b.setEnabled(false); };
+    auto disabled = [](Button& b) { b.SetEnabled(false); };
     auto hidden = [](Button& b) { b.node().SetActive(false); };
     const std::vector<Case> cases = {
         {"press and release on A", {"A", "A"}, {}, {}, 1},

@@ -68,15 +68,15 @@ class BlockBandTest : public ::testing::Test {
         for (const Collider* c : block.GetAll<Collider>())
             if (!c->isTrigger) solids.push_back(c);
         EXPECT_FALSE(solids.empty()) << block.name();
-        Runner().setRotation(block.rotation());
+        Runner().SetRotation(block.rotation());
         bool touched = false;
         for (int i = 0; i <= 160 && !touched; ++i) {
-            Runner().setPosition(block.position() + block.forward() * (-4 + 0.05f * i));
+            Runner().SetPosition(block.position() + block.forward() * (-4 + 0.05f * i));
             for (const Collider* c : solids)
                 touched = touched || Overlaps(body.worldBox(), c->worldBox());
         }
-        Runner().setPosition(home);
-        Runner().setRotation(Identity());
+        Runner().SetPosition(home);
+        Runner().SetRotation(Identity());
         return touched;
     }
 

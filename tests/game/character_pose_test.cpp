@@ -72,7 +72,7 @@ TEST_F(PoseTest, TheRunCycleFollowsTheGroundCovered) {
 TEST_F(PoseTest, APausedGameHoldsThePose) {
     Play();
     game.Frames(20);
-    game.time().setTimeScale(0);
+    game.time().SetTimeScale(0);
     game.Frames(1);
     Node& body = *PlayerBehavior::instance()->body;
     const Vec3 foot = Foot(), hand = Part(pose->handRight).localPosition();
@@ -198,10 +198,10 @@ TEST(WorldLookTest, EachLevelHasASkyAndFeverEasesInOnGameTime) {
     EXPECT_GT(camera->speedLines, 0.9f);
     EXPECT_GT(camera->screenTint.a, 0.1f);
     PlayerBehavior::instance()->fear = false;
-    game.time().setTimeScale(0);
+    game.time().SetTimeScale(0);
     game.Frames(10);
     EXPECT_GT(camera->speedLines, 0.9f) << "held while paused";
-    game.time().setTimeScale(1);
+    game.time().SetTimeScale(1);
     game.Frames(60);
     EXPECT_LT(camera->speedLines, 0.05f);
 }

@@ -127,8 +127,8 @@ class ContactsTest : public ::testing::Test {
     // A trigger volume tagged `tag` around the character.
     Node& VolumeAtRunner(const std::string& tag, Vec3 size = Vec3(3, 4, 3)) {
         Node& n = f->scene().CreateNode(tag + "Volume");
-        n.setTag(tag);
-        n.setPosition(character().position());
+        n.SetTag(tag);
+        n.SetPosition(character().position());
         auto& box = n.Add<BoxCollider>();
         box.size = size;
         box.center = Vec3(0, 1, 0);
@@ -160,7 +160,7 @@ class ContactsTest : public ::testing::Test {
                 break;
             case End::Finish:
                 Mark();
-                runner().setPosition(Named("finishline").position());
+                runner().SetPosition(Named("finishline").position());
                 break;
         }
         Until([this] { return player().ending() != Ending::None; }, 120);
@@ -451,8 +451,8 @@ void BuildGravityScene(Scene& s) {
     c.Add<Rigidbody>();
     for (int i = 0; i < 2; ++i) {
         Node& v = s.CreateNode("gravity" + std::to_string(i + 1));
-        v.setTag(Project::SceneTag::kGravity);
-        v.setLocalPosition(Vec3(0, 0, i == 0 ? 4.0f : 10.0f));
+        v.SetTag(Project::SceneTag::kGravity);
+        v.SetLocalPosition(Vec3(0, 0, i == 0 ? 4.0f : 10.0f));
         auto& trigger = v.Add<BoxCollider>();
         trigger.size = Vec3(6, 100, 0.5f);
         trigger.isTrigger = true;
@@ -481,7 +481,7 @@ TEST(GravityVolumeTest, TwoVolumesSwitchGravityOnAndOffAndEachWorksOnce) {
     EXPECT_EQ(first.Get<Collider>(), nullptr) << "a volume's collider goes once it switched";
     EXPECT_EQ(second.Get<Collider>(), nullptr);
 
-    move.node().setPosition(Vec3(0));  // through both volumes again
+    move.node().SetPosition(Vec3(0));  // through both volumes again
     for (int i = 0; i < 150; ++i) {
         f.Frames(1);
         ASSERT_FALSE(body.useGravity) << "frame " << i;
@@ -505,7 +505,7 @@ TEST_F(ContactsTest, FinishCameraMovesTwoUnitsAlongZAndTurnsWhileTheShapeRelaxes
     ASSERT_NE(body, nullptr);
 
     Node& cam = Camera();
-    runner().setPosition(Named("finishline").position());
+    runner().SetPosition(Named("finishline").position());
     Vec3 from = cam.position();
     Quat turn = cam.rotation();
     ASSERT_TRUE(f->FramesUntil(
@@ -541,7 +541,7 @@ TEST_F(ContactsTest, FinishCameraMovesTwoUnitsAlongZAndTurnsWhileTheShapeRelaxes
     }
 
     // The move has ended: the shape is left alone from now on.
-    character().setLocalScale(Vec3(1, 1, 0.5f));
+    character().SetLocalScale(Vec3(1, 1, 0.5f));
     f->Frames(20);
     EXPECT_FLOAT_EQ(character().localScale().z, 0.5f);
     EXPECT_TRUE(PositionsEqual(cam.position(), goal));

@@ -34,7 +34,7 @@ RectNode& MakeRect(Scene& s, const std::string& name, Node& parent, Vec2 anchorM
     auto& r = s.CreateNode(name, &parent).Add<RectNode>();
     r.SetAnchors(anchorMin, anchorMax);
     r.sizeDelta = size;
-    r.setAnchoredPosition(position);
+    r.SetAnchoredPosition(position);
     return r;
 }
 
@@ -77,7 +77,7 @@ std::function<void(Scene&)> PanelScene(Options o) {
 
 struct PanelFixture {
     explicit PanelFixture(Options o = {}) : f(PanelScene(o)) {
-        f.time().setFixedDeltaTime(kStep);
+        f.time().SetFixedDeltaTime(kStep);
         f.Load();
         f.Frames(1, kFrame);  // start hooks
     }
@@ -97,7 +97,7 @@ TEST(ControlUIPanel, OpensAndClosesInTheSameFramesWhateverTheTimeScale) {
         std::string what = "time scale " + std::to_string(c.timeScale) +
                            (c.controls ? " with buttons" : " without buttons");
         PanelFixture p({c.controls});
-        p.f.time().setTimeScale(c.timeScale);
+        p.f.time().SetTimeScale(c.timeScale);
         ControlUIPanel& panel = p.panel();
         std::vector<float> scales;
 

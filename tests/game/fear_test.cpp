@@ -149,16 +149,16 @@ TEST_F(FearTest, CountdownRunsOnGameTimeAndFreezesWhilePaused) {
     Pass(7);
     f->Frames(50, dt);  // 1.02 s of fever
     float fill = Bar().fillAmount;
-    f->time().setTimeScale(0);
+    f->time().SetTimeScale(0);
     f->Frames(500, dt);
     EXPECT_TRUE(Fever());
     EXPECT_EQ(Bar().fillAmount, fill);
     EXPECT_EQ(Bar().color, kRed);
     EXPECT_FLOAT_EQ(Speed(), 28);
-    f->time().setTimeScale(0.5f);  // slow motion: half the game time per frame
+    f->time().SetTimeScale(0.5f);  // slow motion: half the game time per frame
     f->Frames(50, dt);
     EXPECT_NEAR(Bar().fillAmount, fill - 0.5f * 0.25f, 1e-4f);
-    f->time().setTimeScale(1);
+    f->time().SetTimeScale(1);
     int rest = FramesUntilFeverEnds();
     EXPECT_NEAR(rest, (4 - 1.52f) / dt, 2) << "the fever picks up where it stopped";
 }

@@ -97,7 +97,7 @@ TEST(GameManagerTest, RestartReloadsTheSceneAtTimeScaleOne) {
         f.Load();
         f.Frames(1);
         Project::Game::Scene& restart = f.scene().CreateNode("Restart").Add<Project::Game::Scene>();
-        f.time().setTimeScale(scale);
+        f.time().SetTimeScale(scale);
         restart.OnRestartScene();
         f.Frames(1);
         EXPECT_EQ(f.runner().loads(), 2);

@@ -259,7 +259,7 @@ TEST(GemStars, OneStarPerLifeOpensHalfASecondOfRealTimeApart) {
     for (Case c : {Case{3, 1}, Case{1, 1}, Case{3, 0}}) {
         GemFixture g;
         if (c.lives != 3) PlayerBehavior::instance()->HP(c.lives);
-        g.f.time().setTimeScale(c.timeScale);
+        g.f.time().SetTimeScale(c.timeScale);
         g.gem().OnFinishPanel();
         std::vector<double> opened{g.f.time().realtime()};
         const auto& log = g.f.runtime().log.Lines();

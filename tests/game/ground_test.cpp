@@ -22,19 +22,19 @@ Template Segment(std::string name, std::vector<std::string> markers, int slots =
     return {name, {}, [markers, slots](Node& root) {
                 Scene& s = root.scene();
                 float length = 2.0f * static_cast<float>(markers.size());
-                s.CreateNode("anchor", &root).setLocalPosition(Vec3(0, 0, length));
+                s.CreateNode("anchor", &root).SetLocalPosition(Vec3(0, 0, length));
                 Node& points = s.CreateNode("waypoints", &root);
                 for (size_t i = 0; i < markers.size(); ++i)
-                    s.CreateNode(markers[i], &points).setLocalPosition(Vec3(0, 0, 2.0f * (i + 1)));
+                    s.CreateNode(markers[i], &points).SetLocalPosition(Vec3(0, 0, 2.0f * (i + 1)));
                 Node& slotNode = s.CreateNode("slots", &root);
                 for (int i = 0; i < slots; ++i)
-                    s.CreateNode("slot", &slotNode).setLocalPosition(Vec3(0, 0, 1.0f + i));
+                    s.CreateNode("slot", &slotNode).SetLocalPosition(Vec3(0, 0, 1.0f + i));
                 s.CreateNode("gems", &root);
             }};
 }
 
-const Template kBlock{"block", {}, [](Node& n) { n.setTag(Project::SceneTag::kBlock); }};
-const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kGem); }};
+const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
+const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kGem); }};
 
 struct MiniTrack {
     std::vector<Template> segments;

@@ -142,7 +142,7 @@ TEST_F(ListAudioTest, ASecondRandomPitchSoundCutsTheFirst) {
 // The gem sound defers to whatever the second channel plays, in real time: a paused clock
 // does not hold the sound.
 TEST_F(ListAudioTest, GemSoundIsDroppedWhileTheSecondChannelPlays) {
-    f.time().setTimeScale(0);
+    f.time().SetTimeScale(0);
     audio->OnGemCollect();
     ASSERT_EQ(Second().plays(), 1);
     audio->OnGemCollect();

@@ -71,7 +71,7 @@ TEST(PauseMenu, RefusedWhileTheTimeScaleIsBelowOne) {
     for (float scale : {0.1f, 0.5f, 0.0f}) {
         GameScene g;
         g.Tap("BtnPlay");
-        g.f.time().setTimeScale(scale);
+        g.f.time().SetTimeScale(scale);
         g.Tap("BtnPause");
         g.f.Frames(3, kFrame);
         EXPECT_EQ(g.timeScale(), scale);
@@ -96,7 +96,7 @@ TEST(PauseMenu, PauseStopsTheClockOnceAndResumeSetsExactlyOne) {
     EXPECT_FALSE(g.pausePanel().isOpen());
 
     for (float from : {0.0f, 0.1f, 0.5f}) {
-        g.f.time().setTimeScale(from);
+        g.f.time().SetTimeScale(from);
         g.node("PanelPause").Get<PauseMenu>()->OnButtonResume();
         EXPECT_EQ(g.timeScale(), 1.0f) << "resume from " << from;
     }
@@ -212,7 +212,7 @@ TEST(ButtonPlay, IdleAnimationFollowsTheCurveAndWrapsOnlyPastOne) {
         EXPECT_FLOAT_EQ(text.localScale().y, 2 - v) << at;
     }
 
-    g.f.time().setTimeScale(0);
+    g.f.time().SetTimeScale(0);
     g.f.Frames(5, kFrame);
     EXPECT_EQ(play.time(), 0) << "the idle animation stands still while paused";
 }
@@ -253,7 +253,7 @@ TEST(ObjectRotZ, TurnsTwoDegreesEveryFrameWhateverTheClock) {
     };
     for (Case c : {Case{1, 1.0f / 60}, Case{0, 1.0f / 16}, Case{1, 0.25f}}) {
         GameScene g;
-        g.f.time().setTimeScale(c.timeScale);
+        g.f.time().SetTimeScale(c.timeScale);
         Node& spinner = g.node("MenuSpinLeft");
         Quat before = spinner.localRotation();
         g.f.Frames(10, c.dt);

@@ -39,18 +39,18 @@ Template Segment(std::string name, int slots) {
     return {name, {}, [slots](Node& root) {
                 Scene& s = root.scene();
                 Node& anchor = s.CreateNode("anchor", &root);
-                anchor.setLocalPosition(Vec3(0, 0, 24));
-                anchor.setLocalRotation(AngleAxis(kAnchorTurn, kUp));
+                anchor.SetLocalPosition(Vec3(0, 0, 24));
+                anchor.SetLocalRotation(AngleAxis(kAnchorTurn, kUp));
                 Node& points = s.CreateNode("waypoints", &root);
                 for (int i = 1; i <= 3; ++i)
-                    s.CreateNode("P", &points).setLocalPosition(Vec3(0, 0, 8.0f * i));
+                    s.CreateNode("P", &points).SetLocalPosition(Vec3(0, 0, 8.0f * i));
                 Node& container = s.CreateNode("slots", &root);
-                container.setLocalPosition(Vec3(1, 0, 2));
-                container.setLocalRotation(AngleAxis(kContainerTurn, kUp));
+                container.SetLocalPosition(Vec3(1, 0, 2));
+                container.SetLocalRotation(AngleAxis(kContainerTurn, kUp));
                 for (int i = 0; i < slots; ++i) {
                     Node& slot = s.CreateNode("slot" + std::to_string(i), &container);
-                    slot.setLocalPosition(Vec3(0, 0, 3.0f * static_cast<float>(i)));
-                    slot.setLocalRotation(AngleAxis(kSlotTurn, kUp));
+                    slot.SetLocalPosition(Vec3(0, 0, 3.0f * static_cast<float>(i)));
+                    slot.SetLocalRotation(AngleAxis(kSlotTurn, kUp));
                 }
                 s.CreateNode("gems", &root);
             }};
@@ -58,9 +58,9 @@ Template Segment(std::string name, int slots) {
 
 // Templates with poses of their own, which placement composes into what it places.
 const Template kBlock{
-    "block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kBlock); }};
+    "block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
 const Template kGem{
-    "gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kGem); }};
+    "gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kGem); }};
 
 struct TrackSpec {
     int slots = 4;

@@ -34,9 +34,9 @@ using Project::UI::Score;
 // One physics step per frame: every frame of the unit tests is exactly one step.
 constexpr float kStep = 0.02f;
 
-const Template kBlock{"block", {}, [](Node& n) { n.setTag(Project::SceneTag::kBlock); }};
+const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
 const Template kGem{
-    "gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) { n.setTag(Project::SceneTag::kGem); }};
+    "gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kGem); }};
 
 // What a small scroller scene holds; each test may break one part of it.
 struct ScrollerData {
@@ -217,7 +217,7 @@ TEST_F(PlaneScrollTest, BlocksBelowMinusOneLeaveScoreAndPassTheTargetOn) {
         std::vector<NodeRef> block;
         for (int i = 0; i < 3; ++i) {
             block.push_back(blocks().child(i).ref());
-            block[i]->setPosition(Vec3(0, 0, c.z[i]));
+            block[i]->SetPosition(Vec3(0, 0, c.z[i]));
         }
         Step();
         EXPECT_EQ(blocks().childCount(), 3 - c.removed) << c.what;

@@ -125,7 +125,7 @@ class PlayerBehaviorTest : public ::testing::Test {
     // A copy of the block template `name` standing in its own slot at `at`.
     Node& CopyBlock(std::string_view name, Vec3 at) {
         Node& slot = f->scene().CreateNode("testSlot");
-        slot.setPosition(at);
+        slot.SetPosition(at);
         return f->scene().Instantiate(BlockTemplate(name), at, slot.rotation(), &slot);
     }
 
@@ -189,7 +189,7 @@ TEST_F(PlayerBehaviorTest, OneHeldFrameAddsTheMovementTimesTheUnscaledDelta) {
         dt = 1.0f / 60;
         StartRun(c.height);
         Freeze();
-        f->time().setTimeScale(c.timeScale);
+        f->time().SetTimeScale(c.timeScale);
         dt = c.dt;
         Press(kFinger);
         EXPECT_EQ(pb().sizeY(), 1.0f) << "the press frame measures from the press itself";
@@ -289,10 +289,10 @@ TEST_F(PlayerBehaviorTest, SettlingWaitsThenStraightensTheRunnerAndAttachesTheCa
         Load();
         Node& character = pb().node();
         Node& runner = *character.parent();
-        character.setPosition(Vec3(0, -3, 0));
+        character.SetPosition(Vec3(0, -3, 0));
         Hold();
         EXPECT_EQ(character.position().y, 0.0f) << "pinned before the run too";
-        runner.setRotation(AngleAxis(turn, kUp));
+        runner.SetRotation(AngleAxis(turn, kUp));
         Node& camera = *f->scene().Find("Camera");
         const Vec3 cameraAt = camera.position();
         const Quat cameraTurn = camera.rotation();
@@ -332,18 +332,18 @@ TEST_F(PlayerBehaviorTest, GhostStandsAtTheTargetTurnedLikeItsParentAtItsOwnHeig
     EXPECT_NEAR(Ghost().position().y, 0.3f, 1e-5f);
 
     Node& slot = f->scene().CreateNode("slot");
-    slot.setPosition(Vec3(3, 0, 40));
-    slot.setRotation(AngleAxis(30, kUp));
+    slot.SetPosition(Vec3(3, 0, 40));
+    slot.SetRotation(AngleAxis(30, kUp));
     Node& target = f->scene().CreateNode("target", &slot);
-    target.setLocalPosition(Vec3(1, 5, 2));
-    target.setLocalRotation(AngleAxis(45, kUp));
+    target.SetLocalPosition(Vec3(1, 5, 2));
+    target.SetLocalRotation(AngleAxis(45, kUp));
     pb().currentTarget(target.ref());
     Hold();
     Vec3 t = target.position();
     ExpectNear(Ghost().position(), Vec3(t.x, 0.3f, t.z), "ghost at the target");
     EXPECT_TRUE(RotationsEqual(Ghost().rotation(), slot.rotation()));
 
-    Ghost().setPosition(Ghost().position() + Vec3(0, 1.4f, 0));
+    Ghost().SetPosition(Ghost().position() + Vec3(0, 1.4f, 0));
     pb().currentTarget(Ground::instance()->tempblocks.back());
     Hold();
     t = pb().currentTarget()->position();
@@ -377,14 +377,14 @@ TEST_F(PlayerBehaviorTest, GhostMaterialShowsWhetherTheShapeFitsTheTarget) {
     }
 
     Node& free = f->scene().CreateNode("nothing here");
-    free.setPosition(Vec3(2000, 0, 0));
+    free.SetPosition(Vec3(2000, 0, 0));
     pb().currentTarget(free.ref());
     Hold(3);
     EXPECT_TRUE(Shows(GhostMesh(), content.triggerEmpty)) << "away from every block";
 
     Node& pillar = f->scene().CreateNode("pillar");
-    pillar.setTag("wall");
-    pillar.setPosition(Vec3(3000, 0, 0));
+    pillar.SetTag("wall");
+    pillar.SetPosition(Vec3(3000, 0, 0));
     auto& box = pillar.Add<BoxCollider>();
     box.size = Vec3(6, 6, 6);
     box.center = Vec3(0, 3, 0);
@@ -395,7 +395,7 @@ TEST_F(PlayerBehaviorTest, GhostMaterialShowsWhetherTheShapeFitsTheTarget) {
     // A pillar inside a block: the ghost touches both; the pillar going away ends only its
     // own contact, and the block is still touched.
     Node& crawl = CopyBlock("blockCrawl", Vec3(4000, 0, 0));
-    pillar.setPosition(crawl.position());
+    pillar.SetPosition(crawl.position());
     pb().currentTarget(crawl.ref());
     Hold(3);
     ASSERT_TRUE(Shows(GhostMesh(), content.isTrigger));
@@ -507,7 +507,7 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
         dt = 0.02f;
         StartRun();
         Node& character = pb().node();
-        character.setPosition(character.position() + Vec3(0, -5, 0));
+        character.SetPosition(character.position() + Vec3(0, -5, 0));
         Hold();
         EXPECT_EQ(character.position().y, 0.0f) << "pinned while gravity is off";
         ASSERT_EQ(pb().ending(), PlayerBehavior::Ending::None);
@@ -520,10 +520,10 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
             ASSERT_TRUE(pb().fear);
             feverSpeed = PlayerMove::instance()->Speed();
         }
-        character.parent()->setPosition(Vec3(200, 0, 0));
+        character.parent()->SetPosition(Vec3(200, 0, 0));
         Node& volume = f->scene().CreateNode("GravitySwitch");
-        volume.setTag(Project::SceneTag::kGravity);
-        volume.setPosition(Vec3(200, 0, 0));
+        volume.SetTag(Project::SceneTag::kGravity);
+        volume.SetPosition(Vec3(200, 0, 0));
         auto& box = volume.Add<BoxCollider>();
         box.isTrigger = true;
         box.size = Vec3(8, 8, 8);

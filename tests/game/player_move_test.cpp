@@ -115,7 +115,7 @@ TEST_F(PlayerMoveTest, WithNoWaypointsTheRunnerRunsStraightAheadForever) {
     m.isRun = false;
     f.Frames(1, 0.02f);
     m.isRun = true;
-    m.node().setRotation(AngleAxis(90, kUp));
+    m.node().SetRotation(AngleAxis(90, kUp));
     m.targetRotation = AngleAxis(90, kUp);
     f.Frames(100, 0.02f);
     EXPECT_NEAR(Position().x, 20, 1e-3);
@@ -135,12 +135,12 @@ TEST_F(PlayerMoveTest, KnockBackSlidesFreezesWhilePausedThenSlowsTheClock) {
     m.StartSequence(m.PlayerMoveBack());
     EXPECT_FALSE(m.isRun);
 
-    f.time().setTimeScale(0);
+    f.time().SetTimeScale(0);
     f.Frames(20, 0.02f);
     EXPECT_NEAR(Position().z, 0, 1e-6) << "paused: no slide";
     EXPECT_FALSE(m.isRun);
 
-    f.time().setTimeScale(1);
+    f.time().SetTimeScale(1);
     ASSERT_TRUE(f.FramesUntil([&] { return m.isRun; }, 200, 0.02f));
     EXPECT_NEAR(Position().z, -3.0f, 0.1f) << "about 3 units over 1 s of game time";
     EXPECT_FLOAT_EQ(f.time().timeScale(), 0.1f);

@@ -37,7 +37,7 @@ constexpr float kFrame = 1.0f / 16;
 RectNode& MakeRect(Scene& s, const std::string& name, Node& parent, Vec2 position, Vec2 size) {
     auto& r = s.CreateNode(name, &parent).Add<RectNode>();
     r.sizeDelta = size;
-    r.setAnchoredPosition(position);
+    r.SetAnchoredPosition(position);
     return r;
 }
 
@@ -114,7 +114,7 @@ TEST(ScoreBounce, EndsOnTheStepAfterCurveTimeOneAndFollowsTheTimeScale) {
     };
     for (const Case& c : cases) {
         ScoreFixture s;
-        s.f.time().setTimeScale(c.timeScale);
+        s.f.time().SetTimeScale(c.timeScale);
         s.f.Frames(1, kFrame);
         s.score().Stack(c.value);
         EXPECT_EQ(s.node("ScoreText").Get<Label>()->text, std::to_string(c.value));
@@ -133,14 +133,14 @@ TEST(ScoreBounce, EndsOnTheStepAfterCurveTimeOneAndFollowsTheTimeScale) {
 
 TEST(ScoreBounce, StandsStillWhileTheGameIsPaused) {
     ScoreFixture s;
-    s.f.time().setTimeScale(0);
+    s.f.time().SetTimeScale(0);
     s.f.Frames(1, kFrame);
     s.score().Stack(3);
     s.f.Frames(20, kFrame);
     EXPECT_FLOAT_EQ(s.height(), 1);
     EXPECT_FLOAT_EQ(s.score().time(), 0);
     EXPECT_EQ(s.running(), 1);
-    s.f.time().setTimeScale(1);
+    s.f.time().SetTimeScale(1);
     s.f.Frames(5, kFrame);
     EXPECT_EQ(s.running(), 0);
 }
@@ -250,7 +250,7 @@ TEST(ScorePanels, FinishShowsTheScoreAndItsNextButtonStartsTheCountUp) {
     EXPECT_EQ(s.node("OverText").Get<Label>()->text, "Score: 5");
     EXPECT_EQ(s.node("BtnNext").Get<Button>()->listenerCount(), 1);
     // The bare wallet has nothing to count: the scene reloads 0.5 s of real time after the tap.
-    s.f.time().setTimeScale(0);
+    s.f.time().SetTimeScale(0);
     s.Tap("BtnNext");
     double tapped = s.f.time().realtime();
     ASSERT_TRUE(s.f.FramesUntil([&] { return s.f.runner().loads() == 2; }, 40, kFrame));

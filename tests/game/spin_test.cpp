@@ -16,7 +16,7 @@ constexpr float kFrame = 1.0f / 60;
 
 void BuildSpinningGem(Scene& s) {
     Node& gem = s.CreateNode("Gem");
-    gem.setLocalPosition(Vec3(1, 2, 3));
+    gem.SetLocalPosition(Vec3(1, 2, 3));
     gem.Add<BoxCollider>();
     gem.Add<MeshRenderer>();
     gem.Add<Project::Game::Spin>();
@@ -45,7 +45,7 @@ TEST(SpinTest, TurnsTheDrawnMeshOnGameTimeAndLeavesTheNodeAlone) {
     EXPECT_TRUE(RotationsEqual(half.node, Identity())) << "the node and its collider stay put";
     EXPECT_EQ(half.position, Vec3(1, 2, 3));
 
-    f.time().setTimeScale(0);
+    f.time().SetTimeScale(0);
     f.Frames(30, kFrame);
     EXPECT_TRUE(RotationsEqual(Look(f).mesh, half.mesh)) << "a paused game holds the turn";
 }

@@ -88,7 +88,7 @@ TEST(TrackContentTest, RunnerStaysOnTheTrackOverManySeeds) {
         GameManager::instance()->IsPlay();
         PlayerMove& m = *PlayerMove::instance();
         // Only the path matters here: the character passes through the blocks.
-        m.node().child(0).Get<BoxCollider>()->setEnabled(false);
+        m.node().child(0).Get<BoxCollider>()->SetEnabled(false);
         const Node& track = Ground::instance()->node();
         int frames = 0;
         while (!m.listpos.empty() && frames < 20000) {

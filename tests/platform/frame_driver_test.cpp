@@ -126,7 +126,7 @@ void BuildToggles(Scene& s, std::vector<bool>& seen) {
         Node& n = s.CreateNode(name, &canvas);
         auto& r = n.Add<RectNode>();
         r.sizeDelta = Vec2(200, 100);
-        r.setAnchoredPosition(position);
+        r.SetAnchoredPosition(position);
         n.Add<Image>();
         return n;
     };

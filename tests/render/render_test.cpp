@@ -115,13 +115,13 @@ class Drawing : public testing::Test {
 // front of a white wall: the box shows its colour, the ghost lets the wall show through.
 void BuildStage(Scene& scene) {
     Node& cam = scene.CreateNode("Camera");
-    cam.setLocalPosition(Vec3(0, 0, -6));
+    cam.SetLocalPosition(Vec3(0, 0, -6));
     auto& camera = cam.Add<Camera>();
     camera.fogEnd = 0;  // no fog
     scene.CreateNode("Sun").Add<DirectionalLight>();
     auto mesh = [&scene](const char* name, Vec3 at, Vec3 size, MaterialRef m) {
         Node& n = scene.CreateNode(name);
-        n.setLocalPosition(at);
+        n.SetLocalPosition(at);
         auto& r = n.Add<MeshRenderer>();
         r.meshSize = size;
         r.SetMaterial(std::move(m));
@@ -214,7 +214,7 @@ TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
     EXPECT_GT(character, 0.5) << "the limbs moved";
     EXPECT_GT(character, 3 * sky) << "more than the drifting sky";
 
-    fx.time().setTimeScale(0);
+    fx.time().SetTimeScale(0);
     fx.Frames(1);
     renderer.Draw(fx.scene(), kWidth, kHeight);
     const auto paused = Context().ReadPixels();

@@ -159,10 +159,10 @@ void BuildSmallScene(Engine::Scene& scene) {
     };
     add("Backdrop", canvas, Vec2(1080, 1920), "white");
     Engine::Node& panel = add("Panel", canvas, Vec2(800, 800), "white");
-    panel.setLocalScale(Engine::Vec3(0.5f, 0.5f, 1));
+    panel.SetLocalScale(Engine::Vec3(0.5f, 0.5f, 1));
     add("Button", panel, Vec2(400, 200), "white");
     add("Hidden", canvas, Vec2(100, 100), "white").SetActive(false);
-    add("Disabled", canvas, Vec2(100, 100), "white").Get<Image>()->setEnabled(false);
+    add("Disabled", canvas, Vec2(100, 100), "white").Get<Image>()->SetEnabled(false);
 }
 
 TEST_F(UiMeshTest, DrawsActiveImagesInTreeOrderThroughTheScaleChain) {
