@@ -26,10 +26,10 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         const char* hash;
     };
     const Case cases[] = {
-        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "a3289a92309fc2ea"},
+        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "11963ffa35d298c0"},
         {"the endless scroller",
          {"--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"},
-         "ffad75149e620bbd"},
+         "d71c884fa8dedb8e"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -35,6 +35,11 @@ struct NamedMesh {
     std::function<Render::MeshData()> build;
 };
 
+// Cases print by name, not as the bytes of a function object.
+void PrintTo(const NamedMesh& mesh, std::ostream* os) {
+    *os << mesh.name;
+}
+
 class UnitMesh : public testing::TestWithParam<NamedMesh> {};
 
 // Every shape fits the unit box, has unit normals pointing away from its centre and
