@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
     page.session = std::move(opened.session);
     Session& s = *page.session;
     s.runtime->drawn = true;
-    if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterPictures(s, r); },
-                                    error))
+    if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterPictures(s, r); }, error))
         return Fail(error);
 
     // A page runs until it is closed; the autopilot's last run stays on screen.

@@ -24,7 +24,8 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
     std::string error;
     auto backend = Platform::SdlBackend::Open(o.screenWidth, o.screenHeight, error, err);
     if (!backend) {
-        err << "squashdash: " << Engine::Escaped(error) << " (pass --headless to run without a window)\n";
+        err << "squashdash: " << Engine::Escaped(error)
+            << " (pass --headless to run without a window)\n";
         return nullptr;
     }
     s.runtime->drawn = true;

@@ -39,8 +39,10 @@ constexpr int kMaxMenuFrames = 600;
 Project::SceneData::GameData LoadGameData() {
     EmbeddedAssets assets(EmbeddedAssetTable());
     Project::SceneData::GameData data;
-    auto levels = Project::Scriptable::LoadLevelAble(*assets.Read("levels.json").text, "levels.json");
-    auto bodies = Project::Scriptable::LoadBodyGroups(*assets.Read("bodies.json").text, "bodies.json");
+    auto levels =
+        Project::Scriptable::LoadLevelAble(*assets.Read("levels.json").text, "levels.json");
+    auto bodies =
+        Project::Scriptable::LoadBodyGroups(*assets.Read("bodies.json").text, "bodies.json");
     if (!levels.levels || !bodies.bodies) std::abort();
     data.levels = std::move(*levels.levels);
     data.bodies = std::move(*bodies.bodies);

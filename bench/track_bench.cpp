@@ -46,7 +46,8 @@ struct Fixture {
 
 void BM_LoadSceneAndBuildTrack(benchmark::State& state) {
     Fixture f;
-    for (auto _ : state) f.LoadAndBuild();
+    for (auto _ : state)
+        f.LoadAndBuild();
 }
 BENCHMARK(BM_LoadSceneAndBuildTrack)->Unit(benchmark::kMicrosecond);
 
@@ -62,7 +63,8 @@ void BM_RunningFrame(benchmark::State& state) {
             state.PauseTiming();
             f.LoadAndBuild();
             Project::GameManager::instance()->IsPlay();
-            for (int i = 0; i < 60; ++i) headless.Step();
+            for (int i = 0; i < 60; ++i)
+                headless.Step();
             state.ResumeTiming();
         }
         headless.Step();

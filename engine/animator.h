@@ -28,7 +28,7 @@ struct AnimatorEvent {
 /// states and transitions belong to the backend, which reads the parameters and consumes
 /// the triggers it acts on.
 class Animator : public Component {
-public:
+  public:
     /// Sets the bool parameter `name`.
     void SetBool(const std::string& name, bool value);
     /// The bool parameter `name`; false for a name that was never set.
@@ -45,7 +45,7 @@ public:
     /// Every SetBool, SetTrigger and ResetTrigger call, in order.
     const std::vector<AnimatorEvent>& history() const { return history_; }
 
-private:
+  private:
     std::map<std::string, bool, std::less<>> bools_;
     std::set<std::string, std::less<>> triggers_;
     std::vector<AnimatorEvent> history_;

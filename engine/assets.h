@@ -23,7 +23,7 @@ struct EmbeddedAsset {
 const EmbeddedAsset* EmbeddedAssetTable();
 
 class AssetSource {
-public:
+  public:
     virtual ~AssetSource() = default;
     /// The whole file named `name`, or why it cannot be had ("file not found", "holds more
     /// than 4 MiB ...", see FileText).
@@ -33,26 +33,26 @@ public:
 };
 
 class EmbeddedAssets final : public AssetSource {
-public:
+  public:
     explicit EmbeddedAssets(const EmbeddedAsset* table) : table_(table) {}
     FileText Read(const std::string& name) const override;
     std::string Describe(const std::string& name) const override { return name; }
 
-private:
+  private:
     const EmbeddedAsset* table_;
 };
 
 /// The files of a directory. A data file is authored text of some kilobytes; one that holds
 /// more than kMaxFileBytes (a link to a device, a file gone wrong) is refused unread.
 class DirectoryAssets final : public AssetSource {
-public:
+  public:
     static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
     explicit DirectoryAssets(std::string dir) : dir_(std::move(dir)) {}
     FileText Read(const std::string& name) const override;
     std::string Describe(const std::string& name) const override;
 
-private:
+  private:
     std::string dir_;
 };
 

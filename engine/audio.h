@@ -27,7 +27,7 @@ using AudioClipRef = std::shared_ptr<const AudioClip>;
 /// Plays one clip at a time. Time runs in real time (Time::realtime), so a paused game does
 /// not stop a sound.
 class AudioSource : public Component {
-public:
+  public:
     AudioClipRef clip;
     /// Playback speed: 2 plays the clip in half its length. Read when Play is called.
     float pitch = 1;
@@ -52,7 +52,7 @@ public:
     const AudioClipRef& playingClip() const { return playingClip_; }
     float playingPitch() const { return playingPitch_; }
 
-private:
+  private:
     AudioClipRef playingClip_;
     float playingPitch_ = 1;
     bool playing_ = false;
@@ -63,13 +63,13 @@ private:
 
 /// Runtime-wide sound counters (they outlive scene loads).
 class Audio {
-public:
+  public:
     /// Sounds started by any AudioSource::Play.
     int plays = 0;
     /// A new play stamp, larger than every one before.
     uint64_t NextSerial() { return ++serial_; }
 
-private:
+  private:
     uint64_t serial_ = 0;
 };
 

@@ -8,13 +8,13 @@ namespace Engine {
 
 /// The device's vibrator: the platform's standard short vibration on each request.
 class Haptics {
-public:
+  public:
     /// Asks for one standard short vibration.
     void Vibrate() { ++count_; }
     /// Vibrations requested so far; a backend vibrates once for each new one.
     int count() const { return count_; }
 
-private:
+  private:
     int count_ = 0;
 };
 

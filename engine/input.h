@@ -12,7 +12,7 @@ namespace Engine {
 enum class Platform { Desktop, Android, Web };
 
 class Input {
-public:
+  public:
     /// The pointer went down in this frame.
     bool pointerPressed() const { return pressed_; }
     /// The pointer is down in this frame (also in the frame of the press).
@@ -32,14 +32,24 @@ public:
 
     /// Clears the one-frame states (pressed, released) at the start of a frame.
     void BeginFrame() { pressed_ = released_ = false; }
-    void PointerDown(Vec2 pos) { pressed_ = held_ = true; position_ = pos; }
+    void PointerDown(Vec2 pos) {
+        pressed_ = held_ = true;
+        position_ = pos;
+    }
     void PointerMove(Vec2 pos) { position_ = pos; }
-    void PointerUp(Vec2 pos) { held_ = false; released_ = true; position_ = pos; }
+    void PointerUp(Vec2 pos) {
+        held_ = false;
+        released_ = true;
+        position_ = pos;
+    }
     void SetBack(bool held) { back_ = held; }
-    void SetScreen(int width, int height) { width_ = width; height_ = height; }
+    void SetScreen(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     void SetPlatform(Platform p) { platform_ = p; }
 
-private:
+  private:
     bool pressed_ = false, held_ = false, released_ = false, back_ = false;
     Vec2 position_{0, 0};
     int width_ = 1080, height_ = 1920;

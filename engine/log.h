@@ -12,14 +12,14 @@ namespace Engine {
 std::string FormatNumber(float value);
 
 class Log {
-public:
+  public:
     void Write(std::string line);
     const std::vector<std::string>& Lines() const { return lines_; }
     void Clear() { lines_.clear(); }
     /// Also hands every line to `echo` (for instance a console); empty to stop echoing.
     void SetEcho(std::function<void(const std::string&)> echo) { echo_ = std::move(echo); }
 
-private:
+  private:
     std::vector<std::string> lines_;
     std::function<void(const std::string&)> echo_;
 };

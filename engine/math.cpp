@@ -9,8 +9,8 @@ Quat Nlerp(Quat from, Quat to, float t) {
     // Flip the start, not the target: the result then closes in on `to` itself, so an
     // easing loop that tests RotationsEqual(current, to) ends.
     if (glm::dot(from, to) < 0) from = -from;
-    Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t,
-           from.y + (to.y - from.y) * t, from.z + (to.z - from.z) * t);
+    Quat q(from.w + (to.w - from.w) * t, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t,
+           from.z + (to.z - from.z) * t);
     return glm::normalize(q);
 }
 

@@ -29,11 +29,19 @@ inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kForward{0, 0, 1};
 inline constexpr Vec3 kRight{1, 0, 0};
 
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 
-inline float Clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 /// Positions count as equal when their squared distance is below 1e-10.
 inline bool PositionsEqual(Vec3 a, Vec3 b) {
@@ -41,11 +49,17 @@ inline bool PositionsEqual(Vec3 a, Vec3 b) {
     return glm::dot(d, d) < 1e-10f;
 }
 /// Rotations count as equal when the dot product of their quaternions exceeds 0.999999.
-inline bool RotationsEqual(Quat a, Quat b) { return glm::dot(a, b) > 0.999999f; }
+inline bool RotationsEqual(Quat a, Quat b) {
+    return glm::dot(a, b) > 0.999999f;
+}
 
 /// Linear interpolation, t clamped to [0, 1].
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * Clamp01(t); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 /// Normalized linear interpolation between rotations, t clamped to [0, 1]. Takes the
 /// shorter way round (the start is negated when the quaternions point apart, so t = 1
@@ -55,7 +69,9 @@ Quat Nlerp(Quat from, Quat to, float t);
 /// Moves `from` towards `to` by at most `maxStep`, landing exactly on `to` when closer.
 Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep);
 
-inline float Distance(Vec3 a, Vec3 b) { return glm::length(b - a); }
+inline float Distance(Vec3 a, Vec3 b) {
+    return glm::length(b - a);
+}
 
 struct SinCos {
     float sin, cos;

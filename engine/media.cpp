@@ -29,9 +29,13 @@ void Animator::ResetTrigger(const std::string& name) {
     history_.push_back({name, AnimatorEvent::Trigger, false});
 }
 
-bool Animator::IsTriggerSet(const std::string& name) const { return triggers_.count(name) != 0; }
+bool Animator::IsTriggerSet(const std::string& name) const {
+    return triggers_.count(name) != 0;
+}
 
-bool Animator::ConsumeTrigger(const std::string& name) { return triggers_.erase(name) != 0; }
+bool Animator::ConsumeTrigger(const std::string& name) {
+    return triggers_.erase(name) != 0;
+}
 
 // --- Renderer --------------------------------------------------------------------------
 
@@ -78,7 +82,9 @@ void ParticleEffect::Play() {
     ++plays_;
 }
 
-void ParticleEffect::Stop() { playing_ = false; }
+void ParticleEffect::Stop() {
+    playing_ = false;
+}
 
 bool ParticleEffect::isPlaying() const {
     if (!playing_) return false;
@@ -108,7 +114,9 @@ void AudioSource::Play() {
     serial_ = audio.NextSerial();
 }
 
-void AudioSource::Stop() { playing_ = false; }
+void AudioSource::Stop() {
+    playing_ = false;
+}
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || !playingClip_ || playingPitch_ <= 0) return false;

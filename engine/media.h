@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/animator.h"
-#include "engine/renderers.h"
-#include "engine/particles.h"
 #include "engine/audio.h"
 #include "engine/haptics.h"
+#include "engine/particles.h"
+#include "engine/renderers.h"

@@ -16,7 +16,7 @@ namespace Engine {
 /// They start within `emitBox` (half extents, node-local) round the node, fly out at about
 /// `speed` units a second, up and outwards, and fall with `gravity`.
 class ParticleEffect : public Component {
-public:
+  public:
     /// Cubes tumble; flakes are flat squares that flutter down slowly (confetti).
     enum class Look { Cubes, Flakes };
 
@@ -48,7 +48,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     bool playing_ = false;
     int plays_ = 0;
     double startedAt_ = 0;

@@ -98,7 +98,7 @@ struct OrientedBox {
 bool Overlaps(const OrientedBox& a, const OrientedBox& b);
 
 class Collider : public Component {
-public:
+  public:
     Collider() : size(*this, Vec3(1)), center(*this, Vec3(0)) {}
 
     /// Box size in the node's local units, before the node's scale.
@@ -118,7 +118,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     friend class Physics;
     friend class BoxVector;
     void Refresh() const { RefreshAt(node().worldVersion()); }
@@ -153,7 +153,7 @@ struct Contact {
 };
 
 class Rigidbody final : public Component {
-public:
+  public:
     /// Falls under gravity (Physics::gravity, 9.81 units/s^2 downwards) while set.
     bool useGravity = false;
     /// Units per second; integrated only while useGravity is set.
@@ -163,7 +163,7 @@ public:
 };
 
 class Physics {
-public:
+  public:
     explicit Physics(Scene& scene) : scene_(scene) {}
     ~Physics();
     Physics(const Physics&) = delete;
@@ -201,7 +201,7 @@ public:
     /// Pairs that overlap as of the last step (solid contacts and triggers still inside).
     int pairCount() const { return static_cast<int>(pairs_.size()); }
 
-private:
+  private:
     struct Pair {
         Rigidbody* body;
         Collider* self;

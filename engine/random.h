@@ -9,7 +9,7 @@
 namespace Engine {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
 
     void Seed(uint64_t seed);
@@ -23,7 +23,7 @@ public:
     /// 64 random bits (for instance a seed for another source).
     uint64_t Next64() { return (uint64_t{Next()} << 32) | Next(); }
 
-private:
+  private:
     uint32_t Next();
     uint32_t s_[4]{};
 };

@@ -78,7 +78,7 @@ inline MaterialRef MakeMaterial(std::string name, Color color = {}) {
 
 /// What mesh renderers and skinned mesh renderers share: their list of materials.
 class Renderer : public Component {
-public:
+  public:
     /// The materials in slot order; a slot may be shared with other renderers.
     const std::vector<MaterialRef>& materials() const { return materials_; }
     /// Replaces the whole list (all slots shared with whoever passed them).
@@ -94,7 +94,7 @@ public:
     /// are filled with new white materials of the renderer's own.
     MaterialRef MaterialInstance(int index = 0);
 
-private:
+  private:
     std::vector<MaterialRef> materials_;
     std::vector<char> owned_;  // per slot: the material is this renderer's own copy
 };
@@ -105,7 +105,7 @@ enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Custom };
 /// `meshSize` (node-local units, before the node's scale) centred at `meshOffset` and turned
 /// by `meshRotation` about that centre.
 class MeshRenderer : public Renderer {
-public:
+  public:
     MeshShape shape = MeshShape::Box;
     Vec3 meshSize{1, 1, 1};
     Vec3 meshOffset{0, 0, 0};
@@ -125,7 +125,7 @@ public:
 /// moving those nodes) in the material of the bone's slot; one without bones as a pair of
 /// round feet in its bounds.
 class SkinnedMeshRenderer : public Renderer {
-public:
+  public:
     struct Bone {
         NodeRef node;
         MeshShape shape = MeshShape::Sphere;

@@ -18,7 +18,7 @@
 namespace Engine {
 
 class Runtime {
-public:
+  public:
     Runtime(SettingsStore& store, const AssetSource& assets) : store_(&store), assets_(&assets) {}
 
     Time time;
@@ -48,7 +48,7 @@ public:
     }
     const std::optional<std::string>& dataError() const { return dataError_; }
 
-private:
+  private:
     friend class Runner;
     SettingsStore* store_;
     const AssetSource* assets_;

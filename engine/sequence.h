@@ -26,7 +26,7 @@ enum class WaitKind { None, NextFrame, GameSeconds, RealSeconds };
 
 /// The coroutine type of a sequence. Move-only; handed to Scene::StartSequence.
 class Sequence {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float seconds = 0;
@@ -60,7 +60,7 @@ public:
     /// Gives up ownership of the coroutine (the scene keeps it from here on).
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

@@ -15,7 +15,7 @@
 namespace Engine {
 
 class SettingsStore {
-public:
+  public:
     using Value = std::variant<int32_t, std::string>;
 
     virtual ~SettingsStore() = default;
@@ -36,14 +36,14 @@ public:
 
 /// A store that lives in memory only; for tests and as a stand-in without a data dir.
 class MemorySettingsStore final : public SettingsStore {
-public:
+  public:
     bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
     std::optional<Value> Get(const std::string& key) const override;
     void Set(const std::string& key, Value value) override { values_[key] = std::move(value); }
     void DeleteKey(const std::string& key) override { values_.erase(key); }
     std::map<std::string, Value> All() const override { return values_; }
 
-private:
+  private:
     std::map<std::string, Value> values_;
 };
 

@@ -9,7 +9,7 @@
 namespace Engine {
 
 class Time {
-public:
+  public:
     /// The most physics steps one frame takes (one second of steps at 0.02 s).
     static constexpr int kMaxStepsPerFrame = 50;
 
@@ -36,7 +36,7 @@ public:
     /// fall into it: the fixed clock catches up with the scaled game clock.
     int BeginFrame(float unscaledSeconds);
 
-private:
+  private:
     float timeScale_ = 1;
     float delta_ = 0;
     float unscaledDelta_ = 0;

@@ -255,7 +255,8 @@ Sequence PlayerCustomize::RandomBody() {
         co_return;
     }
     SettingsStore& store = runtime().store();
-    store.SetString(StoreKey::kBodyRoulette, candidates[static_cast<std::size_t>((length - 1) % n)]);
+    store.SetString(StoreKey::kBodyRoulette,
+                    candidates[static_cast<std::size_t>((length - 1) % n)]);
     while (count < length) {
         co_await WaitSeconds(0.5f);
         Highlight(page, candidates, "");
@@ -273,7 +274,8 @@ Sequence PlayerCustomize::RandomBody() {
         ++count;
         co_await NextFrame();
     }
-    assert(selected == store.GetString(StoreKey::kBodyRoulette) && "the walk stops on the noted winner");
+    assert(selected == store.GetString(StoreKey::kBodyRoulette) &&
+           "the walk stops on the noted winner");
     store.SetString(StoreKey::kListBody, store.GetString(StoreKey::kListBody) + "," + selected);
     store.DeleteKey(StoreKey::kBodyRoulette);
     rolling_ = false;

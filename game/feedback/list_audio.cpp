@@ -6,7 +6,9 @@ namespace Project::Game {
 
 using namespace Engine;
 
-void ListAudio::Awake() { instance_ = this; }
+void ListAudio::Awake() {
+    instance_ = this;
+}
 
 void ListAudio::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;

@@ -8,7 +8,7 @@
 namespace Project::Game {
 
 class ListAudio : public Engine::Component {
-public:
+  public:
     static ListAudio* instance() { return instance_; }
 
     // Scene settings: the clips.
@@ -44,14 +44,14 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     Engine::AudioSource* gameaudio = nullptr;
     Engine::AudioSource* audio2 = nullptr;
     inline static ListAudio* instance_ = nullptr;
 };
 
 class Virbrate : public Engine::Component {
-public:
+  public:
     static Virbrate* instance() { return instance_; }
 
     /// Vibration requests are ignored while set.
@@ -65,7 +65,7 @@ public:
         if (instance_ == this) instance_ = nullptr;
     }
 
-private:
+  private:
     inline static Virbrate* instance_ = nullptr;
 };
 

@@ -14,7 +14,9 @@ using Game::Ground;
 using Player::PlayerBehavior;
 using Player::PlayerMove;
 
-void GameManager::Awake() { instance_ = this; }
+void GameManager::Awake() {
+    instance_ = this;
+}
 
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
@@ -54,7 +56,9 @@ void GameManager::IsStop() {
 
 namespace Game {
 
-void Scene::OnRestartScene() { runtime().LoadScene(runtime().activeSceneIndex()); }
+void Scene::OnRestartScene() {
+    runtime().LoadScene(runtime().activeSceneIndex());
+}
 
 }  // namespace Game
 }  // namespace Project

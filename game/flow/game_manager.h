@@ -12,7 +12,7 @@
 namespace Project {
 
 class GameManager : public Engine::Component {
-public:
+  public:
     static GameManager* instance() { return instance_; }
 
     // Scene settings.
@@ -28,7 +28,7 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-private:
+  private:
     void LoadLevel(const Scriptable::Level& level);
     inline static GameManager* instance_ = nullptr;
 };
@@ -36,7 +36,7 @@ private:
 namespace Game {
 
 class Scene : public Engine::Component {
-public:
+  public:
     /// Reloads the active scene; everything but the settings store starts afresh.
     void OnRestartScene();
 };

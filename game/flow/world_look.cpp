@@ -27,7 +27,8 @@ WorldLook::Sky WorldLook::SkyOf(int level) {
 void WorldLook::Start() {
     auto* camera = node().Get<Camera>();
     if (!camera) return;
-    const int level = runtime().store().HasKey(StoreKey::kLevel) ? runtime().store().GetInt(StoreKey::kLevel) : 0;
+    const int level =
+        runtime().store().HasKey(StoreKey::kLevel) ? runtime().store().GetInt(StoreKey::kLevel) : 0;
     const Sky sky = SkyOf(level);
     camera->clearColor = sky.horizon;
     camera->fogColor = sky.horizon;

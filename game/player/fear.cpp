@@ -17,13 +17,16 @@ constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 }  // namespace
 
-Image* Fear::bar() const { return node().childCount() > 0 ? node().child(0).Get<Image>() : nullptr; }
+Image* Fear::bar() const {
+    return node().childCount() > 0 ? node().child(0).Get<Image>() : nullptr;
+}
 
 void Fear::fearStack(int value) {
     PlayerBehavior* player = PlayerBehavior::instance();
     if (player->fear) return;
     fear = value;
-    if (Image* img = bar()) img->fillAmount = static_cast<float>(fear) / static_cast<float>(maxfear);
+    if (Image* img = bar())
+        img->fillAmount = static_cast<float>(fear) / static_cast<float>(maxfear);
     if (fear > 6) {
         player->fear = true;
         StartSequence(FearCd());

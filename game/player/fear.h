@@ -12,7 +12,7 @@ namespace Project::UI {
 
 /// The fever meter ("fear" throughout the game's names).
 class Fear : public Engine::Component {
-public:
+  public:
     /// Registered in the start hook, so the meter's node must be active from the start.
     static Fear* instance() { return instance_; }
 
@@ -26,7 +26,7 @@ public:
         if (instance_ == this) instance_ = nullptr;
     }
 
-private:
+  private:
     Engine::Sequence FearCd();
     Engine::Image* bar() const;
 

@@ -47,7 +47,9 @@ using SceneTag::kStack;
 
 }  // namespace
 
-void PlayerBehavior::Awake() { instance_ = this; }
+void PlayerBehavior::Awake() {
+    instance_ = this;
+}
 
 void PlayerBehavior::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
@@ -232,7 +234,8 @@ void PlayerBehavior::OnBlock(Node& block) {
 
 Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
     if (Node* block = other.get())
-        for (Collider* c : block->GetAll<Collider>()) scene().Destroy(*c);
+        for (Collider* c : block->GetAll<Collider>())
+            scene().Destroy(*c);
     if (blockbreak) {
         Node& fx = scene().Instantiate(*blockbreak, node().position(), node().rotation());
         scene().Destroy(fx, 1);
@@ -243,10 +246,14 @@ Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
 
 void PlayerBehavior::OnTriggerEnter(Collider& other) {
     Node& volume = other.node();
-    if (volume.CompareTag(kGem)) OnGem(volume);
-    else if (volume.CompareTag(kFinish)) OnFinish();
-    else if (volume.CompareTag(kStack)) OnStack();
-    else if (volume.CompareTag(kGravity)) OnGravity(other);
+    if (volume.CompareTag(kGem))
+        OnGem(volume);
+    else if (volume.CompareTag(kFinish))
+        OnFinish();
+    else if (volume.CompareTag(kStack))
+        OnStack();
+    else if (volume.CompareTag(kGravity))
+        OnGravity(other);
 }
 
 void PlayerBehavior::OnGem(Node& gem) {
@@ -318,7 +325,9 @@ void BodyClone::Show(const MaterialRef& material) {
     if (auto* mesh = node().child(0).GetInChildren<MeshRenderer>()) mesh->SetMaterial(material);
 }
 
-void BodyClone::ResetColorMesh() { Show(triggerEmpty); }
+void BodyClone::ResetColorMesh() {
+    Show(triggerEmpty);
+}
 
 void BodyClone::OnContactBegin(const Contact& contact) {
     if (contact.other.node().CompareTag(kBlock)) Show(isTrigger);

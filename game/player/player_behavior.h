@@ -23,7 +23,7 @@ class ListAudio;
 namespace Project::Player {
 
 class PlayerBehavior : public Engine::Component {
-public:
+  public:
     /// How the run ended, if it has.
     enum class Ending { None, GameOver, Fall, Finish };
 
@@ -80,7 +80,7 @@ public:
     void OnContactBegin(const Engine::Contact& contact) override;
     void OnTriggerEnter(Engine::Collider& other) override;
 
-private:
+  private:
     Engine::Sequence WaitRun();
     Engine::Sequence StartBreakBlock(Engine::NodeRef other);
     Engine::Sequence MoveCamera();
@@ -116,7 +116,7 @@ private:
 /// `triggerEmpty` otherwise, on the first material of the ghost model (child 0). It also
 /// keeps the ghost's box collider in the shape of the ghost model.
 class BodyClone : public Engine::Component {
-public:
+  public:
     Engine::MaterialRef triggerEmpty;
     Engine::MaterialRef isTrigger;
 
@@ -128,7 +128,7 @@ public:
     void OnContactBegin(const Engine::Contact& contact) override;
     void OnContactEnd(const Engine::Contact& contact) override;
 
-private:
+  private:
     void Show(const Engine::MaterialRef& material);
     Engine::Ref<Engine::BoxCollider> box_;  // the ghost's own box, looked up at start
 };

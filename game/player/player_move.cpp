@@ -21,13 +21,17 @@ void PlayerMove::DropReached() {
         listpos.pop_front();
 }
 
-void PlayerMove::Awake() { instance_ = this; }
+void PlayerMove::Awake() {
+    instance_ = this;
+}
 
 void PlayerMove::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
 }
 
-void PlayerMove::Start() { targetRotation = Identity(); }
+void PlayerMove::Start() {
+    targetRotation = Identity();
+}
 
 PointTarget* PlayerMove::FindPos() const {
     for (auto& p : listpos)

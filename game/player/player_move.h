@@ -19,7 +19,7 @@ namespace Project::Player {
 /// A waypoint: a fixed world position and the turn (degrees about the up axis) that
 /// reaching it applies to the runner's heading.
 class PointTarget {
-public:
+  public:
     PointTarget(Engine::Vec3 pos, float rot) : pos(pos), rot(rot) {}
 
     Engine::Vec3 pos;
@@ -31,12 +31,12 @@ public:
     /// DropReached), so the caller may still use it.
     void hadMove(bool value);
 
-protected:
+  protected:
     bool hadmove = false;
 };
 
 class PlayerMove : public Engine::Component {
-public:
+  public:
     static PlayerMove* instance() { return instance_; }
 
     /// Waypoints not yet reached, in running order (a deque: a reached waypoint leaves at the
@@ -66,10 +66,10 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-protected:
+  protected:
     float speed = 8;
 
-private:
+  private:
     PointTarget* FindPos() const;
     inline static PlayerMove* instance_ = nullptr;
 };

@@ -31,11 +31,11 @@ struct BlockBand {
 };
 
 struct Content {
-    Engine::Template start;         // listground[0]
-    Engine::Template curveRight;    // listground[1]
-    Engine::Template curveLeft;     // listground[2]
-    Engine::Template straightLong;  // listground[3]
-    Engine::Template straightShort; // listground[4]
+    Engine::Template start;          // listground[0]
+    Engine::Template curveRight;     // listground[1]
+    Engine::Template curveLeft;      // listground[2]
+    Engine::Template straightLong;   // listground[3]
+    Engine::Template straightShort;  // listground[4]
     /// The floor splits into two rails: only a wide (squashed) character rides across.
     /// Drawn with the regular segments on levels that have rails.
     Engine::Template rails;
@@ -60,6 +60,5 @@ struct Content {
 
 /// The game's content, built once on first use and never changed afterwards.
 const Content& GetContent();
-
 
 }  // namespace Project::SceneData

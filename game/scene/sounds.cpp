@@ -32,7 +32,9 @@ AudioClipRef Synth(std::string name, float seconds, const std::function<float(fl
     return clip;
 }
 
-float Decay(float t, float rate) { return std::exp(-t * rate); }
+float Decay(float t, float rate) {
+    return std::exp(-t * rate);
+}
 
 // A deterministic noise source (the clips must be identical on every run).
 float Noise(float t) {

@@ -7,7 +7,7 @@
 namespace Project::Game {
 
 class BlockOpening : public Engine::Component {
-public:
+  public:
     float minSizeY = 0;
     float maxSizeY = 0;
 

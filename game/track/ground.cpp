@@ -19,13 +19,17 @@ namespace {
 constexpr int kAnchor = 0, kWaypoints = 1, kSlots = 2, kGemHolder = 3;
 }
 
-void Ground::Awake() { instance_ = this; }
+void Ground::Awake() {
+    instance_ = this;
+}
 
 void Ground::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
 }
 
-Node& Ground::Newest() const { return node().child(node().childCount() - 1); }
+Node& Ground::Newest() const {
+    return node().child(node().childCount() - 1);
+}
 
 // The draw and the finish need these; a scene that breaks them is refused, not run.
 bool Ground::CheckSettings() {
@@ -94,7 +98,9 @@ void Ground::SpawnGround(int index) {
     PlaceAfterNewest(DrawTemplate(index));
 }
 
-void Ground::SpawnFinishGround() { PlaceAfterNewest(*finishground); }
+void Ground::SpawnFinishGround() {
+    PlaceAfterNewest(*finishground);
+}
 
 // A new segment is copied at the anchor of the newest one, first under it, then moved under
 // the track root with its world pose kept, so that it becomes the root's last child.
@@ -102,7 +108,8 @@ void Ground::PlaceAfterNewest(const Template& t) {
     Node& newest = Newest();
     if (newest.childCount() < 4) {
         runtime().ReportDataError("scene '" + scene().name() + "': segment template '" +
-                                  newest.name() + "' needs the children anchor, waypoints, "
+                                  newest.name() +
+                                  "' needs the children anchor, waypoints, "
                                   "slots and gems (it has " +
                                   std::to_string(newest.childCount()) + ")");
         return;
@@ -132,13 +139,15 @@ void Ground::PlaceBlocksAndGems() {
     int start = Clamp(random.Range(0, m - maxblocks + 1), 0, m - 1);
     runtime().log.Write(std::to_string(start));
     int j = 0;
-    do SpawnBlock(start + j);
+    do
+        SpawnBlock(start + j);
     while (++j < count);
 
     int r = random.Range(0, 100);
     if (gemPercent > static_cast<float>(r)) {
         int n = random.Range(3, 7);
-        for (int i = 0; i < n; ++i) SpawnGem();
+        for (int i = 0; i < n; ++i)
+            SpawnGem();
     }
 }
 

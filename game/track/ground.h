@@ -30,7 +30,7 @@ class PlayerBehavior;
 namespace Project::Game {
 
 class Ground : public Engine::Component {
-public:
+  public:
     static Ground* instance() { return instance_; }
 
     // Scene settings.
@@ -72,7 +72,7 @@ public:
     void FixedUpdate() override;
     void OnDestroy() override;
 
-private:
+  private:
     bool CheckSettings();
     /// The segment templates the draw picks from: listground, then (with railGround) the
     /// rail segments.

@@ -22,7 +22,7 @@ static void PrintTo(const AnimatorEvent& e, std::ostream* os) {
 namespace {
 
 class MediaTest : public ::testing::Test {
-protected:
+  protected:
     // Runs the clock for `seconds` of real time in frames of 0.1 s.
     void Advance(float seconds) {
         for (int frames = static_cast<int>(seconds * 10 + 0.5f); frames > 0; --frames)
@@ -101,7 +101,9 @@ struct AudioCase {
     bool playing;
 };
 
-void PrintTo(const AudioCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AudioCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The clip lasts 1 s at normal pitch.
 const AudioCase kAudioCases[] = {
@@ -127,13 +129,12 @@ TEST_P(MediaAudio, IsPlayingFollowsRealTimeAndPitch) {
     EXPECT_EQ(source.isPlaying(), tc.playing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Media, MediaAudio, ::testing::ValuesIn(kAudioCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Media, MediaAudio, ::testing::ValuesIn(kAudioCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
 TEST_F(MediaTest, AudioSecondPlayCutsAndRestarts) {
     auto& source = scene_.CreateNode("speaker").Add<AudioSource>();
@@ -162,9 +163,8 @@ TEST_F(MediaTest, AudioSecondPlayCutsAndRestarts) {
 
 TEST_F(MediaTest, ParticleEffectPlaysWhenCopied) {
     const Template burst{"burst", {}, [](Node& root) { root.Add<ParticleEffect>().duration = 1; }};
-    const Template quiet{"quiet", {}, [](Node& root) {
-                             root.Add<ParticleEffect>().playOnAwake = false;
-                         }};
+    const Template quiet{
+        "quiet", {}, [](Node& root) { root.Add<ParticleEffect>().playOnAwake = false; }};
     auto& played = *scene_.Instantiate(burst).Get<ParticleEffect>();
     auto& still = *scene_.Instantiate(quiet, {1, 2, 3}, Identity()).Get<ParticleEffect>();
     EXPECT_TRUE(played.isPlaying());

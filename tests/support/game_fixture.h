@@ -41,7 +41,7 @@ inline Project::Scriptable::BodyCatalogue ShippedBodies() {
 }
 
 class Fixture {
-public:
+  public:
     /// Runs the game's own scenes with `levels` and the shipped body pages.
     explicit Fixture(Project::Scriptable::LevelAble levels = OneLevel(), uint64_t seed = 1)
         : Fixture(std::move(levels), ShippedBodies(), seed) {}
@@ -62,7 +62,8 @@ public:
 
     void Load(int index = 0) { runner_->Load(index); }
     void Frames(int n, float dt = 1.0f / 60) {
-        for (int i = 0; i < n; ++i) runner_->Frame(dt);
+        for (int i = 0; i < n; ++i)
+            runner_->Frame(dt);
     }
     /// Runs frames until `done` holds or `limit` frames have run; returns whether it held.
     bool FramesUntil(const std::function<bool()>& done, int limit, float dt = 1.0f / 60) {
@@ -79,7 +80,7 @@ public:
     Engine::MemorySettingsStore& store() { return store_; }
     Engine::Time& time() { return runtime_.time; }
 
-private:
+  private:
     Engine::MemorySettingsStore store_;
     Engine::EmbeddedAssets assets_{nullptr};
     Project::SceneData::GameData data_;

@@ -279,7 +279,8 @@ TEST(ShopStart, EquipsTheStoredBodyFromTheFirstPageThatHoldsIt) {
     EXPECT_EQ(unknown.game.wornModel().shape, MeshShape::Capsule) << "keeps the scene's body";
     EXPECT_EQ(unknown.store.GetString(Project::StoreKey::kBody), "ghost") << "and the stored name";
 
-    MemoryGame noBody([](SettingsStore& s) { s.SetString(Project::StoreKey::kListBody, "body1,body2"); });
+    MemoryGame noBody(
+        [](SettingsStore& s) { s.SetString(Project::StoreKey::kListBody, "body1,body2"); });
     EXPECT_EQ(noBody.store.GetString(Project::StoreKey::kBody), "body1");
     EXPECT_EQ(noBody.store.GetString(Project::StoreKey::kListBody), "body1,body2");
     EXPECT_TRUE(noBody.game.owned("body2"));

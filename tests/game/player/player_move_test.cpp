@@ -11,7 +11,7 @@ using Project::Player::PlayerMove;
 using Project::Player::PointTarget;
 
 class PlayerMoveTest : public ::testing::Test {
-protected:
+  protected:
     TestSupport::Fixture f{[](Scene& s) { s.CreateNode("Player").Add<PlayerMove>(); }};
 
     // Loads the scene and runs no frame yet: the first frame's Start resets the heading.
@@ -19,7 +19,8 @@ protected:
         f.Load();
         PlayerMove& m = *PlayerMove::instance();
         m.Speed(speed);
-        for (auto& [pos, rot] : points) m.listpos.push_back(std::make_unique<PointTarget>(pos, rot));
+        for (auto& [pos, rot] : points)
+            m.listpos.push_back(std::make_unique<PointTarget>(pos, rot));
         m.isRun = true;
         return m;
     }
@@ -104,7 +105,8 @@ TEST_F(PlayerMoveTest, ALargeFrameSnapsTheRotation) {
 }
 
 TEST_F(PlayerMoveTest, ThreeRightMarkersTurnTheHeadingByNinetyDegrees) {
-    PlayerMove& m = Load(10, {{Vec3(0, 0, 0.1f), 30}, {Vec3(0, 0, 0.2f), 30}, {Vec3(0, 0, 0.3f), 30}});
+    PlayerMove& m =
+        Load(10, {{Vec3(0, 0, 0.1f), 30}, {Vec3(0, 0, 0.2f), 30}, {Vec3(0, 0, 0.3f), 30}});
     f.Frames(10, 0.02f);
     EXPECT_TRUE(m.listpos.empty());
     EXPECT_NEAR(HeadingDegrees(m.targetRotation), 90, 1e-3);

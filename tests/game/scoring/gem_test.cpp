@@ -192,7 +192,8 @@ TEST(GemCountUp, FliesOneIconPerGemOfTheRunThenReloads) {
         {kMax - 2, 5, {std::to_string(kMax - 2), std::to_string(kMax - 1), std::to_string(kMax)}},
     };
     for (const Case& c : cases) {
-        GemFixture g([&](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, c.wallet); });
+        GemFixture g(
+            [&](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, c.wallet); });
         g.PickUp(c.gems);
         g.Finish();
         EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), std::stoi(c.counts.back()));

@@ -34,7 +34,9 @@ Template Segment(std::string name, std::vector<std::string> markers, int slots =
 }
 
 const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
-const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kGem); }};
+const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) {
+                        n.SetTag(Project::SceneTag::kGem);
+                    }};
 
 struct MiniTrack {
     std::vector<Template> segments;
@@ -52,7 +54,8 @@ void BuildMini(Scene& s, const MiniTrack& t) {
     auto& move = runner.Add<PlayerMove>();
     s.CreateNode("Character", &runner).Add<PlayerBehavior>();
     auto& g = s.CreateNode("Track").Add<Ground>();
-    for (const Template& seg : t.segments) g.listground.push_back(&seg);
+    for (const Template& seg : t.segments)
+        g.listground.push_back(&seg);
     for (const Template& seg : t.rails)
         g.listrails.push_back(&seg);
     g.railGround = t.railGround;
@@ -66,14 +69,15 @@ void BuildMini(Scene& s, const MiniTrack& t) {
 
 MiniTrack Plain(int length = 3, float speed = 8) {
     MiniTrack t;
-    for (const char* n : {"t0", "t1", "t2"}) t.segments.push_back(Segment(n, {"P1", "P2", "P3"}));
+    for (const char* n : {"t0", "t1", "t2"})
+        t.segments.push_back(Segment(n, {"P1", "P2", "P3"}));
     t.length = length;
     t.speed = speed;
     return t;
 }
 
 class GroundTest : public ::testing::Test {
-protected:
+  protected:
     MiniTrack track = Plain();
     std::unique_ptr<TestSupport::Fixture> f;
 
@@ -85,7 +89,8 @@ protected:
     }
     std::vector<float> Angles() {
         std::vector<float> out;
-        for (auto& p : PlayerMove::instance()->listpos) out.push_back(p->rot);
+        for (auto& p : PlayerMove::instance()->listpos)
+            out.push_back(p->rot);
         return out;
     }
 };
@@ -128,7 +133,8 @@ TEST_F(GroundTest, DrawNeverRepeatsATemplateAndAlternatesTheCurves) {
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         Ground& g = Build(seed);
         std::vector<std::string> names;
-        for (int i = 1; i < g.node().childCount() - 1; ++i) names.push_back(g.node().child(i).name());
+        for (int i = 1; i < g.node().childCount() - 1; ++i)
+            names.push_back(g.node().child(i).name());
         std::string lastCurve;
         for (size_t i = 0; i < names.size(); ++i) {
             if (i > 0) {
@@ -209,7 +215,7 @@ TEST_F(GroundTest, SpeedPulseTimeline) {
     Ground& g = Build();
     g.isRun = true;
     PlayerMove& m = *PlayerMove::instance();
-    PulseCase cases[] = {{2.9f, 8},  {3.1f, 11}, {5.9f, 11}, {6.1f, 8},
+    PulseCase cases[] = {{2.9f, 8},  {3.1f, 11},  {5.9f, 11},  {6.1f, 8},
                          {10.9f, 8}, {11.1f, 11}, {13.9f, 11}, {14.1f, 8}};
     float t = 0;
     for (auto c : cases) {

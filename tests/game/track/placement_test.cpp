@@ -57,10 +57,12 @@ Template Segment(std::string name, int slots) {
 }
 
 // Templates with poses of their own, which placement composes into what it places.
-const Template kBlock{
-    "block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
-const Template kGem{
-    "gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kGem); }};
+const Template kBlock{"block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) {
+                          n.SetTag(Project::SceneTag::kBlock);
+                      }};
+const Template kGem{"gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) {
+                        n.SetTag(Project::SceneTag::kGem);
+                    }};
 
 struct TrackSpec {
     int slots = 4;
@@ -168,7 +170,8 @@ TEST_F(PlacementTest, OneBlockPerRegularSegmentInAnySlotAtDefaultsAndMaxblocksZe
                 << "the log holds each segment's start slot, seed " << seed;
         }
         for (int s = 0; s < layout.slots; ++s)
-            EXPECT_GT(slotCount[s], runs / layout.slots / 2) << "slot " << s << " is drawn as start";
+            EXPECT_GT(slotCount[s], runs / layout.slots / 2)
+                << "slot " << s << " is drawn as start";
     }
 }
 

@@ -35,8 +35,9 @@ using Project::UI::Score;
 constexpr float kStep = 0.02f;
 
 const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
-const Template kGem{
-    "gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) { n.SetTag(Project::SceneTag::kGem); }};
+const Template kGem{"gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) {
+                        n.SetTag(Project::SceneTag::kGem);
+                    }};
 
 // What a small scroller scene holds; each test may break one part of it.
 struct ScrollerData {
@@ -569,7 +570,8 @@ TEST_F(EndlessRoundTripTest, TheMenuLeadsInAndThePanelsLeadBack) {
     ASSERT_EQ(f.scene().name(), "game");
     EXPECT_TRUE(Shown("PanelMenu"));
     EXPECT_EQ(f.store().GetInt(Project::StoreKey::kGem, 0), wallet) << "the run's gems were banked";
-    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kLevel, 0), 0) << "the endless mode leaves the level alone";
+    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kLevel, 0), 0)
+        << "the endless mode leaves the level alone";
 }
 
 }  // namespace

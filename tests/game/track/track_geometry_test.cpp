@@ -95,8 +95,8 @@ TEST(TrackContentTest, RunnerStaysOnTheTrackOverManySeeds) {
             f.Frames(1, 1.0f / 30);
             ++frames;
             ASSERT_TRUE(OnFloor(track, m.node().position()))
-                << "seed " << seed << " frame " << frames << " at " << m.node().position().x
-                << ", " << m.node().position().z;
+                << "seed " << seed << " frame " << frames << " at " << m.node().position().x << ", "
+                << m.node().position().z;
         }
         EXPECT_TRUE(m.listpos.empty()) << "seed " << seed << ": the run reached its last waypoint";
         const Node& finish = track.child(track.childCount() - 1);
