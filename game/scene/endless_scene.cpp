@@ -27,8 +27,29 @@ namespace {
 constexpr float kFloorBack = -30, kFloorFront = 510;
 constexpr float kFloorThickness = 0.5f;
 
+MaterialRef FlatMaterial(const char* name, Color color) {
+    MaterialRef m = MakeMaterial(name, color);
+    m->outline = false;  // the kerbs draw the floor's edges
+    return m;
+}
+
+void AddBoxMesh(Node& node, Vec3 centre, Vec3 size, const MaterialRef& material) {
+    auto& mesh = node.Add<MeshRenderer>();
+    mesh.shape = MeshShape::Box;
+    mesh.meshOffset = centre;
+    mesh.meshSize = size;
+    mesh.SetMaterial(material);
+}
+
+// The floor in the colours of the main game's track, with kerbs along both edges and a
+// darker underside, so the endless mode reads as the same world. The floor lies still (the
+// blocks come to the runner), so its top and kerbs are plain: bands that stood still under
+// a running character would say it is standing.
 void BuildFloor(Scene& scene) {
-    static const MaterialRef material = MakeMaterial("floor", Color{0.94f, 0.95f, 0.99f, 1});
+    static const MaterialRef top = FlatMaterial("floor", Color{0.97f, 0.9f, 0.96f, 1});
+    static const MaterialRef kerb = FlatMaterial("kerb", Color{1, 0.3f, 0.4f, 1});
+    static const MaterialRef under = FlatMaterial("under", Color{0.55f, 0.45f, 0.75f, 1});
+    constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
     float length = kFloorFront - kFloorBack;
     Node& floor = Make(scene, "Floor", nullptr, Vec3(0, 0, (kFloorBack + kFloorFront) / 2));
     floor.SetTag(SceneTag::kGround);
@@ -37,11 +58,12 @@ void BuildFloor(Scene& scene) {
     box.center = centre;
     box.size = size;
     box.isGround = true;
-    auto& mesh = floor.Add<MeshRenderer>();
-    mesh.shape = MeshShape::Box;
-    mesh.meshOffset = centre;
-    mesh.meshSize = size;
-    mesh.SetMaterial(material);
+    AddBoxMesh(floor, centre, size, top);
+    AddBoxMesh(Make(scene, "under", &floor), Vec3(0, -kFloorThickness - 0.4f, 0),
+               Vec3(kTrackWidth - 0.6f, 0.8f, length - 0.2f), under);
+    for (float x : {-(kTrackWidth - kKerbWidth) / 2, (kTrackWidth - kKerbWidth) / 2})
+        AddBoxMesh(Make(scene, "kerb", &floor), Vec3(x, kKerbHeight / 2 - 0.02f, 0),
+                   Vec3(kKerbWidth, kKerbHeight, length), kerb);
 }
 
 // The plane at the origin facing +z with its block container as child 0. The run control

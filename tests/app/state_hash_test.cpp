@@ -29,7 +29,7 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "11963ffa35d298c0"},
         {"the endless scroller",
          {"--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"},
-         "d71c884fa8dedb8e"},
+         "fcbc28f39f13d226"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,7 +51,7 @@ test("a soak with random taps, the endless scroller and other screens stay the s
 test("both programs end an autopilot run in the same pinned state", () => {
   const cases = [
     [["--seed", "1", "--autoplay", "--frames", "600"], "11963ffa35d298c0"],
-    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "d71c884fa8dedb8e"],
+    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "fcbc28f39f13d226"],
   ];
   for (const [args, hash] of cases) {
     const r = both(["--headless", "--hash", ...args]);
