@@ -17,18 +17,6 @@ std::string Number(double value) {
     return out.str();
 }
 
-const char* PlatformFlag(Engine::Platform p) {
-    switch (p) {
-        case Engine::Platform::Android:
-            return "android";
-        case Engine::Platform::Web:
-            return "web";
-        case Engine::Platform::Desktop:
-            break;
-    }
-    return "desktop";
-}
-
 std::string Screen(int width, int height) {
     return std::to_string(width) + "x" + std::to_string(height);
 }
@@ -57,8 +45,8 @@ void TakeHeader(const ::Platform::RecordingHeader& h, Options& o,
     if (!o.platformGiven)
         o.platform = h.platform;
     else if (o.platform != h.platform)
-        overridden.push_back(std::string("--platform ") + PlatformFlag(o.platform) + ", not " +
-                             PlatformFlag(h.platform));
+        overridden.push_back(std::string("--platform ") + Engine::PlatformName(o.platform) +
+                             ", not " + Engine::PlatformName(h.platform));
     const Mode mode = h.endless ? Mode::Endless : Mode::Game;
     if (!o.modeGiven)
         o.mode = mode;

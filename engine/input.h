@@ -11,6 +11,19 @@ namespace Engine {
 
 enum class Platform { Desktop, Android, Web };
 
+/// The platform's name as the command line and recordings spell it.
+constexpr const char* PlatformName(Platform p) {
+    switch (p) {
+        case Platform::Android:
+            return "android";
+        case Platform::Web:
+            return "web";
+        case Platform::Desktop:
+            break;
+    }
+    return "desktop";
+}
+
 class Input {
   public:
     /// The pointer went down in this frame.

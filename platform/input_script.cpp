@@ -117,18 +117,6 @@ bool ReadScreen(const Json& value, ScreenSize& out) {
     return true;
 }
 
-const char* PlatformName(Engine::Platform p) {
-    switch (p) {
-        case Engine::Platform::Android:
-            return "android";
-        case Engine::Platform::Web:
-            return "web";
-        case Engine::Platform::Desktop:
-            break;
-    }
-    return "desktop";
-}
-
 // Reads the header line, or returns the fault.
 std::string ReadHeader(const Json& j, RecordingHeader& h) {
     static const char* const kFields[] = {"recording", "version", "seed", "dt",       "screen",
@@ -286,7 +274,7 @@ std::string FormatHeader(const RecordingHeader& h) {
     j["seed"] = h.seed;
     j["dt"] = h.dt;
     j["screen"] = {h.screenWidth, h.screenHeight};
-    j["platform"] = PlatformName(h.platform);
+    j["platform"] = Engine::PlatformName(h.platform);
     j["mode"] = h.endless ? "endless" : "game";
     j["play"] = h.play;
     j["autoplay"] = h.autoplay;
