@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using TestSupport::ProcessResult;
 using TestSupport::ReadFile;
 using TestSupport::RunGame;
+using TestSupport::StartGame;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 using Json = nlohmann::json;
@@ -356,24 +357,6 @@ TEST(HostileStores, TheSummaryOfAHundredThousandKeysHoldsThemAllInOrder) {
     EXPECT_LT(r.out.find("\"gem\""), r.out.find("\"k000000\""));
     EXPECT_LT(r.out.find("\"k000000\""), r.out.find("\"k099999\""));
     EXPECT_LT(r.out.find("\"k099999\""), r.out.rfind("\"level\""));
-}
-
-// Starts the game without waiting for it.
-pid_t StartGame(const std::vector<std::string>& args) {
-    std::vector<std::string> all{SQUASH_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
 }
 
 // Waits until some process holds the store's lock (it has opened the store).

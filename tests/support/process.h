@@ -51,9 +51,10 @@ class TempDir {
     std::string path_;
 };
 
-/// Runs the game binary with `args`; stdout and stderr go through files in `scratch`.
-inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir& scratch) {
-    std::string outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+/// Starts the game binary with `args`, its stdout and stderr written to the files `out` and
+/// `err`, without waiting for it; -1 when it could not be started.
+inline pid_t StartGame(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                       const std::string& err = "/dev/null") {
     std::vector<std::string> all{SQUASH_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -62,18 +63,24 @@ inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid;
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+/// Runs the game binary with `args`; stdout and stderr go through files in `scratch`.
+inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir& scratch) {
+    const std::string outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
     ProcessResult r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = StartGame(args, outPath, errPath);
+    if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
