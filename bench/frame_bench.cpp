@@ -77,8 +77,9 @@ class Session {
         return false;
     }
 
-    /// One frame; false once the run has ended.
-    bool Step() {
+    /// One frame; false once the run has ended. Kept out of line so that a profiler can
+    /// count the timed frames alone (valgrind --toggle-collect='*Session::Step*').
+    [[gnu::noinline]] bool Step() {
         headless_.Step();
         return !Project::App::RunEnded();
     }

@@ -149,7 +149,13 @@ class Component {
     // What the physics registered it as, so that it can forget it without a cast.
     enum class PhysicsRole : uint8_t { None, Collider, Body } physicsRole_ = PhysicsRole::None;
     uint8_t hooks_ = kUpdateHook | kFixedUpdateHook;
-    size_t index_ = 0;     // in the scene's list of all components
+    // Hooks whose list it is off while it is switched off (set aside, see Scene::Park), and
+    // those whose pass found it switched off (it leaves that list when the pass ends).
+    uint8_t parkedHooks_ = 0;
+    uint8_t leavingHooks_ = 0;
+    static constexpr size_t kNotParked = ~size_t{0};
+    size_t parkedAt_ = kNotParked;  // in the scene's list of set-aside components
+    size_t index_ = 0;              // in the scene's list of all components
     uint64_t serial_ = 0;  // unique within the scene, so a handle never mistakes a newcomer
 };
 

@@ -240,7 +240,7 @@ int Scene::runningSequenceCount() const {
 
 Scene::HookCounts Scene::hookCounts() const {
     return {static_cast<int>(toStart_.size()), static_cast<int>(fixedUpdates_.size()),
-            static_cast<int>(updates_.size())};
+            static_cast<int>(updates_.size()), static_cast<int>(parked_.size())};
 }
 
 void Scene::RunStarts() {
@@ -270,35 +270,87 @@ void Scene::RunStarts() {
 
 // Components do not always start in creation order (one may wait for its node to be
 // switched on), while the hooks visit them in creation order.
-void Scene::ListBySerial(std::vector<Component*>& list, Component& c) {
+size_t Scene::ListBySerial(std::vector<Component*>& list, Component& c) {
     if (list.empty() || list.back()->serial_ < c.serial_) {
         list.push_back(&c);
-        return;
+        return list.size() - 1;
     }
     auto at =
         std::upper_bound(list.begin(), list.end(), c.serial_,
                          [](uint64_t serial, const Component* o) { return serial < o->serial_; });
-    list.insert(at, &c);
+    return static_cast<size_t>(list.insert(at, &c) - list.begin());
 }
 
 // Runs `hook` on the active and enabled components of `list` (all started) that were
 // listed when the pass began, then takes off the list those whose base hook ran (no work
-// there).
+// there) and sets aside those that were switched off when their turn came and still are,
+// so that a pass visits only what can run. A component switched on again returns to its
+// place by serial; if that happens during a pass, it runs in that pass when its place lies
+// ahead, as it would had it never left.
 template <class Hook>
 void Scene::RunHook(std::vector<Component*>& list, uint8_t bit, Hook hook) {
-    const size_t count = list.size();
-    bool dropped = false;
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = list[i];
-        if (c->isActiveAndEnabled()) {
-            hook(*c);
-            dropped |= (c->hooks_ & bit) == 0;
+    if (relistPending_) Relist();
+    pass_ = {&list, 0, list.size()};
+    bool sweep = false;
+    for (; pass_.at < pass_.end; ++pass_.at) {
+        Component* c = list[pass_.at];
+        if (!c->isActiveAndEnabled()) {
+            c->leavingHooks_ |= bit;
+            sweep = true;
+            continue;
         }
+        hook(*c);
+        sweep |= (c->hooks_ & bit) == 0;
+        if (relistPending_) Relist();
     }
-    if (dropped)
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [bit](const Component* c) { return (c->hooks_ & bit) == 0; }),
-                   list.end());
+    pass_ = {};
+    if (!sweep) return;
+    auto leaves = [this, bit](Component* c) {
+        if ((c->hooks_ & bit) == 0) return true;
+        if ((c->leavingHooks_ & bit) == 0) return false;
+        c->leavingHooks_ &= static_cast<uint8_t>(~bit);
+        if (c->isActiveAndEnabled()) return false;  // switched on again later in the pass
+        Park(*c, bit);
+        return true;
+    };
+    list.erase(std::remove_if(list.begin(), list.end(), leaves), list.end());
+}
+
+void Scene::Park(Component& c, uint8_t bit) {
+    c.parkedHooks_ |= bit;
+    if (c.parkedAt_ != Component::kNotParked) return;
+    c.parkedAt_ = parked_.size();
+    parked_.push_back(&c);
+}
+
+void Scene::Unpark(Component& c) {
+    Component* last = parked_.back();
+    parked_[c.parkedAt_] = last;
+    last->parkedAt_ = c.parkedAt_;
+    parked_.pop_back();
+    c.parkedAt_ = Component::kNotParked;
+    c.parkedHooks_ = 0;
+}
+
+void Scene::Relist() {
+    relistPending_ = false;
+    for (size_t i = 0; i < parked_.size();) {
+        Component& c = *parked_[i];
+        if (!c.isActiveAndEnabled()) {
+            ++i;
+            continue;
+        }
+        for (uint8_t bit : {Component::kFixedUpdateHook, Component::kUpdateHook}) {
+            if ((c.parkedHooks_ & bit) == 0) continue;
+            std::vector<Component*>& list = HookList(bit);
+            size_t at = ListBySerial(list, c);
+            if (&list != pass_.list) continue;
+            // Behind the place visited it waits for the next pass; ahead, this one visits it.
+            if (at <= pass_.at) ++pass_.at;
+            ++pass_.end;
+        }
+        Unpark(c);  // the last one takes its place in parked_: look at place i again
+    }
 }
 
 void Scene::RunFixedUpdates() {
@@ -405,8 +457,11 @@ void Scene::Unlist(Component& c) {
         if (it != list.end()) list.erase(it);
     };
     if (c.started_) {
-        erase(fixedUpdates_);
-        erase(updates_);
+        // Off a hook's list for good once its base hook ran; off it for now while set aside.
+        auto listed = static_cast<uint8_t>(c.hooks_ & ~c.parkedHooks_);
+        if (c.parkedAt_ != Component::kNotParked) Unpark(c);
+        if (listed & Component::kFixedUpdateHook) erase(fixedUpdates_);
+        if (listed & Component::kUpdateHook) erase(updates_);
     } else if (auto it = std::find(toStart_.begin(), toStart_.end(), &c); it != toStart_.end()) {
         // Only components that have not started wait there.
         if (static_cast<size_t>(it - toStart_.begin()) < newcomers_) --newcomers_;

@@ -97,8 +97,10 @@ class Scene {
     /// How many components each frame phase still visits (the rest have no work there).
     struct HookCounts {
         int starts = 0;        // not started yet
-        int fixedUpdates = 0;  // started, and FixedUpdate has not shown them to have no work
+        int fixedUpdates = 0;  // started, switched on, and FixedUpdate has not shown them
+                               // to have no work
         int updates = 0;       // the same for Update
+        int parked = 0;        // started, with work, but set aside while switched off
     };
     HookCounts hookCounts() const;
 
@@ -136,12 +138,24 @@ class Scene {
     void Register(Component& c);
     /// A component may have become active and enabled: the next Start pass looks at every
     /// component that has not started.
-    void NoteActivation() { activationPending_ = true; }
+    void NoteActivation() {
+        activationPending_ = true;
+        relistPending_ = !parked_.empty();
+    }
     /// Takes a component whose destruction is being carried out off every list of the scene.
     void Unlist(Component& c);
-    static void ListBySerial(std::vector<Component*>& list, Component& c);
+    /// Puts `c` in `list` by serial; returns where.
+    static size_t ListBySerial(std::vector<Component*>& list, Component& c);
     template <class Hook>
-    static void RunHook(std::vector<Component*>& list, uint8_t bit, Hook hook);
+    void RunHook(std::vector<Component*>& list, uint8_t bit, Hook hook);
+    std::vector<Component*>& HookList(uint8_t bit) {
+        return bit == Component::kUpdateHook ? updates_ : fixedUpdates_;
+    }
+    /// Sets `c` aside from the list of `bit` while it is switched off.
+    void Park(Component& c, uint8_t bit);
+    void Unpark(Component& c);
+    /// Puts back on their lists the set-aside components that are now active and enabled.
+    void Relist();
     void StopSequencesOf(const std::function<bool(const Component&)>& owned);
     void StopSequencesBelowInactive();
     void Step(SequenceEntry& e);
@@ -169,6 +183,17 @@ class Scene {
     std::vector<Component*> updates_;
     size_t newcomers_ = 0;  // toStart_ from here on has not been looked at by a Start pass
     bool activationPending_ = false;
+    // Started components with work in a hook that a pass found switched off: they wait here,
+    // off the hook's list, until something is switched on (any order; each knows its place).
+    std::vector<Component*> parked_;
+    bool relistPending_ = false;
+    // The hook pass under way: the list, the place visited and the end of what it visits
+    // (a component put back on the list during the pass moves them).
+    struct Pass {
+        std::vector<Component*>* list = nullptr;
+        size_t at = 0;
+        size_t end = 0;
+    } pass_;
     std::vector<Component*> pendingAwake_;
     std::vector<std::unique_ptr<SequenceEntry>> sequences_;
     std::vector<NodeRef> pendingNodeDestroys_;

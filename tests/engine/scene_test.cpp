@@ -716,6 +716,77 @@ TEST(SceneHookLists, DestroyedComponentsLeaveTheLists) {
     EXPECT_EQ(log, (Strings{"keep.Update"}));
 }
 
+// A component switched off leaves the lists (a pass visits only what can run) and comes back
+// to its place when switched on: in the same pass when its turn is still ahead, as if it had
+// never left, in the next one when it is behind.
+TEST(SceneHookLists, SwitchedOffComponentsWaitOffTheListsAndReturnInOrder) {
+    Strings log;
+    Recorder* early = nullptr;
+    Recorder* late = nullptr;
+    Recorder* ahead = nullptr;
+    Recorder* behind = nullptr;
+    Node* sleeper = nullptr;
+    World w([&](Scene& s) {
+        early = &AddRecorder(s.CreateNode("early"), log, "early");
+        behind = &AddRecorder(s.CreateNode("behind"), log, "behind");
+        sleeper = &s.CreateNode("sleeper");
+        ahead = &AddRecorder(*sleeper, log, "ahead");
+        late = &AddRecorder(s.CreateNode("late"), log, "late");
+    });
+    Scene& s = w.scene();
+    w.Frames(1);
+    sleeper->SetActive(false);
+    behind->SetEnabled(false);
+    w.Frames(1);  // the passes find them off and set them aside
+    EXPECT_EQ(s.hookCounts().updates, 2);
+    EXPECT_EQ(s.hookCounts().fixedUpdates, 2);
+    EXPECT_EQ(s.hookCounts().parked, 2);
+
+    // Switched on by the first component's Update: the one ahead runs in this very pass, in
+    // its place; the one behind the switch only from the next frame on.
+    early->onUpdate = [&](Recorder&) {
+        sleeper->SetActive(true);
+        early->onUpdate = nullptr;
+    };
+    late->onUpdate = [&](Recorder&) {
+        behind->SetEnabled(true);
+        late->onUpdate = nullptr;
+    };
+    log.clear();
+    w.Frames(1);
+    EXPECT_EQ(log, (Strings{"early.FixedUpdate", "late.FixedUpdate", "early.Update", "ahead.Update",
+                            "late.Update"}));
+    EXPECT_EQ(s.hookCounts().parked, 0);
+    log.clear();
+    w.Frames(1);
+    EXPECT_EQ(log, (Strings{"early.FixedUpdate", "behind.FixedUpdate", "ahead.FixedUpdate",
+                            "late.FixedUpdate", "early.Update", "behind.Update", "ahead.Update",
+                            "late.Update"}));
+
+    // Switched off and on again within one pass: it keeps its place.
+    early->onUpdate = [&](Recorder&) { ahead->SetEnabled(false); };
+    late->onUpdate = [&](Recorder&) { ahead->SetEnabled(true); };
+    log.clear();
+    w.Frames(1);
+    EXPECT_EQ(s.hookCounts().parked, 0);
+    EXPECT_EQ(s.hookCounts().updates, 4);
+    EXPECT_EQ(log.back(), "late.Update");
+
+    // Destroyed while set aside, it leaves without a trace.
+    early->onUpdate = nullptr;
+    late->onUpdate = nullptr;
+    sleeper->SetActive(false);
+    w.Frames(1);
+    EXPECT_EQ(s.hookCounts().parked, 1);
+    s.Destroy(*sleeper);
+    w.Frames(1);
+    EXPECT_EQ(s.hookCounts().parked, 0);
+    log.clear();
+    w.Frames(1);
+    EXPECT_EQ(log, (Strings{"early.FixedUpdate", "behind.FixedUpdate", "late.FixedUpdate",
+                            "early.Update", "behind.Update", "late.Update"}));
+}
+
 // --- Typed lookups ----------------------------------------------------------------------
 
 class Base : public Component {};
