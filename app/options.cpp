@@ -50,7 +50,7 @@ std::string Usage() {
            "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
            "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--platform P] "
            "[--mode game|endless]\n"
-           "                  [--screenshot FILE] [--hash]\n"
+           "                  [--screenshot FILE] [--world-scale S] [--hash]\n"
            "  --headless      run without a window (default: a window of 540x960 points)\n"
            "  --data-dir DIR  where the settings store lives (default: " +
            Engine::Excerpt(DefaultDataDir(), Engine::kPathExcerptBytes) +
@@ -74,6 +74,9 @@ std::string Usage() {
            "  --soak          autoplay with a new seed for every run and random taps on every\n"
            "                  button in every tenth run (a long test: --soak --runs 1000)\n"
            "  --screenshot FILE  in the window: write a PNG of the last frame to FILE\n"
+           "  --world-scale S  in the window: draw the 3D world at S times the pixels across\n"
+           "                  and down, from 0.25 to 1, the interface at all of them\n"
+           "                  (default 0.7 on a software renderer, 1 on a GPU)\n"
            "  --hash          add the hash of the scene's state at the end to the summary\n"
            "  --mode M        game (the levels, default) or endless (blocks slide towards\n"
            "                  a standing character)\n";
@@ -125,6 +128,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseNumber(v, o.dt) || !(o.dt >= kMinDelta && o.dt <= kMaxDelta))
                 return fail("--dt needs a number of seconds from 0.001 to 1, got " + Shown(v));
             o.dtGiven = true;
+        } else if (a == "--world-scale") {
+            if (!value(v) || !ParseNumber(v, o.worldScale) ||
+                !(o.worldScale >= 0.25f && o.worldScale <= 1))
+                return fail("--world-scale needs a number from 0.25 to 1, got " + Shown(v));
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0)

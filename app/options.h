@@ -41,7 +41,8 @@ struct Options {
     int screenHeight = 1920;
     bool screenGiven = false;    // --screen was passed (the window's default is 540x960)
     std::string screenshotFile;  // the window: write a PNG of the last frame here
-    Mode mode = Mode::Game;      // the main game, or the endless scroller
+    float worldScale = 0;    // the window: the world's share of the pixels; 0: the renderer's pick
+    Mode mode = Mode::Game;  // the main game, or the endless scroller
     bool modeGiven = false;
 };
 

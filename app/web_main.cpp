@@ -94,8 +94,12 @@ int main(int argc, char** argv) {
     page.session = std::move(opened.session);
     Session& s = *page.session;
     s.runtime->drawn = true;
-    if (!page.backend->StartDrawing([&s](Render::Renderer& r) { RegisterPictures(s, r); }, error))
-        return Fail(error);
+    const float worldScale = page.options.worldScale;
+    auto setUp = [&s, worldScale](Render::Renderer& r) {
+        if (worldScale > 0) r.SetWorldScale(worldScale);
+        RegisterPictures(s, r);
+    };
+    if (!page.backend->StartDrawing(setUp, error)) return Fail(error);
 
     // A page runs until it is closed; the autopilot's last run stays on screen.
     page.loop = std::make_unique<GameLoop>(page.options, s, *page.backend, true, std::cerr,

@@ -29,6 +29,7 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
         return nullptr;
     }
     s.runtime->drawn = true;
+    if (o.worldScale > 0) backend->renderer().SetWorldScale(o.worldScale);
     RegisterPictures(s, backend->renderer());
     return backend;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "render/gl_program.h"
 #include "render/meshes.h"
 #include "render/patterns.h"
+#include "render/world_scale.h"
 #include "render/world_shaders.h"
 
 #if __has_include("render/ui_renderer.h")
@@ -173,6 +176,78 @@ struct MeshProgram {
     }
 };
 
+// Where the world is drawn when it gets fewer pixels than the screen: a colour and a
+// depth-and-stencil buffer of that size, made again when the size changes.
+class WorldTarget {
+  public:
+    WorldTarget() = default;
+    WorldTarget(const WorldTarget&) = delete;
+    WorldTarget& operator=(const WorldTarget&) = delete;
+    ~WorldTarget() { Release(); }
+
+    /// Binds the target at `width` x `height` pixels; false if the context cannot make it.
+    bool Bind(int width, int height) {
+        if (width != width_ || height != height_) Make(width, height);
+        if (!fbo_) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        return true;
+    }
+    /// Stretches what was drawn onto framebuffer `screen` (`width` x `height`), smoothly,
+    /// and leaves `screen` bound. The depth and stencil are done with: a tiled GPU need not
+    /// write them back.
+    void StretchOnto(GLuint screen, int width, int height) const {
+        const GLenum done[] = {GL_DEPTH_STENCIL_ATTACHMENT};
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, done);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    }
+
+  private:
+    void Make(int width, int height) {
+        Release();
+        width_ = width;
+        height_ = height;
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glGenRenderbuffers(1, &depthStencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  depthStencil_);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) Release();  // the world goes straight to the screen instead
+    }
+    void Release() {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (color_) glDeleteRenderbuffers(1, &color_);
+        if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+        fbo_ = color_ = depthStencil_ = 0;
+    }
+
+    GLuint fbo_ = 0, color_ = 0, depthStencil_ = 0;
+    int width_ = 0, height_ = 0;
+};
+
+// Whether the context's driver rasterises on the CPU (Mesa's llvmpipe and softpipe,
+// SwiftShader).
+bool SoftwareRasteriser() {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!name) return false;
+    const std::string renderer(name);
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (renderer.find(software) != std::string::npos) return true;
+    return false;
+}
+
 // A game's own mesh on the GPU, kept while the game holds the mesh.
 struct CustomMesh {
     std::weak_ptr<const Engine::Mesh> source;
@@ -186,7 +261,11 @@ struct Renderer::Impl {
     GLuint patterns = 0;                                 // the pattern pictures, one layer each
     mutable const MeshProgram* current = nullptr;        // the mesh program in use
     long frame = 0;
-    int widthPx = 1, heightPx = 1;  // the frame's size
+    int widthPx = 1, heightPx = 1;  // the size the world is drawn at this frame
+    WorldScale worldScale;
+    WorldTarget world;
+    std::chrono::steady_clock::time_point lastDrawn;  // when the previous frame was drawn
+    double lastTime = -1;                             // its game time
     GLuint emptyVao = 0;
     GlMesh box, sphere, cylinder, cone;
     std::map<int, GlMesh> capsules;  // by aspect in tenths
@@ -953,7 +1032,17 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string& error) {
-    return impl_->Init(error);
+    if (!impl_->Init(error)) return false;
+    if (SoftwareRasteriser()) impl_->worldScale = WorldScale(kSoftwareWorldScale);
+    return true;
+}
+
+void Renderer::SetWorldScale(float scale) {
+    impl_->worldScale.Fix(scale);
+}
+
+float Renderer::worldScale() const {
+    return impl_->worldScale.scale();
 }
 
 void Renderer::SetPicture(const std::string& sprite, const Engine::Picture& picture) {
@@ -967,9 +1056,24 @@ void Renderer::SetPicture(const std::string& sprite, const Engine::Picture& pict
 void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     Impl& r = *impl_;
     if (widthPx <= 0 || heightPx <= 0) return;
-    r.widthPx = widthPx;
-    r.heightPx = heightPx;
     r.Collect(scene);
+    const auto now = std::chrono::steady_clock::now();
+    if (r.frame > 0)
+        r.worldScale.Frame(std::chrono::duration<double, std::milli>(now - r.lastDrawn).count(),
+                           r.time != r.lastTime);
+    r.lastDrawn = now;
+    r.lastTime = r.time;
+    // The world's own pixels: fewer than the screen's where it is drawn smaller. The first
+    // frame goes straight to the screen, which puts it there sooner (the target and its
+    // stretch are set up on the second).
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    const float share = r.worldScale.scale();
+    const int worldW = std::max(1, static_cast<int>(std::lround(widthPx * share)));
+    const int worldH = std::max(1, static_cast<int>(std::lround(heightPx * share)));
+    const bool scaled = share < 1 && r.frame > 0 && r.world.Bind(worldW, worldH);
+    r.widthPx = scaled ? worldW : widthPx;
+    r.heightPx = scaled ? worldH : heightPx;
     float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);
     r.view.aspect = aspect;
     r.view.proj = r.camera ? r.camera->ProjectionMatrix(aspect)
@@ -991,7 +1095,7 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     r.FindShaded();
     if (r.frame % 600 == 0) r.ForgetCustomMeshes();
 
-    glViewport(0, 0, widthPx, heightPx);
+    glViewport(0, 0, r.widthPx, r.heightPx);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -1017,6 +1121,14 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glActiveTexture(GL_TEXTURE0);
+    if (scaled) {
+        glDisable(GL_SCISSOR_TEST);  // the stretch obeys the scissor and the colour mask
+        glDisable(GL_STENCIL_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        r.world.StretchOnto(static_cast<GLuint>(screen), widthPx, heightPx);
+        glViewport(0, 0, widthPx, heightPx);
+    }
+    // The tint and streaks, like the interface, at every pixel of the screen.
     r.DrawOverlay();
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);

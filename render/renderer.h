@@ -50,6 +50,17 @@ class Renderer {
     /// frame on. After Init.
     void SetPicture(const std::string& sprite, const Engine::Picture& picture);
 
+    /// The 3D world is drawn at a share of the screen's pixels across and down and
+    /// stretched onto the screen; the interface always gets every pixel. The share adapts
+    /// to the frame time (render/world_scale.h), from 1 on a GPU and from
+    /// kSoftwareWorldScale where the context rasterises on the CPU (a software driver pays
+    /// for every pixel it shades). SetWorldScale fixes it instead (0.25 to 1; 1 draws the
+    /// world straight into the screen's framebuffer).
+    void SetWorldScale(float scale);
+    /// The share the next frame is drawn at.
+    float worldScale() const;
+    static constexpr float kSoftwareWorldScale = 0.6f;
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -167,7 +167,9 @@ TEST(CliTest, BadArgumentsAreRefused) {
                                                {"--headless", "--frames", "-1"},
                                                {"--headless", "--seed", "x"},
                                                {"--headless", "--bogus"},
-                                               {"--headless", "--dt"}}) {
+                                               {"--headless", "--dt"},
+                                               {"--headless", "--world-scale", "0.1"},
+                                               {"--headless", "--world-scale", "1.5"}}) {
         auto r = RunGame(args, d);
         EXPECT_EQ(r.code, 2) << args[1];
         EXPECT_EQ(Lines(r.err), 1) << r.err;

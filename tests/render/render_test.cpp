@@ -112,6 +112,8 @@ class Drawing : public testing::Test {
         if (!Context().ok()) GTEST_SKIP() << "no OpenGL ES 3 context here: " << Context().error();
         std::string error;
         ASSERT_TRUE(renderer.Init(error)) << error;
+        // Every pixel of the world, whatever the frame times: these tests compare pixels.
+        renderer.SetWorldScale(1);
     }
     Render::Renderer renderer;
 };
@@ -189,6 +191,28 @@ double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
                 sum += std::abs(a[i] - b[i]);
             }
     return n ? sum / n : 0;
+}
+
+// Drawn at half the pixels across and down and stretched, the world shows the same picture
+// (softer at the edges): the box's colour, the wall through the ghost.
+TEST_F(Drawing, AWorldDrawnAtFewerPixelsIsStretchedOntoTheScreen) {
+    TestSupport::Fixture fx(BuildStage);
+    fx.Load();
+    fx.Frames(1);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    const auto full = Context().ReadPixels();
+    renderer.SetWorldScale(0.5f);
+    EXPECT_FLOAT_EQ(renderer.worldScale(), 0.5f);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    const auto half = Context().ReadPixels();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const double difference = Difference(full, half, 0, 1);
+    EXPECT_GT(difference, 0) << "drawn at fewer pixels";
+    EXPECT_LT(difference, 8) << "the same picture";
+    Pixel box = At(half, 0.5f - 0.16f, 0.5f), ghost = At(half, 0.5f + 0.16f, 0.5f);
+    EXPECT_GT(box.r, 2 * box.g) << "red box";
+    EXPECT_GT(ghost.b, ghost.r + 30) << "the ghost's blue";
+    EXPECT_GT(ghost.r, 50) << "the white wall shows through the ghost";
 }
 
 // The character alone in view (the camera follows it): a quarter of a run cycle later it is

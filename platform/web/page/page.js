@@ -24,7 +24,7 @@
   var android = /Android/i.test(navigator.userAgent);
 
   // The URL parameters the game takes, as its own flags; any other parameter is left alone.
-  var VALUE_FLAGS = ["seed", "dt", "frames", "runs", "mode", "platform"];
+  var VALUE_FLAGS = ["seed", "dt", "frames", "runs", "mode", "platform", "world-scale"];
   var SWITCHES = ["autoplay", "play", "soak"];
   var INPUT_FILE = "/input.jsonl", RECORD_FILE = "/record.jsonl";
 
