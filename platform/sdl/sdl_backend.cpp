@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace Platform {
 
@@ -37,11 +38,16 @@ double SecondsSinceProcessStart() {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height, std::string& error,
-                                             std::ostream& notices) {
+std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height,
+                                             const std::function<void(Render::Renderer&)>& paint,
+                                             std::string& error, std::ostream& notices) {
     auto b = std::make_unique<SdlBackend>();
     b->startedAt_ = SteadySeconds() - SecondsSinceProcessStart();
-    b->window_ = SdlWindow::Open("Squash Dash", width, height, error);
+    {
+        std::jthread painter;
+        if (paint) painter = std::jthread([&paint, &b] { paint(b->renderer_); });
+        b->window_ = SdlWindow::Open("Squash Dash", width, height, error);
+    }  // the painter is done
     if (!b->window_) return nullptr;
     if (!b->renderer_.Init(error)) {
         error = "cannot set up drawing: " + error;
