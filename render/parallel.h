@@ -6,40 +6,134 @@
 #ifndef __EMSCRIPTEN__
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #endif
 
 namespace Render {
 
-/// Calls `job(i)` once for every i in [0, count), on up to one thread per core (the calling
-/// thread among them), and returns when all are done. Jobs must not share mutable state.
+#ifndef __EMSCRIPTEN__
+
+/// The cores this process may run on: those of its affinity mask where there is one (a
+/// process pinned to four cores of a large machine paints on four), at least 1.
+inline size_t UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<size_t>(std::max(1, CPU_COUNT(&set)));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+namespace Detail {
+
+// Helper threads that live as long as the process, so that a ParallelFor costs a wake-up
+// rather than starting threads. They serve one ParallelFor at a time.
+class Helpers {
+  public:
+    explicit Helpers(size_t count) {
+        threads_.reserve(count);
+        for (size_t t = 0; t < count; ++t)
+            threads_.emplace_back([this] { Serve(); });
+    }
+    ~Helpers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+    }  // the threads join here
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+
+    static Helpers& Get() {
+        static Helpers helpers(UsableCores() - 1);
+        return helpers;
+    }
+    size_t size() const { return threads_.size(); }
+
+    /// Runs `job(i)` for every i in [0, count) on the helpers and the calling thread. False,
+    /// having run nothing, while another thread's call has them.
+    bool TryRun(size_t count, const std::function<void(size_t)>& job) {
+        std::unique_lock claim(busy_, std::try_to_lock);
+        if (!claim) return false;
+        {
+            std::lock_guard lock(mutex_);
+            job_ = &job;
+            count_ = count;
+            next_ = 0;
+            working_ = threads_.size();
+            ++round_;
+        }
+        wake_.notify_all();
+        Work();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return working_ == 0; });
+        job_ = nullptr;
+        return true;
+    }
+
+  private:
+    void Serve() {
+        uint64_t served = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || round_ != served; });
+                if (stopping_) return;
+                served = round_;
+            }
+            Work();
+            std::lock_guard lock(mutex_);
+            if (--working_ == 0) done_.notify_one();
+        }
+    }
+    // Takes the next index until none is left; job_ and count_ hold still while any thread
+    // of the round is working.
+    void Work() {
+        for (size_t i = next_++; i < count_; i = next_++)
+            (*job_)(i);
+    }
+
+    std::mutex busy_;  // held by the call being served
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t)>* job_ = nullptr;
+    size_t count_ = 0;
+    std::atomic<size_t> next_{0};
+    size_t working_ = 0;  // helpers still in the current round
+    uint64_t round_ = 0;
+    bool stopping_ = false;
+    std::vector<std::jthread> threads_;
+};
+
+}  // namespace Detail
+
+#endif
+
+/// Calls `job(i)` once for every i in [0, count), on up to one thread per usable core (the
+/// calling thread among them), and returns when all are done. Jobs must not share mutable
+/// state. While another thread's call has the helpers, this one runs on its own thread.
 template <typename Job>
 void ParallelFor(size_t count, const Job& job) {
-#ifdef __EMSCRIPTEN__
     // A page has threads only with cross-origin isolation and shared memory; it paints on
     // the one thread it has.
+#ifndef __EMSCRIPTEN__
+    if (count > 1) {
+        Detail::Helpers& helpers = Detail::Helpers::Get();
+        if (helpers.size() > 0 && helpers.TryRun(count, std::function<void(size_t)>(job))) return;
+    }
+#endif
     for (size_t i = 0; i < count; ++i)
         job(i);
-#else
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min(count, cores);
-    if (threads <= 1) {
-        for (size_t i = 0; i < count; ++i)
-            job(i);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            job(i);
-    };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
-#endif
 }
 
 }  // namespace Render
