@@ -14,6 +14,8 @@
 #include <vector>
 #ifdef __linux__
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 #endif
 
@@ -35,8 +37,14 @@ inline size_t UsableCores() {
 
 namespace Detail {
 
+/// How much lower than the game's own threads the helpers run (a nice value): they take the
+/// cores that the frame, the window and the driver leave idle, and the calling thread,
+/// which works along, carries a call on its own where none is.
+inline constexpr int kHelperNiceness = 10;
+
 // Helper threads that live as long as the process, so that a ParallelFor costs a wake-up
-// rather than starting threads. They serve one ParallelFor at a time.
+// rather than starting threads. They serve one ParallelFor at a time; a helper that wakes
+// after the caller ran out of work sits that call out.
 class Helpers {
   public:
     explicit Helpers(size_t count) {
@@ -60,8 +68,8 @@ class Helpers {
     }
     size_t size() const { return threads_.size(); }
 
-    /// Runs `job(i)` for every i in [0, count) on the helpers and the calling thread. False,
-    /// having run nothing, while another thread's call has them.
+    /// Runs `job(i)` for every i in [0, count) on the calling thread and whichever helpers
+    /// join. False, having run nothing, while another thread's call has the helpers.
     bool TryRun(size_t count, const std::function<void(size_t)>& job) {
         std::unique_lock claim(busy_, std::try_to_lock);
         if (!claim) return false;
@@ -70,12 +78,13 @@ class Helpers {
             job_ = &job;
             count_ = count;
             next_ = 0;
-            working_ = threads_.size();
+            open_ = true;
             ++round_;
         }
         wake_.notify_all();
         Work();
         std::unique_lock lock(mutex_);
+        open_ = false;  // every index is taken: late helpers stay out
         done_.wait(lock, [this] { return working_ == 0; });
         job_ = nullptr;
         return true;
@@ -83,13 +92,18 @@ class Helpers {
 
   private:
     void Serve() {
+#ifdef __linux__
+        // Per thread on Linux; lowering a thread's own priority needs no privilege.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kHelperNiceness);
+#endif
         uint64_t served = 0;
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || round_ != served; });
+                wake_.wait(lock, [&] { return stopping_ || (open_ && round_ != served); });
                 if (stopping_) return;
                 served = round_;
+                ++working_;
             }
             Work();
             std::lock_guard lock(mutex_);
@@ -109,7 +123,8 @@ class Helpers {
     const std::function<void(size_t)>* job_ = nullptr;
     size_t count_ = 0;
     std::atomic<size_t> next_{0};
-    size_t working_ = 0;  // helpers still in the current round
+    bool open_ = false;   // helpers may still join the current round
+    size_t working_ = 0;  // helpers inside the current round
     uint64_t round_ = 0;
     bool stopping_ = false;
     std::vector<std::jthread> threads_;

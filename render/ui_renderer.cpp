@@ -397,7 +397,13 @@ struct UiRenderer::Gl {
     }
 };
 
-UiRenderer::UiRenderer() : res_(std::make_unique<UiResources>()) {}
+UiRenderer::UiRenderer() = default;
+
+// Made on first use: the built-in pictures are painted then, on the thread that first asks.
+UiResources& UiRenderer::Resources() {
+    if (!res_) res_ = std::make_unique<UiResources>();
+    return *res_;
+}
 UiRenderer::~UiRenderer() = default;
 
 bool UiRenderer::Init(std::string& error) {
@@ -406,7 +412,7 @@ bool UiRenderer::Init(std::string& error) {
         error = "UI renderer: no current OpenGL ES context";
         return false;
     }
-    if (!res_->Init(error)) return false;
+    if (!Resources().Init(error)) return false;
     auto gl = std::make_unique<Gl>();
     if (!gl->sprites.Build(kVertexShader, kFragmentShader, "", "interface picture", error) ||
         !gl->glyphs.Build(kVertexShader, kFragmentShader, "#define GLYPHS 1\n", "interface text",
@@ -444,7 +450,7 @@ bool UiRenderer::Init(std::string& error) {
 
 void UiRenderer::Paint(const Engine::Scene& scene) {
     std::string error;
-    if (!res_->Init(error)) return;  // Init says so
+    if (!Resources().Init(error)) return;  // Init says so
     SpriteAtlas& sprites = res_->sprites;
     sprites.Prepare();
     spriteMips_ = Mipmaps(sprites.pixels(), sprites.width(), sprites.height());

@@ -111,7 +111,7 @@ class UiRenderer {
     /// Paints `picture` as the sprite `sprite`, from the next frame on. Any time (also
     /// before Init).
     void SetPicture(const std::string& sprite, const Engine::Picture& picture) {
-        res_->sprites.SetPicture(sprite, picture);
+        Resources().sprites.SetPicture(sprite, picture);
     }
 
     /// Quads drawn by the last Draw.
@@ -119,6 +119,7 @@ class UiRenderer {
 
   private:
     struct Gl;
+    UiResources& Resources();
     void Upload();
     std::unique_ptr<UiResources> res_;
     // The sprite atlas's mipmap levels below the first, made by Paint for the next upload,

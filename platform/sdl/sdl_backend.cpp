@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +13,10 @@
 namespace Platform {
 
 namespace {
+
+// How much lower than the game's thread the painting that runs while the window opens runs
+// (a nice value, per thread on Linux).
+constexpr int kPainterNiceness = 10;
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -45,7 +50,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height,
     b->startedAt_ = SteadySeconds() - SecondsSinceProcessStart();
     {
         std::jthread painter;
-        if (paint) painter = std::jthread([&paint, &b] { paint(b->renderer_); });
+        if (paint)
+            painter = std::jthread([&paint, &b] {
+                // It has time to spare: the window's own start comes first.
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPainterNiceness);
+                paint(b->renderer_);
+            });
         b->window_ = SdlWindow::Open("Squash Dash", width, height, error);
     }  // the painter is done
     if (!b->window_) return nullptr;
