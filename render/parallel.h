@@ -11,7 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <vector>
 #ifdef __linux__
 #include <sched.h>
 #include <sys/resource.h>
@@ -44,29 +43,22 @@ inline constexpr int kHelperNiceness = 10;
 
 // Helper threads that live as long as the process, so that a ParallelFor costs a wake-up
 // rather than starting threads. They serve one ParallelFor at a time; a helper that wakes
-// after the caller ran out of work sits that call out.
+// after the caller ran out of work sits that call out. They are never stopped: at exit they
+// wait, parked, like the driver's own threads, rather than ending while the process ends.
 class Helpers {
   public:
-    explicit Helpers(size_t count) {
-        threads_.reserve(count);
+    explicit Helpers(size_t count) : size_(count) {
         for (size_t t = 0; t < count; ++t)
-            threads_.emplace_back([this] { Serve(); });
+            std::thread([this] { Serve(); }).detach();
     }
-    ~Helpers() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-    }  // the threads join here
     Helpers(const Helpers&) = delete;
     Helpers& operator=(const Helpers&) = delete;
 
     static Helpers& Get() {
-        static Helpers helpers(UsableCores() - 1);
+        static Helpers& helpers = *new Helpers(UsableCores() - 1);
         return helpers;
     }
-    size_t size() const { return threads_.size(); }
+    size_t size() const { return size_; }
 
     /// Runs `job(i)` for every i in [0, count) on the calling thread and whichever helpers
     /// join. False, having run nothing, while another thread's call has the helpers.
@@ -100,8 +92,7 @@ class Helpers {
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || (open_ && round_ != served); });
-                if (stopping_) return;
+                wake_.wait(lock, [&] { return open_ && round_ != served; });
                 served = round_;
                 ++working_;
             }
@@ -126,8 +117,7 @@ class Helpers {
     bool open_ = false;   // helpers may still join the current round
     size_t working_ = 0;  // helpers inside the current round
     uint64_t round_ = 0;
-    bool stopping_ = false;
-    std::vector<std::jthread> threads_;
+    size_t size_;
 };
 
 }  // namespace Detail
