@@ -22,7 +22,13 @@ Options WindowDefaults(Options o) {
 
 std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std::ostream& err) {
     std::string error;
-    auto backend = Platform::SdlBackend::Open(o.screenWidth, o.screenHeight, error, err);
+    // The pictures and glyphs are painted while the window opens; until it has, nothing else
+    // reads the session's scene.
+    const auto paint = [&s](Render::Renderer& renderer) {
+        RegisterPictures(s, renderer);
+        renderer.Paint(s.runner->scene());
+    };
+    auto backend = Platform::SdlBackend::Open(o.screenWidth, o.screenHeight, paint, error, err);
     if (!backend) {
         err << "squashdash: " << Engine::Escaped(error)
             << " (pass --headless to run without a window)\n";
@@ -30,7 +36,6 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
     }
     s.runtime->drawn = true;
     if (o.worldScale > 0) backend->renderer().SetWorldScale(o.worldScale);
-    RegisterPictures(s, backend->renderer());
     return backend;
 }
 

@@ -259,6 +259,7 @@ struct Renderer::Impl {
     // Lit [patterned][fading], the outlines, the ghost and the blob shadows.
     mutable MeshProgram lit[3][2], flat, ghost, shadow;  // lit[PatternWork][fades]
     GLuint patterns = 0;                                 // the pattern pictures, one layer each
+    std::vector<uint8_t> patternPixels;                  // painted ahead of Init, if at all
     mutable const MeshProgram* current = nullptr;        // the mesh program in use
     long frame = 0;
     int widthPx = 1, heightPx = 1;  // the size the world is drawn at this frame
@@ -777,7 +778,8 @@ const MeshProgram& Renderer::Impl::LitProgram(const DrawItem& item) const {
 // texels below (the layers repeat, so wrapping round is right).
 void Renderer::Impl::UploadPatterns() {
     int size = kPatternSize;
-    std::vector<uint8_t> level = PaintPatterns(size);
+    std::vector<uint8_t> level =
+        patternPixels.empty() ? PaintPatterns(size) : std::move(patternPixels);
     glGenTextures(1, &patterns);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -1043,6 +1045,15 @@ void Renderer::SetWorldScale(float scale) {
 
 float Renderer::worldScale() const {
     return impl_->worldScale.scale();
+}
+
+void Renderer::Paint(const Scene& scene) {
+    impl_->patternPixels = PaintPatterns(kPatternSize);
+#ifdef SQUASH_RENDER_HAS_UI
+    impl_->ui.Paint(scene);
+#else
+    (void)scene;
+#endif
 }
 
 void Renderer::SetPicture(const std::string& sprite, const Engine::Picture& picture) {

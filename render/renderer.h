@@ -42,12 +42,19 @@ class Renderer {
     /// message in `error` when the context cannot run the renderer.
     bool Init(std::string& error);
 
+    /// Paints on the CPU what Init and the first frames upload: the surface patterns, the
+    /// interface pictures set so far and the glyphs of `scene`'s labels. Needs no GL context,
+    /// so it may run on another thread while the context is being made, as long as nothing
+    /// else touches this renderer or `scene` until it returns. Optional: Init and Draw paint
+    /// whatever they find missing.
+    void Paint(const Engine::Scene& scene);
+
     /// Draws `scene` into the bound framebuffer, `widthPx` x `heightPx` pixels: clears it,
     /// draws the sky, the world and the particles, then the interface on top.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
 
     /// Paints `picture` as the interface sprite `sprite` (an Image names it), from the next
-    /// frame on. After Init.
+    /// frame on. Before or after Init.
     void SetPicture(const std::string& sprite, const Engine::Picture& picture);
 
     /// The 3D world is drawn at a share of the screen's pixels across and down and

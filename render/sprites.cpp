@@ -437,6 +437,7 @@ void SpriteAtlas::PaintFrom(size_t first) {
         p.rgba = {};
     }
     painted_ = recipes_.size();
+    ++paintings_;
     fallback_ = sprites_.at("fallback");
 }
 

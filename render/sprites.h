@@ -96,6 +96,9 @@ class SpriteAtlas {
     /// Paints what was registered since the last call, on several threads, growing the
     /// atlas as needed; after ReleasePixels it paints everything again.
     void Prepare();
+    /// Counts the times Prepare painted something: pixels copied at one count are the
+    /// atlas's pixels until it changes.
+    int paintings() const { return paintings_; }
     /// Frees the CPU copy of the pixels (once they are on the GPU).
     void ReleasePixels();
     /// The names painted at start-up.
@@ -134,6 +137,7 @@ class SpriteAtlas {
     Sprite fallback_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     bool dirty_ = true;
+    int paintings_ = 0;
 };
 
 }  // namespace Render

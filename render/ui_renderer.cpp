@@ -19,12 +19,32 @@ using Engine::Vec4;
 // --- Resources ---------------------------------------------------------------------
 
 bool UiResources::Init(std::string& error) {
+    if (regular_.loaded() && bold_.loaded()) return true;
     if (!regular_.Load(EmbeddedFont(FontFace::Regular)) ||
         !bold_.Load(EmbeddedFont(FontFace::Bold))) {
         error = "UI renderer: the embedded DejaVu fonts could not be read";
         return false;
     }
     return true;
+}
+
+// A label's glyphs depend on its text alone (the face follows each run's size), so laying it
+// out in any rect lists them all.
+void UiResources::PaintGlyphsOf(const Engine::Scene& scene) {
+    const FontSet set = fonts();
+    std::vector<std::pair<FontFace, uint32_t>> keys;
+    const auto visit = [&](const auto& self, const Engine::Node& node) -> void {
+        for (const Label* label : node.GetAll<Label>())
+            for (const TextQuad& q : LayoutText(Engine::ParseRichText(label->text, label->fontSize),
+                                                label->fontSize, set, Vec2(1e6f), label->alignment)
+                                         .quads)
+                if (q.sprite.empty()) keys.emplace_back(q.face, q.codepoint);
+        for (const Engine::Node* child : node.children())
+            self(self, *child);
+    };
+    for (const Engine::Node* root : scene.roots())
+        visit(visit, *root);
+    glyphs.Prepare(set, keys);
 }
 
 // --- Mesh --------------------------------------------------------------------------
@@ -327,18 +347,26 @@ std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& src, int w, int h) {
     return out;
 }
 
-// Uploads an RGBA8 image and every mipmap level below it into the bound texture.
-void UploadWithMipmaps(const std::vector<uint8_t>& pixels, int w, int h) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    std::vector<uint8_t> level;
-    const std::vector<uint8_t>* above = &pixels;
-    for (int mip = 1; w > 1 || h > 1; ++mip) {
-        level = HalfSize(*above, w, h);
+// Every mipmap level below a w x h RGBA8 image, largest first, down to 1 x 1.
+std::vector<std::vector<uint8_t>> Mipmaps(const std::vector<uint8_t>& pixels, int w, int h) {
+    std::vector<std::vector<uint8_t>> levels;
+    for (const std::vector<uint8_t>* above = &pixels; w > 1 || h > 1; above = &levels.back()) {
+        levels.push_back(HalfSize(*above, w, h));
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
-        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     level.data());
-        above = &level;
+    }
+    return levels;
+}
+
+// Uploads an RGBA8 image and the mipmap levels below it (Mipmaps) into the bound texture.
+void UploadWithMipmaps(const std::vector<uint8_t>& pixels, int w, int h,
+                       const std::vector<std::vector<uint8_t>>& mips) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t mip = 0; mip < mips.size(); ++mip) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(mip + 1), GL_RGBA8, w, h, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, mips[mip].data());
     }
 }
 
@@ -369,7 +397,13 @@ struct UiRenderer::Gl {
     }
 };
 
-UiRenderer::UiRenderer() : res_(std::make_unique<UiResources>()) {}
+UiRenderer::UiRenderer() = default;
+
+// Made on first use: the built-in pictures are painted then, on the thread that first asks.
+UiResources& UiRenderer::Resources() {
+    if (!res_) res_ = std::make_unique<UiResources>();
+    return *res_;
+}
 UiRenderer::~UiRenderer() = default;
 
 bool UiRenderer::Init(std::string& error) {
@@ -378,7 +412,7 @@ bool UiRenderer::Init(std::string& error) {
         error = "UI renderer: no current OpenGL ES context";
         return false;
     }
-    if (!res_->Init(error)) return false;
+    if (!Resources().Init(error)) return false;
     auto gl = std::make_unique<Gl>();
     if (!gl->sprites.Build(kVertexShader, kFragmentShader, "", "interface picture", error) ||
         !gl->glyphs.Build(kVertexShader, kFragmentShader, "#define GLYPHS 1\n", "interface text",
@@ -414,12 +448,27 @@ bool UiRenderer::Init(std::string& error) {
     return true;
 }
 
+void UiRenderer::Paint(const Engine::Scene& scene) {
+    std::string error;
+    if (!Resources().Init(error)) return;  // Init says so
+    SpriteAtlas& sprites = res_->sprites;
+    sprites.Prepare();
+    spriteMips_ = Mipmaps(sprites.pixels(), sprites.width(), sprites.height());
+    spriteMipsOf_ = sprites.paintings();
+    res_->PaintGlyphsOf(scene);
+}
+
 void UiRenderer::Upload() {
     SpriteAtlas& sprites = res_->sprites;
     if (sprites.dirty() || !gl_->spritesUploaded) {
         sprites.Prepare();
+        // Paint's mipmaps serve unless a picture was painted since.
+        if (spriteMipsOf_ != sprites.paintings())
+            spriteMips_ = Mipmaps(sprites.pixels(), sprites.width(), sprites.height());
         glBindTexture(GL_TEXTURE_2D, gl_->spriteTexture);
-        UploadWithMipmaps(sprites.pixels(), sprites.width(), sprites.height());
+        UploadWithMipmaps(sprites.pixels(), sprites.width(), sprites.height(), spriteMips_);
+        spriteMips_ = {};
+        spriteMipsOf_ = -1;
         // The GPU holds the pictures now; the descriptions can paint them again if needed.
         sprites.ReleasePixels();
         sprites.ClearDirty();

@@ -50,8 +50,11 @@ struct UiVertex {
 /// The pictures and glyphs the interface is drawn from (no GL).
 class UiResources {
   public:
-    /// False with a message when the embedded fonts cannot be read.
+    /// False with a message when the embedded fonts cannot be read. Reads them once.
     bool Init(std::string& error);
+    /// Rasterises the glyphs of every label in `scene`, shown or not, so that the frames
+    /// that show them find them ready. After Init.
+    void PaintGlyphsOf(const Engine::Scene& scene);
 
     SpriteAtlas sprites;
     GlyphAtlas glyphs;
@@ -95,6 +98,11 @@ class UiRenderer {
     /// Compiles the shaders, paints the sprites and loads the fonts. False with a message
     /// naming the step that failed.
     bool Init(std::string& error);
+    /// Paints on the CPU what the first frames upload: the pictures registered so far, their
+    /// mipmaps, and the glyphs of every label `scene` holds (shown or not). Needs no GL
+    /// context, so it may run on another thread before Init while nothing else touches this
+    /// renderer or `scene`. Whatever it leaves out is painted when a frame first needs it.
+    void Paint(const Engine::Scene& scene);
     /// Draws the interface of `scene` over the framebuffer, `widthPx` x `heightPx` pixels.
     /// Lays the scene out (which writes rect nodes' positions, as every frame's layout does).
     /// Leaves depth testing as it found it and blending off.
@@ -103,7 +111,7 @@ class UiRenderer {
     /// Paints `picture` as the sprite `sprite`, from the next frame on. Any time (also
     /// before Init).
     void SetPicture(const std::string& sprite, const Engine::Picture& picture) {
-        res_->sprites.SetPicture(sprite, picture);
+        Resources().sprites.SetPicture(sprite, picture);
     }
 
     /// Quads drawn by the last Draw.
@@ -111,8 +119,13 @@ class UiRenderer {
 
   private:
     struct Gl;
+    UiResources& Resources();
     void Upload();
     std::unique_ptr<UiResources> res_;
+    // The sprite atlas's mipmap levels below the first, made by Paint for the next upload,
+    // and the atlas's painting they belong to.
+    std::vector<std::vector<uint8_t>> spriteMips_;
+    int spriteMipsOf_ = -1;
     std::unique_ptr<Gl> gl_;
     int lastQuads_ = 0;
 };

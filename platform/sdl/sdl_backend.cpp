@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_backend.h"
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -7,10 +8,15 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace Platform {
 
 namespace {
+
+// How much lower than the game's thread the painting that runs while the window opens runs
+// (a nice value, per thread on Linux).
+constexpr int kPainterNiceness = 10;
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
@@ -37,11 +43,21 @@ double SecondsSinceProcessStart() {
 
 }  // namespace
 
-std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height, std::string& error,
-                                             std::ostream& notices) {
+std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height,
+                                             const std::function<void(Render::Renderer&)>& paint,
+                                             std::string& error, std::ostream& notices) {
     auto b = std::make_unique<SdlBackend>();
     b->startedAt_ = SteadySeconds() - SecondsSinceProcessStart();
-    b->window_ = SdlWindow::Open("Squash Dash", width, height, error);
+    {
+        std::jthread painter;
+        if (paint)
+            painter = std::jthread([&paint, &b] {
+                // It has time to spare: the window's own start comes first.
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kPainterNiceness);
+                paint(b->renderer_);
+            });
+        b->window_ = SdlWindow::Open("Squash Dash", width, height, error);
+    }  // the painter is done
     if (!b->window_) return nullptr;
     if (!b->renderer_.Init(error)) {
         error = "cannot set up drawing: " + error;

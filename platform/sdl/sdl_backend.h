@@ -3,6 +3,7 @@
 // are only counted. The settings store is the data dir's file, which the session opens.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,9 +20,13 @@ class SdlBackend final : public Backend {
   public:
     /// Opens the window (`width` x `height` points), the renderer and, when there is one,
     /// the sound device. Null with `error` set when there is no window to draw in; a missing
-    /// sound device only writes a line to `notices`.
-    static std::unique_ptr<SdlBackend> Open(int width, int height, std::string& error,
-                                            std::ostream& notices);
+    /// sound device only writes a line to `notices`. `paint` gets the renderer before Init,
+    /// on a thread of its own while the window and its GL context open (which mostly wait on
+    /// the display server and the driver's libraries): the place to set pictures and to
+    /// Paint. It must touch nothing that the caller's thread does meanwhile.
+    static std::unique_ptr<SdlBackend> Open(int width, int height,
+                                            const std::function<void(Render::Renderer&)>& paint,
+                                            std::string& error, std::ostream& notices);
 
     bool Poll(long frame, std::vector<InputEvent>& out) override {
         return window_->PollEvents(frame, out);

@@ -187,6 +187,61 @@ TEST_F(UiMeshTest, DrawsActiveImagesInTreeOrderThroughTheScaleChain) {
     EXPECT_EQ(rect->max, button.max);
 }
 
+// A canvas of labels: a title, fine print in the regular face beside bold text in one label,
+// and a hidden panel's label with letters no other label has.
+void BuildLabelScene(Engine::Scene& scene) {
+    Engine::Node& canvas = scene.CreateNode("Canvas");
+    canvas.Add<Engine::Canvas>();
+    auto add = [&](const std::string& name, Engine::Node& parent, const std::string& text) {
+        Engine::Node& n = scene.CreateNode(name, &parent);
+        n.Add<Engine::RectNode>().sizeDelta = Vec2(300, 100);
+        n.Add<Label>().text = text;
+        return std::ref(n);
+    };
+    add("Title", canvas, "Squash Dash");
+    add("Mixed", canvas, "<size=30>fine print</size><br>BOLD 123");
+    Engine::Node& hidden = add("Hidden", canvas, "xyz?").get();
+    hidden.SetActive(false);
+}
+
+// Painting ahead of the first frame covers every label, also those a later frame shows: no
+// frame rasterises a glyph of the scene as it was loaded.
+TEST_F(UiMeshTest, GlyphsPaintedAheadServeEveryLabelOfTheScene) {
+    const struct {
+        const char* what;
+        void (*build)(Engine::Scene&);
+        const char* reveal;  // a node activated after the first frame, if any
+    } cases[] = {
+        {"labels of both faces, one hidden", BuildLabelScene, "Hidden"},
+        {"the game's menu", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiResources res;
+        std::string error;
+        ASSERT_TRUE(res.Init(error)) << error;
+        std::optional<TestSupport::Fixture> world;
+        if (c.build)
+            world.emplace(c.build);
+        else
+            world.emplace();
+        world->runtime().input.SetScreen(540, 960);
+        world->Load(0);
+        res.PaintGlyphsOf(world->scene());
+        EXPECT_TRUE(res.glyphs.dirty());
+        res.glyphs.ClearDirty();
+        world->Frames(1);
+        EXPECT_FALSE(UiMesh(res).Build(world->scene()).empty());
+        EXPECT_FALSE(res.glyphs.dirty()) << "the first frame rasterised a glyph";
+        if (c.reveal) {
+            world->scene().Find(c.reveal)->SetActive(true);
+            world->Frames(1);
+            UiMesh(res).Build(world->scene());
+            EXPECT_FALSE(res.glyphs.dirty()) << "showing " << c.reveal << " rasterised a glyph";
+        }
+    }
+}
+
 // --- Drawing with GL -------------------------------------------------------------------
 
 // An OpenGL ES 3 context on Mesa's surfaceless EGL platform with an offscreen framebuffer.
@@ -354,6 +409,53 @@ TEST(UiRendererTest, DrawsTheFinishPanelAsAPlayerSeesIt) {
     const auto star = at(rectOf("Star1"), 0.5f, 0.5f);
     EXPECT_GT(star[0], 200);
     EXPECT_LT(star[2], 120);
+}
+
+// A renderer that painted ahead of Init, with pictures set both before and after, draws the
+// same frame as one that paints everything when the frame needs it.
+TEST(UiRendererTest, PaintingAheadDrawsTheSameFrame) {
+    constexpr int kW = 270, kH = 480;
+    OffscreenContext gl(kW, kH);
+    if (!gl.ok()) GTEST_SKIP() << "no offscreen OpenGL ES 3: " << gl.why();
+    TestSupport::Fixture game;
+    game.runtime().input.SetScreen(kW, kH);
+    game.Load(0);
+    const auto& icons = Project::SceneData::Icons();
+    ASSERT_GT(icons.size(), 2u);
+
+    UiRenderer onDemand, ahead;
+    for (const auto& icon : icons)
+        onDemand.SetPicture(icon.name, icon.picture);
+    for (size_t i = 0; i < icons.size() / 2; ++i)
+        ahead.SetPicture(icons[i].name, icons[i].picture);
+    ahead.Paint(game.scene());
+    for (size_t i = icons.size() / 2; i < icons.size(); ++i)
+        ahead.SetPicture(icons[i].name, icons[i].picture);
+    std::string error;
+    ASSERT_TRUE(onDemand.Init(error)) << error;
+    ASSERT_TRUE(ahead.Init(error)) << error;
+
+    game.Frames(5);
+    auto draw = [&](UiRenderer& ui) {
+        glClearColor(0.5f, 0.8f, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ui.Draw(game.scene(), kW, kH);
+        return gl.Pixels();
+    };
+    const std::vector<unsigned char> expected = draw(onDemand);
+    EXPECT_GT(onDemand.lastQuadCount(), 10);
+    const std::vector<unsigned char> drawn = draw(ahead);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_EQ(drawn.size(), expected.size());
+    int worst = 0;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (int d = std::abs(drawn[i] - expected[i]); d > worst) {
+            worst = d;
+            worstAt = i;
+        }
+    // Glyphs may lie elsewhere in their atlas; the same texels sampled the same way.
+    EXPECT_LE(worst, 2) << "at pixel " << worstAt / 4 << " of " << kW << " x " << kH;
 }
 
 }  // namespace
