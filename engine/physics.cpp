@@ -253,8 +253,17 @@ void Physics::IndexStatic(Collider& c) {
     using Index = Collider::Index;
     if (r.wide && c.index_ == Index::Wide) return;
     if (!r.wide && c.index_ == Index::Grid && r.x0 == c.cellX0_ && r.z0 == c.cellZ0_ &&
-        r.x1 == c.cellX1_ && r.z1 == c.cellZ1_)
+        r.x1 == c.cellX1_ && r.z1 == c.cellZ1_) {
+        // The same cells: only the copies of its bounds change.
+        for (int x = r.x0; x <= r.x1; ++x)
+            for (int z = r.z0; z <= r.z1; ++z)
+                for (CellEntry& e : cells_.FindOrAdd(CellKey(x, z)))
+                    if (e.collider == &c) {
+                        e.min = c.cachedMin_;
+                        e.max = c.cachedMax_;
+                    }
         return;
+    }
     UnindexStatic(c);
     if (r.wide) {
         wide_.push_back(&c);
@@ -263,7 +272,7 @@ void Physics::IndexStatic(Collider& c) {
     }
     for (int x = r.x0; x <= r.x1; ++x)
         for (int z = r.z0; z <= r.z1; ++z)
-            cells_.FindOrAdd(CellKey(x, z)).push_back(&c);
+            cells_.FindOrAdd(CellKey(x, z)).push_back({&c, c.cachedMin_, c.cachedMax_});
     c.index_ = Index::Grid;
     c.cellX0_ = r.x0;
     c.cellZ0_ = r.z0;
@@ -278,7 +287,8 @@ void Physics::UnindexStatic(Collider& c) {
         for (int x = c.cellX0_; x <= c.cellX1_; ++x) {
             for (int z = c.cellZ0_; z <= c.cellZ1_; ++z) {
                 auto& list = cells_.FindOrAdd(CellKey(x, z));
-                auto it = std::find(list.begin(), list.end(), &c);
+                auto it = std::find_if(list.begin(), list.end(),
+                                       [&c](const CellEntry& e) { return e.collider == &c; });
                 if (it != list.end()) {
                     *it = list.back();
                     list.pop_back();
@@ -294,7 +304,7 @@ size_t Physics::CellTable::Home(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (keys_.size() - 1);
 }
 
-const std::vector<Collider*>* Physics::CellTable::Find(uint64_t key) const {
+const std::vector<Physics::CellEntry>* Physics::CellTable::Find(uint64_t key) const {
     if (keys_.empty()) return nullptr;
     for (size_t i = Home(key);; i = (i + 1) & (keys_.size() - 1)) {
         if (lists_[i] == 0) return nullptr;
@@ -302,7 +312,7 @@ const std::vector<Collider*>* Physics::CellTable::Find(uint64_t key) const {
     }
 }
 
-std::vector<Collider*>& Physics::CellTable::FindOrAdd(uint64_t key) {
+std::vector<Physics::CellEntry>& Physics::CellTable::FindOrAdd(uint64_t key) {
     if ((cellLists_.size() + 1) * 2 > keys_.size()) Grow();  // at most half full
     size_t i = Home(key);
     for (; lists_[i] != 0; i = (i + 1) & (keys_.size() - 1))
@@ -329,7 +339,7 @@ void Physics::CellTable::Grow() {
     }
 }
 
-void Physics::GatherStatics(Vec3 min, Vec3 max) {
+void Physics::GatherStatics(Vec3 min, Vec3 max, bool alsoY) {
     candidates_.clear();
     if (++queryStamp_ == 0) {  // the stamps wrapped: none may look taken
         for (Collider* c : colliders_)
@@ -350,8 +360,10 @@ void Physics::GatherStatics(Vec3 min, Vec3 max) {
         for (int x = r.x0; x <= r.x1; ++x) {
             for (int z = r.z0; z <= r.z1; ++z) {
                 if (const auto* list = cells_.Find(CellKey(x, z)))
-                    for (Collider* c : *list)
-                        take(c);
+                    for (const CellEntry& e : *list)
+                        if (e.min.x <= max.x && min.x <= e.max.x && e.min.z <= max.z &&
+                            min.z <= e.max.z && (!alsoY || (e.min.y <= max.y && min.y <= e.max.y)))
+                            take(e.collider);
             }
         }
         for (Collider* c : wide_)
@@ -388,7 +400,7 @@ void Physics::Integrate(size_t index, float dt) {
 
     bool lands = false;
     float top = -std::numeric_limits<float>::infinity();
-    GatherStatics(footMin, footMax);
+    GatherStatics(footMin, footMax, false);  // the landing test looks across x and z
     for (const Collider* s : candidates_) {
         const Collider& c = *s;
         if (!c.enabled() || !c.isGround || c.isTrigger) continue;
@@ -423,7 +435,7 @@ void Physics::TestAgainstStatics(Rigidbody& body, Collider& self) {
     Vec3 min, max;
     self.worldBounds(min, max);
     const OrientedBox box = self.worldBox();
-    GatherStatics(min, max);
+    GatherStatics(min, max, true);
     for (Collider* s : candidates_) {
         if (!s->enabled()) continue;
         if (!BoundsOverlap(min, max, s->cachedMin_, s->cachedMax_)) continue;

@@ -236,9 +236,10 @@ class Physics {
     void ListBodyCollider(Collider& c, bool listed);
     void IndexStatic(Collider& c);
     void UnindexStatic(Collider& c);
-    /// Fills candidates_ with the static colliders listed in the cells that the bounds
-    /// touch, in registration order.
-    void GatherStatics(Vec3 min, Vec3 max);
+    /// Fills candidates_, in registration order, with the static colliders listed in the
+    /// cells that the bounds touch and whose own bounds overlap them (across x and z only,
+    /// unless `alsoY`), and with every collider listed everywhere.
+    void GatherStatics(Vec3 min, Vec3 max, bool alsoY);
     void Integrate(size_t body, float dt);
     /// The x-z extent of body `body`'s solid colliders as they stand now (`origin` when it has
     /// none), in `min` and `max`.
@@ -263,21 +264,27 @@ class Physics {
     bool reclassifyAll_ = false;  // a body came or went: every owner may have changed
     // Colliders that belong to a body, in registration order.
     std::vector<Collider*> bodyOwned_;
+    // A static collider in a cell, with a copy of its world bounds: a query reads the
+    // bounds from the cell's own list and looks at no collider it cannot touch.
+    struct CellEntry {
+        Collider* collider;
+        Vec3 min, max;
+    };
     // The static world's cells: an open-addressing table from a cell to the colliders
     // listed there (in no particular order). Only looked up by cell, never walked. A cell
     // once used keeps its (maybe empty) list: the cells a scene uses are few and reused.
     class CellTable {
       public:
         /// The colliders listed in the cell, or null when it was never used.
-        const std::vector<Collider*>* Find(uint64_t key) const;
-        std::vector<Collider*>& FindOrAdd(uint64_t key);
+        const std::vector<CellEntry>* Find(uint64_t key) const;
+        std::vector<CellEntry>& FindOrAdd(uint64_t key);
 
       private:
         size_t Home(uint64_t key) const;
         void Grow();
         std::vector<uint64_t> keys_;
         std::vector<uint32_t> lists_;  // index into cellLists_ + 1; 0: an empty slot
-        std::vector<std::vector<Collider*>> cellLists_;
+        std::vector<std::vector<CellEntry>> cellLists_;
     };
     CellTable cells_;
     std::vector<Collider*> wide_;  // the colliders listed everywhere
