@@ -1077,12 +1077,15 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     // The world's own pixels: fewer than the screen's where it is drawn smaller. The first
     // frame goes straight to the screen, which puts it there sooner (the target and its
     // stretch are set up on the second).
-    GLint screen = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
     const float share = r.worldScale.scale();
     const int worldW = std::max(1, static_cast<int>(std::lround(widthPx * share)));
     const int worldH = std::max(1, static_cast<int>(std::lround(heightPx * share)));
-    const bool scaled = share < 1 && r.frame > 0 && r.world.Bind(worldW, worldH);
+    GLint screen = 0;  // where the stretch goes: the framebuffer bound by the caller
+    bool scaled = false;
+    if (share < 1 && r.frame > 0) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+        scaled = r.world.Bind(worldW, worldH);
+    }
     r.widthPx = scaled ? worldW : widthPx;
     r.heightPx = scaled ? worldH : heightPx;
     float aspect = static_cast<float>(widthPx) / static_cast<float>(heightPx);

@@ -383,7 +383,6 @@ SpriteAtlas::SpriteAtlas() {
         {"dot", Dot},
         {"white", Solid},
     };
-    builtIns_ = recipes_.size();
     Prepare();
 }
 
@@ -505,13 +504,6 @@ const Sprite& SpriteAtlas::Find(std::string_view name) const {
 bool SpriteAtlas::Has(std::string_view name) const {
     if (name == "fallback") return false;
     return &Find(name) != &fallback_;
-}
-
-std::vector<std::string> SpriteAtlas::BuiltInNames() const {
-    std::vector<std::string> names;
-    for (size_t i = 0; i < builtIns_; ++i)
-        if (recipes_[i].name != "fallback") names.push_back(recipes_[i].name);
-    return names;
 }
 
 }  // namespace Render

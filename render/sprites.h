@@ -101,8 +101,6 @@ class SpriteAtlas {
     int paintings() const { return paintings_; }
     /// Frees the CPU copy of the pixels (once they are on the GPU).
     void ReleasePixels();
-    /// The names painted at start-up.
-    std::vector<std::string> BuiltInNames() const;
 
     int width() const { return kWidth; }
     int height() const { return height_; }
@@ -128,7 +126,6 @@ class SpriteAtlas {
 
     std::vector<Recipe> recipes_;
     size_t painted_ = 0;
-    size_t builtIns_ = 0;
     std::vector<uint8_t> pixels_;
     int height_ = 0;
     bool released_ = false;

@@ -252,15 +252,6 @@ TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
     EXPECT_EQ(Difference(paused, Context().ReadPixels(), 0, 1), 0) << "nothing moves while paused";
 }
 
-void RemoveBlocks(Scene& scene, Node& node) {
-    if (node.tag() == "block") {
-        scene.Destroy(node);
-        return;
-    }
-    for (Node* child : node.children())
-        RemoveBlocks(scene, *child);
-}
-
 // How many pixels the character's face adds to the frame: drawn with and without its face.
 int FacePixels(Render::Renderer& renderer, Node& face, Engine::Scene& scene) {
     renderer.Draw(scene, kWidth, kHeight);
@@ -287,8 +278,7 @@ TEST_F(Drawing, AtTheFinishTheCharacterTurnsItsFaceToTheCamera) {
     fx.runtime().input.SetScreen(kWidth, kHeight);
     fx.Load(Project::SceneData::kGameScene);
     fx.Frames(2);
-    for (Node* root : fx.scene().roots())
-        RemoveBlocks(fx.scene(), *root);  // a clear run to the finish
+    TestSupport::RemoveBlocks(fx.scene());
     Project::GameManager::instance()->IsPlay();
     ASSERT_TRUE(fx.FramesUntil([] { return Project::Player::PlayerMove::instance()->isRun; }, 200));
     // The interface covers the character in the game (the menu, later the finish panel);

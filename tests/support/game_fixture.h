@@ -12,6 +12,7 @@
 
 #include "engine/runner.h"
 #include "game/scene/game_scene.h"
+#include "game/scene/keys.h"
 
 namespace TestSupport {
 
@@ -38,6 +39,22 @@ inline Project::Scriptable::BodyCatalogue ShippedBodies() {
         Project::Scriptable::LoadBodyGroups(text.str(), "bodies.json");
     if (!loaded.bodies) throw std::runtime_error(loaded.error);
     return std::move(*loaded.bodies);
+}
+
+/// Destroys `node` if it is a block, else every block below it (at the end of the frame).
+inline void RemoveBlocks(Engine::Scene& scene, Engine::Node& node) {
+    if (node.CompareTag(Project::SceneTag::kBlock)) {
+        scene.Destroy(node);
+        return;
+    }
+    for (Engine::Node* child : node.children())
+        RemoveBlocks(scene, *child);
+}
+
+/// Destroys every block of the scene (at the end of the frame): a clear run to the finish.
+inline void RemoveBlocks(Engine::Scene& scene) {
+    for (Engine::Node* root : scene.roots())
+        RemoveBlocks(scene, *root);
 }
 
 class Fixture {

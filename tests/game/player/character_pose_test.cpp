@@ -117,18 +117,8 @@ TEST_F(PoseTest, AHitThrowsItBackAndTheLastLifeLaysItDown) {
     EXPECT_LT(up.y, 0.3f);
 }
 
-void RemoveBlocks(Scene& scene, Node& node) {
-    if (node.tag() == "block") {
-        scene.Destroy(node);
-        return;
-    }
-    for (Node* child : node.children())
-        RemoveBlocks(scene, *child);
-}
-
 TEST_F(PoseTest, AtTheFinishItJumpsThenTurnsToTheCameraAndTheConfettiFly) {
-    for (Node* root : game.scene().roots())
-        RemoveBlocks(game.scene(), *root);  // a clear run to the finish
+    TestSupport::RemoveBlocks(game.scene());
     Play();
     Node& character = PlayerBehavior::instance()->node();
     ASSERT_TRUE(game.FramesUntil(
