@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -102,6 +103,14 @@ double Fastest(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
 }
 
+// The settings of every frame case. SQUASH_BENCH_RUNS=N plays exactly N runs per case
+// (seeds 1 to N), so that a profiler compares two builds over the same runs.
+void FrameCase(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+    if (const char* runs = std::getenv("SQUASH_BENCH_RUNS"); runs && std::atoi(runs) > 0)
+        b->Iterations(std::atoi(runs));
+}
+
 // One iteration is one whole run; "frame" is the time per running frame over all runs.
 void RunFrames(benchmark::State& state, const Project::SceneData::GameData& data, int storedLevel) {
     Session session(data, storedLevel);
@@ -127,14 +136,14 @@ void RunFrames(benchmark::State& state, const Project::SceneData::GameData& data
 void BM_Frame_FirstLevel(benchmark::State& state) {
     RunFrames(state, Catalogue(), 0);
 }
-BENCHMARK(BM_Frame_FirstLevel)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Frame_FirstLevel)->Apply(FrameCase);
 
 // A stored level past the catalogue's keys replays its last entry.
 void BM_Frame_LastLevel(benchmark::State& state) {
     const auto& levels = Catalogue().levels.Levels;
     RunFrames(state, Catalogue(), levels.back().levelIndex);
 }
-BENCHMARK(BM_Frame_LastLevel)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Frame_LastLevel)->Apply(FrameCase);
 
 // The catalogue's last level with its track stretched (or cut) to `segments` segments.
 const Project::SceneData::GameData& LastLevelWith(int segments) {
@@ -152,7 +161,7 @@ const Project::SceneData::GameData& LastLevelWith(int segments) {
 void BM_Frame_200Segments(benchmark::State& state) {
     RunFrames(state, LastLevelWith(200), 0);
 }
-BENCHMARK(BM_Frame_200Segments)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Frame_200Segments)->Apply(FrameCase);
 
 // The last level's blocks, gems and speed on the first level's 5 segments: against the last
 // level it shows what the length of the track costs, against the first what its busier
@@ -160,9 +169,7 @@ BENCHMARK(BM_Frame_200Segments)->Unit(benchmark::kMillisecond)->ComputeStatistic
 void BM_Frame_LastLevelOn5Segments(benchmark::State& state) {
     RunFrames(state, LastLevelWith(Catalogue().levels.Levels.front().lengthGround), 0);
 }
-BENCHMARK(BM_Frame_LastLevelOn5Segments)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Frame_LastLevelOn5Segments)->Apply(FrameCase);
 
 // Every stored level from 0 to the catalogue's last key, by argument.
 void BM_Frame_CatalogueLevel(benchmark::State& state) {
@@ -175,7 +182,6 @@ BENCHMARK(BM_Frame_CatalogueLevel)
             b->Arg(stored);
     })
     ->ArgName("stored")
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", Fastest);
+    ->Apply(FrameCase);
 
 }  // namespace

@@ -39,19 +39,32 @@ bool Animator::ConsumeTrigger(const std::string& name) {
 
 // --- Renderer --------------------------------------------------------------------------
 
+bool Renderer::Owned(size_t slot) const {
+    if (slot < 64) return (owned_ >> slot) & 1;
+    return slot - 64 < ownedPast64_.size() && ownedPast64_[slot - 64];
+}
+
+void Renderer::SetOwned(size_t slot, bool owned) {
+    if (slot < 64) {
+        owned_ = owned ? owned_ | (uint64_t{1} << slot) : owned_ & ~(uint64_t{1} << slot);
+        return;
+    }
+    if (ownedPast64_.size() <= slot - 64) ownedPast64_.resize(slot - 63, 0);
+    ownedPast64_[slot - 64] = owned;
+}
+
 void Renderer::SetMaterials(std::vector<MaterialRef> materials) {
     materials_ = std::move(materials);
-    owned_.assign(materials_.size(), 0);
+    owned_ = 0;
+    ownedPast64_.clear();
 }
 
 void Renderer::SetMaterial(MaterialRef material) {
-    if (materials_.empty()) {
+    if (materials_.empty())
         materials_.push_back(std::move(material));
-        owned_.push_back(0);
-        return;
-    }
-    materials_[0] = std::move(material);
-    owned_[0] = 0;
+    else
+        materials_[0] = std::move(material);
+    SetOwned(0, false);
 }
 
 const MaterialRef& Renderer::material() const {
@@ -63,13 +76,13 @@ MaterialRef Renderer::MaterialInstance(int index) {
     assert(index >= 0 && "Renderer::MaterialInstance: the slot index must not be negative");
     auto slot = static_cast<size_t>(index < 0 ? 0 : index);
     while (materials_.size() <= slot) {
+        SetOwned(materials_.size(), true);
         materials_.push_back(MakeMaterial("Default"));
-        owned_.push_back(1);
     }
-    if (!owned_[slot]) {
+    if (!Owned(slot)) {
         const MaterialRef& shared = materials_[slot];
         materials_[slot] = shared ? std::make_shared<Material>(*shared) : MakeMaterial("Default");
-        owned_[slot] = 1;
+        SetOwned(slot, true);
     }
     return materials_[slot];
 }

@@ -95,8 +95,14 @@ class Renderer : public Component {
     MaterialRef MaterialInstance(int index = 0);
 
   private:
+    bool Owned(size_t slot) const;
+    void SetOwned(size_t slot, bool owned);
+
     std::vector<MaterialRef> materials_;
-    std::vector<char> owned_;  // per slot: the material is this renderer's own copy
+    // Per slot: the material is this renderer's own copy. A bit each for the first 64 slots
+    // (a renderer has one or a few), so a renderer costs no second list of its own.
+    uint64_t owned_ = 0;
+    std::vector<char> ownedPast64_;
 };
 
 enum class MeshShape { Box, Sphere, Capsule, Cylinder, Cone, Custom };

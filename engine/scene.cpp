@@ -75,6 +75,9 @@ Node& Scene::CreateNode(std::string name, Node* parent) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        // Every slot may come free at once (a large subtree destroyed); the list grows here,
+        // with the slots, and never while a frame's destruction frees them.
+        if (freeSlots_.capacity() < slots_.capacity()) freeSlots_.reserve(slots_.capacity());
     }
     slots_[index].node.reset(new Node(*this, std::move(name), index));
     Node* node = slots_[index].node.get();

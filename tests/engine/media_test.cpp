@@ -93,6 +93,30 @@ TEST_F(MediaTest, MaterialInstanceLeavesTheSharedMaterialAlone) {
     }
 }
 
+// Slots on both sides of the 64th keep their own copies apart, and a new list shares again.
+TEST_F(MediaTest, EverySlotKeepsItsOwnInstance) {
+    Node& node = scene_.CreateNode("models");
+    auto& mesh = node.Add<MeshRenderer>();
+    std::vector<MaterialRef> shared;
+    for (int i = 0; i < 70; ++i)
+        shared.push_back(MakeMaterial("slot" + std::to_string(i)));
+    mesh.SetMaterials(shared);
+    for (size_t slot : {0, 5, 63, 64, 68}) {
+        MaterialRef own = mesh.MaterialInstance(static_cast<int>(slot));
+        EXPECT_NE(own, shared[slot]) << slot;
+        EXPECT_EQ(mesh.MaterialInstance(static_cast<int>(slot)), own) << slot;
+        EXPECT_EQ(mesh.materials()[slot + 1], shared[slot + 1])
+            << "the next stays shared: " << slot;
+    }
+    // Slots up to a far one are filled with white materials of the renderer's own.
+    EXPECT_EQ(mesh.MaterialInstance(80), mesh.MaterialInstance(80));
+    EXPECT_EQ(mesh.materials().size(), 81u);
+    EXPECT_EQ(mesh.MaterialInstance(75), mesh.materials()[75]);
+    mesh.SetMaterials(shared);
+    for (int slot : {0, 64, 69})
+        EXPECT_NE(mesh.MaterialInstance(slot), shared[static_cast<size_t>(slot)]) << slot;
+}
+
 struct AudioCase {
     const char* name;
     float pitch;
