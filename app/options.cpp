@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/message.h"
+#include "render/world_scale.h"
 
 namespace Project::App {
 
@@ -76,7 +77,7 @@ std::string Usage() {
            "  --screenshot FILE  in the window: write a PNG of the last frame to FILE\n"
            "  --world-scale S  in the window: draw the 3D world at S times the pixels across\n"
            "                  and down, from 0.25 to 1, the interface at all of them\n"
-           "                  (default 0.7 on a software renderer, 1 on a GPU)\n"
+           "                  (default 0.6 on a software renderer, 1 on a GPU)\n"
            "  --hash          add the hash of the scene's state at the end to the summary\n"
            "  --mode M        game (the levels, default) or endless (blocks slide towards\n"
            "                  a standing character)\n";
@@ -130,7 +131,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.dtGiven = true;
         } else if (a == "--world-scale") {
             if (!value(v) || !ParseNumber(v, o.worldScale) ||
-                !(o.worldScale >= 0.25f && o.worldScale <= 1))
+                !(o.worldScale >= Render::WorldScale::kFixedMin &&
+                  o.worldScale <= Render::WorldScale::kFixedMax))
                 return fail("--world-scale needs a number from 0.25 to 1, got " + Shown(v));
         } else if (a == "--frames") {
             long n = 0;

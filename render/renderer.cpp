@@ -1035,7 +1035,9 @@ Renderer::~Renderer() = default;
 
 bool Renderer::Init(std::string& error) {
     if (!impl_->Init(error)) return false;
-    if (SoftwareRasteriser()) impl_->worldScale = WorldScale(kSoftwareWorldScale);
+    // A share fixed before Init stays fixed.
+    if (SoftwareRasteriser() && !impl_->worldScale.fixed())
+        impl_->worldScale = WorldScale(kSoftwareWorldScale);
     return true;
 }
 

@@ -21,7 +21,7 @@ float WorldScale::Quantize(float scale) {
 }
 
 void WorldScale::Fix(float scale) {
-    scale_ = std::clamp(scale, 0.25f, 1.0f);
+    scale_ = std::clamp(scale, kFixedMin, kFixedMax);
     fixed_ = true;
 }
 

@@ -27,10 +27,12 @@ class WorldScale {
     static constexpr float kMin = 0.5f, kMax = 1.0f, kStep = 0.05f;
     static constexpr double kBudgetMs = 15.0, kAimMs = 12.0, kGapMs = 250.0;
     static constexpr int kWindow = 8, kRoomyWindows = 3, kMaxDrop = 3, kWarmupFrames = 32;
+    /// The range a fixed scale may take.
+    static constexpr float kFixedMin = 0.25f, kFixedMax = 1.0f;
 
     explicit WorldScale(float start = kMax) : scale_(Quantize(start)) {}
 
-    /// From now on the scale is `scale` (clamped to 0.25 to 1) and stays there.
+    /// From now on the scale is `scale` (clamped to kFixedMin to kFixedMax) and stays there.
     void Fix(float scale);
     /// One drawn frame: `intervalMs` since the previous one; `moving`: game time advanced.
     void Frame(double intervalMs, bool moving);
