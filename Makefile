@@ -15,7 +15,7 @@ PORT ?= 8080
 # Debian's emscripten optimises its JavaScript with the acorn of Debian's node modules.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test soak bench fuzz golden bootstrap release checked wasm web web-test format clean
+.PHONY: run test soak bench fuzz golden shots bootstrap release checked wasm web web-test format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -62,6 +62,14 @@ golden: checked
 
 bench: release
 	$(RELEASE)/bench/squashdash_bench
+
+# The picture tour: screenshots of scripted runs in the window (tests/shots/tour.json) and
+# one contact sheet of them, build/shots/contact-sheet.png. Open it before and after a change
+# to the looks. `make shots SHOTS="menu finish"` takes only those.
+SHOTS ?=
+shots: release
+	@scripts/bootstrap shots
+	@scripts/shots --jobs $(JOBS) $(SHOTS)
 
 # Long fuzzing by hand with libFuzzer (clang, installed by `scripts/bootstrap fuzz`), one
 # target at a time: levels, bodies, input_script or store_values. New inputs that find new
