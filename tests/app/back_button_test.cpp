@@ -49,18 +49,18 @@ class BackPresser final : public ::Platform::Backend {
 struct Sample {
     bool paused;
     bool pausePanel;
-    double z;  // how far the runner has come
+    double gameTime;  // stands still while the run is paused
     int lives;
 };
 
 Sample Take(const GameLoop& loop) {
     const Json s = Json::parse(loop.Summary().dump());
-    return {s["paused"], s["panels"].value("PanelPause", false), s["position"][2], s["lives"]};
+    return {s["paused"], s["panels"].value("PanelPause", false), s["gameTime"], s["lives"]};
 }
 
 TEST(BackButton, OnAndroidPausesARunAndTheNextPressResumesIt) {
-    // The runner is on its way at frame 40; the presses come at 60 and 200; the samples at
-    // 100 (after the first press), 190 (still held) and 260 (after the second).
+    // The presses come at frames 60 and 200; the samples just before the first, at 150
+    // (the pause panel has opened), 190 (still paused) and 260 (after the second).
     struct Case {
         const char* what;
         Engine::Platform platform;
@@ -93,20 +93,20 @@ TEST(BackButton, OnAndroidPausesARunAndTheNextPressResumesIt) {
         std::map<long, Sample> at;
         for (long frame = 1; frame <= 260; ++frame) {
             ASSERT_TRUE(loop.Frame());
-            if (frame == 59 || frame == 100 || frame == 190 || frame == 260) at[frame] = Take(loop);
+            if (frame == 59 || frame == 150 || frame == 190 || frame == 260) at[frame] = Take(loop);
         }
         ASSERT_FALSE(at[59].paused) << "the run is on before the press";
-        EXPECT_EQ(at[100].paused, c.pauses);
-        EXPECT_EQ(at[100].pausePanel, c.pauses);
+        EXPECT_EQ(at[150].paused, c.pauses);
+        EXPECT_EQ(at[150].pausePanel, c.pauses);
         if (c.pauses) {
-            EXPECT_EQ(at[190].z, at[100].z) << "a paused runner stays where it is";
+            EXPECT_EQ(at[190].gameTime, at[150].gameTime) << "a paused run stands still";
             EXPECT_EQ(at[190].lives, at[59].lives);
         } else {
-            EXPECT_GT(at[190].z, at[100].z);
+            EXPECT_GT(at[190].gameTime, at[150].gameTime);
         }
         EXPECT_FALSE(at[260].paused) << "the second press resumed the run";
         EXPECT_FALSE(at[260].pausePanel);
-        EXPECT_GT(at[260].z, at[190].z);
+        EXPECT_GT(at[260].gameTime, at[190].gameTime);
         EXPECT_EQ(err.str(), "") << "every tap reached its button";
     }
 }
