@@ -71,6 +71,20 @@ bool RunIsOn(const Scene& scene) {
     return button && button->clickable();
 }
 
+// A run is held on its pause panel, and the panel's resume button takes a tap.
+bool RunIsPaused(const Scene& scene, const Time& clock) {
+    PlayerBehavior* player = PlayerBehavior::instance();
+    if (!player || player->ending() != PlayerBehavior::Ending::None) return false;
+    if (clock.timeScale() != 0) return false;
+    Node* resume = scene.Find("BtnResume");
+    auto* button = resume && resume->activeInHierarchy() ? resume->Get<Button>() : nullptr;
+    return button && button->clickable();
+}
+
+bool IsBackPress(const InputEvent& e) {
+    return e.kind == InputEvent::Kind::Key && e.name == "back" && e.down;
+}
+
 }  // namespace
 
 GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend& backend,
@@ -112,6 +126,7 @@ bool GameLoop::Start() {
         if (o.soak) pilot_.Monkey(10, o.seed);
         driver_.AddProducer([this](long frame, auto& events) { pilot_.Produce(frame, events); });
     }
+    driver_.WatchDevice([this](long frame, auto& events) { BackPausesTheRun(frame, events); });
     driver_.AddProducer([this](long frame, auto& out) { TapPauseWhenAllowed(frame, out); });
     return true;
 }
@@ -238,6 +253,26 @@ void GameLoop::TapPauseWhenAllowed(long frame, std::vector<InputEvent>& out) {
     out.push_back({frame, InputEvent::Kind::Tap, {}, "BtnPause", false});
     pausePending_ = false;
     pauseTappedAt_ = frame;
+}
+
+bool GameLoop::BackIsTheRuns() const {
+    const Runtime& rt = *session_.runtime;
+    if (rt.input.platform() != Engine::Platform::Android) return false;
+    const Scene& scene = session_.runner->scene();
+    return (RunIsOn(scene) && rt.time.timeScale() > 0) || RunIsPaused(scene, rt.time);
+}
+
+// A press of the device's back key during a run pauses it through the pause button (as
+// soon as a slow motion allows, as for a hidden page); on the pause panel it resumes the
+// run through the resume button. The key itself still reaches the game, whose own rule
+// closes the open panels it lists (never the pause panel). Only the device's presses: the
+// taps these make are fed and recorded like any other, so a replayed script holds them.
+void GameLoop::BackPausesTheRun(long frame, std::vector<InputEvent>& events) {
+    if (std::none_of(events.begin(), events.end(), IsBackPress) || !BackIsTheRuns()) return;
+    if (RunIsPaused(session_.runner->scene(), session_.runtime->time))
+        events.push_back({frame, InputEvent::Kind::Tap, {}, "BtnResume", false});
+    else
+        pausePending_ = true;
 }
 
 nlohmann::ordered_json GameLoop::Summary() const {

@@ -55,6 +55,11 @@ class GameLoop {
     /// never jumps the runner ahead.
     void PageShown() { restartClock_ = true; }
 
+    /// On Android, the back key belongs to the run: a run that is on pauses at the device's
+    /// back press, and one held on its pause panel resumes. Elsewhere (menus, shop, end
+    /// panels, other platforms) the press is the game's back key alone.
+    bool BackIsTheRuns() const;
+
     /// After the last frame: reports the taps that failed more than once, and writes out the
     /// rest of the recording. False after saying why the recording is incomplete (the
     /// process should end with exit code 1).
@@ -74,6 +79,7 @@ class GameLoop {
     void CheckRecording();
     void FailRecording(int error);
     void TapPauseWhenAllowed(long frame, std::vector<Platform::InputEvent>& out);
+    void BackPausesTheRun(long frame, std::vector<Platform::InputEvent>& events);
 
     const Options options_;
     Session& session_;
@@ -97,10 +103,11 @@ class GameLoop {
     double stopAt_ = -1;  // real time at which the process ends, once the last run has ended
     int exitCode_ = 0;
 
-    bool pausePending_ = false;  // the page was hidden during a run that is not paused yet
-    long pauseTappedAt_ = 0;     // the frame the pause button was last pressed in
-    bool restartClock_ = true;   // the next frame steps the fixed delta
-    double frameStart_ = 0;      // backend seconds at the start of the frame
+    bool pausePending_ =
+        false;                  // the page was hidden, or back pressed, during a run not paused yet
+    long pauseTappedAt_ = 0;    // the frame the pause button was last pressed in
+    bool restartClock_ = true;  // the next frame steps the fixed delta
+    double frameStart_ = 0;     // backend seconds at the start of the frame
     std::vector<double> frameMs_;
     double firstFrameMs_ = -1;
 };

@@ -31,6 +31,10 @@ struct Page {
     std::unique_ptr<Session> session;
     std::unique_ptr<GameLoop> loop;
     std::string text;  // what the last exported call returned
+    // The page is out of sight or asks to be turned upright: no frame runs until it is back,
+    // so a run paused meanwhile stays where it was, and one the pause could not reach yet
+    // (a slow motion) waits too.
+    bool held = false;
 };
 
 Page page;
@@ -54,6 +58,7 @@ int Fail(const std::string& message) {
 }
 
 void Frame() {
+    if (page.held) return;
     if (page.loop->Frame()) return;
     emscripten_cancel_main_loop();
     if (page.loop->exitCode() != 0) squash_page_error("the game stopped on bad data");
@@ -119,19 +124,28 @@ EMSCRIPTEN_KEEPALIVE const char* squash_summary() {
     return page.text.c_str();
 }
 
+/// The page went out of sight, or asks to be turned upright: a run is paused through the
+/// pause menu, and the frames are held until squash_page_shown.
 EMSCRIPTEN_KEEPALIVE void squash_page_hidden() {
-    if (page.loop) page.loop->PageHidden();
+    if (!page.loop || page.held) return;
+    page.loop->PageHidden();
+    page.held = true;
 }
 
 EMSCRIPTEN_KEEPALIVE void squash_page_shown() {
-    if (page.loop) page.loop->PageShown();
+    if (!page.loop || !page.held) return;
+    page.held = false;
+    page.loop->PageShown();
 }
 
-/// The phone's back button. 1 when the game takes it (a panel is open, which the back key
-/// closes on Android), 0 when there is nothing to close and the page may be left.
+/// The phone's back button. 1 when the game takes it: during a run (which it pauses, or
+/// resumes from the pause panel) or while a panel is open (which the back key closes on
+/// Android); 0 when there is nothing of the game's to go back from and the page may be left.
+/// While the frames are held the press is taken and does nothing, so it cannot act on a
+/// game the player does not see.
 EMSCRIPTEN_KEEPALIVE int squash_back_button() {
-    if (!page.loop || !AnyPanelOpen()) return 0;
-    page.backend->TapBackKey();
+    if (!page.loop || (!page.loop->BackIsTheRuns() && !AnyPanelOpen())) return 0;
+    if (!page.held) page.backend->TapBackKey();
     return 1;
 }
 

@@ -151,6 +151,7 @@ void FrameDriver::SetScreen(int width, int height) {
 bool FrameDriver::Step(Backend& backend) {
     std::vector<InputEvent> device;
     if (!backend.Poll(frames_ + 1, device)) return false;
+    if (deviceWatcher_) deviceWatcher_(frames_ + 1, device);
     Runtime& rt = runner_.runtime();
     if (PixelSize size = backend.DrawableSize(); size.width > 0 && size.height > 0)
         SetScreen(size.width, size.height);

@@ -30,6 +30,10 @@ class FrameDriver {
         : runner_(runner), dt_(dt), errors_(errors) {}
 
     void AddProducer(Producer p) { producers_.push_back(std::move(p)); }
+    /// Sees the device's events of each displayed frame (Step(Backend&)) before they are fed,
+    /// after the backend's Poll and before the producers; it may add events (a tap) to
+    /// them. Scripted and produced events never reach it: only what a player did now.
+    void WatchDevice(Producer watcher) { deviceWatcher_ = std::move(watcher); }
     /// Every pointer and key event fed to the game is written here, one line each, and so is
     /// each frame's delta where it is not `fixedDt` (the delta the recording's header names)
     /// and each new screen size that a backend's drawing surface sets. Null stops recording.
@@ -76,6 +80,7 @@ class FrameDriver {
     float dt_;
     std::ostream& errors_;
     std::vector<Producer> producers_;
+    Producer deviceWatcher_;
     std::vector<InputEvent> releases_;  // the second half of taps, due next frame
     std::ostream* record_ = nullptr;
     float recordedDt_ = 0;  // the delta that frames step unless a line of their own says

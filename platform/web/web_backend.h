@@ -12,7 +12,9 @@
 //   store    localStorage (LocalStorageStore)
 //
 // There is one page, so one backend: the page's callbacks reach it through Active(). The
-// page's glue lets go of a held pointer and suspends the sound when the page is hidden.
+// page's glue lets go of a held pointer and suspends the sound when the page is hidden or
+// held sideways. What a back press does to a run is the game loop's to decide (it watches
+// the device's events); the backend only reports the press.
 #pragma once
 
 #include <emscripten/html5_webgl.h>

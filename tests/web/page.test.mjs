@@ -217,6 +217,29 @@ test("Android's back button closes the settings panel", () => withPhone({ ...PHO
   assert.equal((await summary(page)).panels.PanelSettings, false);
 }));
 
+// During a run the back button is the pause button, and on the pause panel it is Resume: a
+// run is never left by back, and the page keeps its entry all the while.
+test("Android's back button pauses a run and the next press resumes it", () => withPhone({ ...SMALL, userAgent: ANDROID_UA }, async (context) => {
+  const page = await openGame(context, server.url, { seed: 3 });
+  await tap(page, "BtnPlay");  // the first touch: the page puts up its history entry
+  await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "the run" });
+  const entries = await page.evaluate(() => history.length);
+  const kept = () => page.evaluate(() => [history.state, history.length]);
+  await page.evaluate(() => history.back());
+  const paused = await waitFor(page, (s) => s.paused && s.panels.PanelPause, { what: "the pause panel" });
+  assert.deepEqual(await kept(), [{ squashdash: true }, entries], "the game took the press");
+  await page.waitForTimeout(600);
+  const waited = await summary(page);
+  assert.deepEqual([waited.paused, waited.position, waited.lives], [true, paused.position, paused.lives],
+                   "the run waits on the pause panel");
+  await page.evaluate(() => history.back());
+  await waitFor(page, (s) => !s.paused && !s.panels.PanelPause && s.position[2] > paused.position[2],
+                { what: "the run going on" });
+  assert.ok(page.url().startsWith(server.url), "the page stayed");
+  assert.deepEqual(await kept(), [{ squashdash: true }, entries], "and keeps its entry");
+  assert.deepEqual(page.errors, []);
+}));
+
 // On a desktop browser: the mouse plays, the page keeps no history entry of its own, and
 // neither the back button nor Escape (the back key) closes a panel off Android.
 test("elsewhere the mouse plays, and back and Escape leave the panel open", async () => {
@@ -256,6 +279,33 @@ test("leaving the tab during a run pauses it through the pause menu", () => with
   assert.deepEqual(back.position, away.position, "the runner did not move on");
   await tap(page, "BtnResume");
   await waitFor(page, (s) => !s.paused && s.position[2] > away.position[2], { what: "the run going on" });
+}));
+
+// Held sideways, the page asks to be turned upright and holds the game behind it: a run is
+// paused through the pause menu, no frame runs (so no life can go), and upright again the
+// run waits on the pause panel for the player's Resume. Without input the runner would
+// meet a wall within the seconds it is held sideways.
+test("held sideways, a run is paused and waits with every life", () => withPhone(SMALL, async (context) => {
+  const page = await openGame(context, server.url, { seed: 3, play: 1 });
+  const on = await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "the run" });
+  const overlay = () => page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display);
+  await page.setViewportSize({ width: 320, height: 180 });
+  assert.equal(await overlay(), "flex", "the page asks to be turned upright");
+  const away = await waitFor(page, (s) => s.paused, { what: "the pause" });
+  await page.waitForTimeout(4000);
+  const held = await summary(page);
+  assert.deepEqual([held.frames, held.position, held.lives], [away.frames, away.position, on.lives],
+                   "no frame ran while sideways");
+  await page.setViewportSize({ width: 180, height: 320 });
+  assert.equal(await overlay(), "none");
+  const back = await waitFor(page, (s) => s.panels.PanelPause, { what: "the pause panel" });
+  await page.waitForTimeout(600);
+  const waited = await summary(page);
+  assert.deepEqual([back.paused, waited.paused, waited.position, waited.lives],
+                   [true, true, away.position, on.lives], "the run waits for the player");
+  await tap(page, "BtnResume");
+  await waitFor(page, (s) => !s.paused && s.position[2] > away.position[2], { what: "the run going on" });
+  assert.deepEqual(page.errors, []);
 }));
 
 test("a lost WebGL context comes back without a reload", () => withPhone(PHONE, async (context) => {
@@ -310,10 +360,19 @@ test("the page says what is missing without WebGL 2, and asks for portrait", asy
     await page.waitForSelector("#message:not(.hidden)");
     assert.match(await page.textContent("#message"), /WebGL 2/);
   });
+  // Opened sideways: the game waits behind the request from its first frame, and starts
+  // once the phone is upright.
   await withPhone({ viewport: { width: 640, height: 360 } }, async (context) => {
     const page = await context.newPage();
     await page.goto(server.url);
+    await page.evaluate(() => window.squashdash.ready);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display), "flex");
+    await page.waitForTimeout(500);
+    assert.equal((await summary(page)).frames, 0, "held while sideways");
+    await page.setViewportSize({ width: 360, height: 640 });
+    await waitFor(page, (s) => s.frames >= 2, { what: "the menu's frames" });
+    await tap(page, "BtnPlay");
+    await waitFor(page, (s) => !s.menuOpen, { what: "a run after turning upright" });
   });
 });
 

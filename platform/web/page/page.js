@@ -3,8 +3,9 @@
 // It turns the URL's parameters into the game's flags (?seed=3&autoplay=1), loads the module
 // with a progress bar, and hands the module what only a page has: the first finger or the
 // mouse as the pointer, the phone's back button (a history entry of our own on Android),
-// Web Audio (unlocked by the first touch or click), the page going out of sight, the
-// service worker that keeps the game playable offline. The game itself is all C++.
+// Web Audio (unlocked by the first touch or click), the page going out of sight or held
+// sideways, the service worker that keeps the game playable offline. The game itself is
+// all C++.
 //
 // window.squashdash is the page's hook for tests and tools:
 //   summary()      the summary JSON text, exactly as the --summary flag prints it
@@ -80,6 +81,8 @@
     fail: fail,
     started: function () {
       loading.classList.add("hidden");
+      // Opened sideways or out of sight: the game is held from its first frame.
+      if (away) call("squash_page_hidden");
       resolveReady();
     },
   };
@@ -122,7 +125,7 @@
 
   function unlock() {
     gestured = true;
-    if (audio && audio.state !== "running" && !document.hidden) audio.resume().catch(function () {});
+    if (audio && audio.state !== "running" && !away) audio.resume().catch(function () {});
     if (android) keepBackEntry();
   }
   ["touchend", "mouseup", "keydown"].forEach(function (type) {
@@ -184,8 +187,10 @@
 
   // --- The back key -------------------------------------------------------------------------
   // Escape everywhere; on Android the phone's back button too: the page keeps one history
-  // entry of its own, and going back from it is the back key. When the game has no panel
-  // to close, the entry is not put back, so the next press leaves the page.
+  // entry of its own, and going back from it is the back key. During a run the press pauses
+  // it, and on the pause panel it resumes the run, so a run is never left by back. When the
+  // game has neither a run nor a panel to close, the entry is not put back, so the next
+  // press leaves the page.
   window.addEventListener("keydown", function (e) {
     if (e.key === "Escape" && !e.repeat) call("squash_back_key", 1);
   });
@@ -199,11 +204,20 @@
     if (android && call("squash_back_button")) keepBackEntry();
   });
 
-  // --- Leaving the page -----------------------------------------------------------------
-  // Out of sight, the finger is let go, a run is paused through the pause menu and the sound
-  // is suspended; back in sight, the game goes on from where it was.
-  document.addEventListener("visibilitychange", function () {
-    if (document.hidden) {
+  // --- Leaving the page, or turning the phone -------------------------------------------
+  // Out of sight, or held sideways (index.html shows "turn upright" over the game then, by
+  // the same media query as here), the game is away: the finger is let go, a run is paused
+  // through the pause menu, the frames are held and the sound is suspended. Back in sight
+  // and upright, the game goes on from where it was: a paused run waits for the player's
+  // Resume.
+  var SIDEWAYS = "(orientation: landscape) and (pointer: coarse) and (max-height: 600px)";
+  var sideways = window.matchMedia ? window.matchMedia(SIDEWAYS) : { matches: false };
+  var away = false;
+  function checkAway() {
+    var now = document.hidden || sideways.matches;
+    if (now === away) return;
+    away = now;
+    if (away) {
       if (finger !== null || mouseDown) {
         finger = null;
         mouseDown = false;
@@ -215,7 +229,12 @@
       call("squash_page_shown");
       if (audio && gestured) audio.resume().catch(function () {});
     }
-  });
+  }
+  document.addEventListener("visibilitychange", checkAway);
+  if (sideways.addEventListener) sideways.addEventListener("change", checkAway);
+  else if (sideways.addListener) sideways.addListener(checkAway);
+  window.addEventListener("resize", checkAway);
+  checkAway();
 
   // --- Starting ---------------------------------------------------------------------------
   function hasWebGL2() {
