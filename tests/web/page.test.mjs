@@ -194,10 +194,12 @@ test("a second tab waits for the first and loses none of its finishes", () => wi
   assert.match(await second.textContent("#elsewhere"), /open in another tab/);
   assert.equal(await second.evaluate(() => window.squashdash.elsewhere), true);
   assert.equal(await second.evaluate(() => window.squashdash.summary()), "", "the second tab's game has not started");
+  await first.bringToFront();  // a tab behind another gets no animation frames
   const finished = await waitFor(first, (s) => s.runs?.[0]?.outcome === "finish" && s.panels.Star2,
                                  { timeout: 90000, what: "the first tab's finish" });
   assert.equal(finished.store.level, 1);
   await first.close();
+  await second.bringToFront();
   await second.evaluate(() => window.squashdash.ready);
   assert.equal(await second.isVisible("#elsewhere"), false);
   const s = await waitFor(second, (s) => s.runs?.[0]?.outcome === "finish",
