@@ -118,10 +118,12 @@ class Reader {
     }
     bool Take(SavedEntry entry) {
         entry.key = key_;
-        if (valueDepth_ == 0)
+        if (valueDepth_ == 0) {
             pending_ = std::move(entry);
-        else
+        } else {
+            saved_.values().erase(key_);  // a later member with the key counts, even unread
             saved_.Read(std::move(entry));
+        }
         return true;
     }
     bool Aside(std::string why) {

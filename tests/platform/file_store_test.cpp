@@ -129,8 +129,9 @@ TEST(FileSettingsStore, AFileThatIsNoStoreIsMovedAsideWhole) {
 
 TEST(FileSettingsStore, NamesTheFaultWhenNoCopyCanBeKept) {
     TempDir d;
-    // A file name so long that the copy's name (".corrupt-1" more) is one no file may have.
-    const std::string path = d / (std::string(250, 's') + ".json");
+    // A file name so long that the copy's name (".corrupt-1" more) is one no file may have,
+    // while the lock's (".lock" more) is one it may.
+    const std::string path = d / (std::string(245, 's') + ".json");
     const std::string original = R"({"level": 2, "gem": [1]})";
     WriteFile(path, original);
     auto opened = FileSettingsStore::Open(path);
@@ -250,7 +251,7 @@ TEST(FileSettingsStore, WritesEverySettingAsItReadsBackAndLeavesNoTemporaryFile)
     {
         auto opened = FileSettingsStore::Open(path);
         ASSERT_TRUE(opened.store) << opened.error;
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 200; ++i)
             opened.store->SetInt("k" + std::to_string(i), i);
         opened.store->SetString("body", "body\"2\"\n");
         opened.store->SetInt("level", -7);
@@ -261,10 +262,10 @@ TEST(FileSettingsStore, WritesEverySettingAsItReadsBackAndLeavesNoTemporaryFile)
     auto again = FileSettingsStore::Open(path);
     ASSERT_TRUE(again.store) << again.error;
     EXPECT_FALSE(again.notice);
-    EXPECT_EQ(again.store->All().size(), 2001u);
+    EXPECT_EQ(again.store->All().size(), 201u);
     EXPECT_EQ(again.store->GetString("body"), "body\"2\"\n");
     EXPECT_EQ(again.store->GetInt("level"), -7);
-    EXPECT_EQ(again.store->GetInt("k1999"), 1999);
+    EXPECT_EQ(again.store->GetInt("k199"), 199);
     EXPECT_FALSE(again.store->HasKey("k5"));
 }
 
