@@ -210,6 +210,25 @@ test("a second tab waits for the first and loses none of its finishes", () => wi
   assert.deepEqual(second.errors, []);
 }));
 
+// What another page of the site may have left in localStorage: an item nested far deeper
+// than a stack holds, one of 3 MB, a thousand more. Each is set aside; the game plays with
+// the rest.
+test("hostile stored items are set aside and the rest kept", () => withPhone({}, async (context) => {
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    localStorage.setItem("squashdash.gem", "250");
+    localStorage.setItem("squashdash.deep", "[".repeat(200000) + "]".repeat(200000));
+    localStorage.setItem("squashdash.open", "{".repeat(200000));
+    localStorage.setItem("squashdash.large", JSON.stringify("x".repeat(3 << 20)));
+  });
+  const page = await openGame(context, server.url);
+  const s = await summary(page);
+  assert.equal(s.wallet, 250);
+  assert.deepEqual(Object.keys(s.store).filter((k) => ["deep", "open", "large"].includes(k)), []);
+  assert.deepEqual(page.errors, []);
+}));
+
 test("a browser that refuses localStorage still plays, and says so once", () => withPhone(SMALL, async (context) => {
   await context.addInitScript(() => {
     window.refusals = 0;
