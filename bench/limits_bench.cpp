@@ -1,9 +1,12 @@
 // Benchmarks behind the limits that the loaders and the summary keep: the longest track a
 // level may ask for (built in its first frame, then one frame of the run on it), and the
-// summary of a store with many keys, which must grow with the number of keys, not its square.
+// summary of a store with many keys, and one write to a text settings file of many keys, which
+// must both grow with the number of keys, not its square.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -13,6 +16,7 @@
 #include "engine/runner.h"
 #include "game/data/level.h"
 #include "game/scene/game_scene.h"
+#include "platform/file_store.h"
 #include "platform/frame_driver.h"
 
 namespace {
@@ -80,6 +84,48 @@ void BM_SummaryOfAStore(benchmark::State& state) {
 BENCHMARK(BM_SummaryOfAStore)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// One setting written to a settings file (the node build's store) that holds `range` keys:
+// the whole file is written from memory, without reading any of it back. (50,000 such keys
+// come near the most that a settings file may hold.)
+void BM_WriteATextStoreOfManyKeys(benchmark::State& state) {
+    char dir[] = "/tmp/squashdash-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string path = std::string(dir) + "/settings.json";
+    {
+        std::string text = "{";
+        char entry[32];
+        for (int i = 0; i < state.range(0); ++i) {
+            std::snprintf(entry, sizeof entry, "\"k%07d\":%d,", i, i);
+            text += entry;
+        }
+        text += "\"level\":0}";
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    {
+        auto opened = Platform::FileSettingsStore::Open(path);
+        if (!opened.store) {
+            state.SkipWithError(opened.error.c_str());
+            return;
+        }
+        int level = 0;
+        for (auto _ : state)
+            opened.store->SetInt("level", ++level);
+    }
+    std::filesystem::remove_all(dir);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WriteATextStoreOfManyKeys)
+    ->RangeMultiplier(10)
+    ->Range(1000, 50000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

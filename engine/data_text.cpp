@@ -53,6 +53,9 @@ FileText ReadFileCapped(const std::string& path, std::size_t maxBytes) {
     if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > maxBytes)
         return {std::nullopt, tooLarge};
     std::string text;
+    // A regular file is read into room of its own size: growing the text as it comes would
+    // hold the old and the new copy at once, three times the file at the peak.
+    if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size) + 1);
     char buffer[64 * 1024];
     while (true) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);

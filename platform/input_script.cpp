@@ -6,6 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "engine/data_text.h"
@@ -197,11 +198,14 @@ bool ReadFrameLine(const Json& j, long frame, ScriptParse& r, std::string& fault
 
 ScriptParse ParseInputScript(const std::string& text, const std::string& fileName) {
     ScriptParse r;
-    std::istringstream in(text);
-    std::string line;
     int number = 0;
     bool first = true;  // no line with content read yet
-    while (std::getline(in, line)) {
+    // The lines are read in place: a copy of the text would double what a long script holds.
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        start = end + 1;
         ++number;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const bool atStart = std::exchange(first, false);
@@ -238,8 +242,11 @@ ScriptParse ParseInputScript(const std::string& text, const std::string& fileNam
             return r;
         }
     }
-    std::stable_sort(r.events.begin(), r.events.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    // A recording is in frame order already; sorting it anyway would take a buffer as large
+    // as its events.
+    const auto byFrame = [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(r.events.begin(), r.events.end(), byFrame))
+        std::stable_sort(r.events.begin(), r.events.end(), byFrame);
     return r;
 }
 

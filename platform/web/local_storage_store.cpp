@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
-#include <nlohmann/json.hpp>
 
+#include "engine/data_text.h"
 #include "platform/stored_value.h"
 
 namespace {
@@ -13,19 +13,38 @@ namespace {
 // EM_JS bodies are C++ tokens to the compiler and to clang-format: no === or !== in them.
 
 // Every "squashdash." item as a JSON object of raw texts; null when localStorage cannot be
-// read at all.
-EM_JS(char*, squash_storage_read, (), {
+// read at all. The texts are bounded as a settings file is: an item longer than the store
+// reads comes as null (set aside unread), and once the items come to that much (or to `most`
+// items), the rest are left out and counted in `left`.
+EM_JS(char*, squash_storage_read, (int limit, int most, int* left), {
     try {
         var items = {};
+        var taken = 0, count = 0, skipped = 0;
         for (var i = 0; i < localStorage.length; ++i) {
             var key = localStorage.key(i);
-            if (key != null && key.indexOf("squashdash.") == 0)
-                items[key.substring(11)] = localStorage.getItem(key);
+            if (key == null || key.indexOf("squashdash.") != 0) continue;
+            var name = key.substring(11);
+            var value = localStorage.getItem(key);
+            var size = name.length + (value == null ? 0 : value.length);
+            var over = size > limit;
+            var cost = over ? 64 : size;
+            if (taken + cost > limit || count == most) {
+                ++skipped;
+                continue;
+            }
+            taken += cost;
+            ++count;
+            if (over)
+                items[name.substring(0, 64)] = null;
+            else
+                items[name] = value;
         }
+        HEAP32[left >> 2] = skipped;
         var text = JSON.stringify(items);
-        var size = lengthBytesUTF8(text) + 1;
-        var out = _malloc(size);
-        stringToUTF8(text, out, size);
+        var bytes = lengthBytesUTF8(text) + 1;
+        var out = _malloc(bytes);
+        if (!out) return 0;
+        stringToUTF8(text, out, bytes);
         return out;
     } catch (e) {
         return 0;
@@ -55,16 +74,21 @@ EM_JS(void, squash_storage_refused, (), {
 namespace Platform {
 
 LocalStorageStore::LocalStorageStore() {
-    std::unique_ptr<char, decltype(&std::free)> text(squash_storage_read(), &std::free);
+    int left = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(
+        squash_storage_read(static_cast<int>(kMaxStoreBytes), static_cast<int>(kMaxStoreSettings),
+                            &left),
+        &std::free);
     if (!text) {
         Refused();
         return;
     }
-    auto items = nlohmann::json::parse(text.get(), nullptr, false);
-    if (!items.is_object()) return;
     Engine::SavedSettings saved;
-    for (auto& [key, raw] : items.items())
-        ReadStoredValue(saved, key, raw.is_string() ? raw.get<std::string>() : raw.dump());
+    ReadStoredSettings(text.get(), StoredForm::Text, saved);
+    if (left > 0)
+        saved.SetAside(
+            std::to_string(left) + " more items",
+            "beyond the " + Engine::DescribeBytes(kMaxStoreBytes) + " that the store reads");
     // Unreadable items stay in localStorage as they are, until the game writes their key.
     if (saved.setAside() > 0) notice_ = saved.Notice("the browser's storage", "");
     values_ = std::move(saved.values());

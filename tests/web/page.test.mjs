@@ -181,6 +181,54 @@ test("the store keeps integers and strings apart and skips a broken value", () =
   assert.equal(await page.evaluate(() => localStorage.getItem("other.site")), "left alone");
 }));
 
+// Two tabs of one browser share the store: the second waits while the first plays, then
+// starts with the first one's progress, so neither tab's finish is written over.
+test("a second tab waits for the first and loses none of its finishes", () => withPhone(SMALL, async (context) => {
+  const params = { seed: 3, dt: "0.033333335", autoplay: 1 };
+  const first = await openGame(context, server.url, params);
+  const second = await context.newPage();
+  second.errors = [];
+  second.on("pageerror", (e) => second.errors.push(e.message));
+  await second.goto(server.url + "?" + new URLSearchParams(params));
+  await second.waitForSelector("#elsewhere:not(.hidden)");
+  assert.match(await second.textContent("#elsewhere"), /open in another tab/);
+  assert.equal(await second.evaluate(() => window.squashdash.elsewhere), true);
+  assert.equal(await second.evaluate(() => window.squashdash.summary()), "", "the second tab's game has not started");
+  await first.bringToFront();  // a tab behind another gets no animation frames
+  const finished = await waitFor(first, (s) => s.runs?.[0]?.outcome === "finish" && s.panels.Star2,
+                                 { timeout: 90000, what: "the first tab's finish" });
+  assert.equal(finished.store.level, 1);
+  await first.close();
+  await second.bringToFront();
+  await second.evaluate(() => window.squashdash.ready);
+  assert.equal(await second.isVisible("#elsewhere"), false);
+  const s = await waitFor(second, (s) => s.runs?.[0]?.outcome === "finish",
+                          { timeout: 90000, what: "the second tab's finish" });
+  assert.equal(s.runs[0].level, 1, "the second tab went on from the first one's finish");
+  assert.equal(s.store.level, 2, "both finishes are kept");
+  assert.equal(await second.evaluate(() => localStorage.getItem("squashdash.level")), "2");
+  assert.deepEqual(second.errors, []);
+}));
+
+// What another page of the site may have left in localStorage: an item nested far deeper
+// than a stack holds, one of 3 MB, a thousand more. Each is set aside; the game plays with
+// the rest.
+test("hostile stored items are set aside and the rest kept", () => withPhone({}, async (context) => {
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    localStorage.setItem("squashdash.gem", "250");
+    localStorage.setItem("squashdash.deep", "[".repeat(200000) + "]".repeat(200000));
+    localStorage.setItem("squashdash.open", "{".repeat(200000));
+    localStorage.setItem("squashdash.large", JSON.stringify("x".repeat(3 << 20)));
+  });
+  const page = await openGame(context, server.url);
+  const s = await summary(page);
+  assert.equal(s.wallet, 250);
+  assert.deepEqual(Object.keys(s.store).filter((k) => ["deep", "open", "large"].includes(k)), []);
+  assert.deepEqual(page.errors, []);
+}));
+
 test("a browser that refuses localStorage still plays, and says so once", () => withPhone(SMALL, async (context) => {
   await context.addInitScript(() => {
     window.refusals = 0;

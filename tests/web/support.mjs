@@ -25,7 +25,7 @@ export function run(program, args, options = {}) {
 
 /// The native game and its node build, with the same arguments.
 export function runNative(args) { return run(nativeBinary, args); }
-export function runNode(args) { return run(process.execPath, [nodeBuild, ...args]); }
+export function runNode(args, options = {}) { return run(process.execPath, [nodeBuild, ...args], options); }
 
 /// A fresh directory, removed by the returned function.
 export function tempDir() {

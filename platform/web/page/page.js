@@ -14,6 +14,7 @@
 //   recording()    the input recorded so far (with ?record=1), one JSON object a line
 //   renderers()    renderers made (one more after each lost and restored WebGL context)
 //   audioState()   "running", "suspended", ... or "none" without Web Audio
+//   elsewhere      true while the game is open in another tab and this one waits for it
 //   ready          a promise settled once the game runs its frames
 (function () {
   "use strict";
@@ -75,6 +76,7 @@
       try { return Module.FS.readFile(RECORD_FILE, { encoding: "utf8" }); } catch (e) { return ""; }
     },
     renderers: function () { return call("squash_renderers_made") || 0; },
+    elsewhere: false,
     audioState: function () { return audio ? audio.state : "none"; },
     // What the module asks of the page (through Module.squashdash).
     audio: null,
@@ -293,6 +295,35 @@
     document.body.appendChild(script);
   }
 
+  // --- One tab at a time -------------------------------------------------------------------
+  // Two tabs of the game are two copies of it on one store: each keeps its progress in memory
+  // and would write it over the other's. The Web Locks API gives the store to one tab at a
+  // time, and the browser lets it go when that tab closes, crashes or is discarded. A second
+  // tab says that the game is open elsewhere and starts by itself, with the progress made
+  // there, the moment the store is free. (The storage event would only tell a tab after the
+  // other had written; a lock keeps the second copy from starting at all.) Without the API
+  // (an origin that is not secure, an old browser) the page starts as it is.
+  var STORE_LOCK = "squashdash-store";
+  function withStore(begin) {
+    if (!navigator.locks || !navigator.locks.request) return begin();
+    function hold() {
+      document.getElementById("elsewhere").classList.add("hidden");
+      hook.elsewhere = false;
+      begin();
+      return new Promise(function () {});  // held for the life of the page
+    }
+    navigator.locks.request(STORE_LOCK, { ifAvailable: true }, function (lock) {
+      if (lock) return hold();
+      hook.elsewhere = true;
+      loading.classList.add("hidden");
+      document.getElementById("elsewhere").classList.remove("hidden");
+      navigator.locks.request(STORE_LOCK, function () {
+        loading.classList.remove("hidden");
+        return hold();
+      });
+    }).catch(function () { begin(); });
+  }
+
   if (!hasWebGL2()) {
     fail("Squash Dash draws with WebGL 2, which this browser does not offer or has switched off. " +
          "An up-to-date Chrome, Firefox, Edge or Safari has it.");
@@ -304,7 +335,7 @@
   // ?input=FILE replays a recorded input file of this site.
   var input = params.get("input");
   if (input === null) {
-    start(null);
+    withStore(function () { start(null); });
   } else {
     var url = new URL(input, location.href);
     if (url.origin !== location.origin) {
@@ -314,6 +345,8 @@
     fetch(url).then(function (r) {
       if (!r.ok) throw new Error("HTTP " + r.status);
       return r.text();
-    }).then(start, function (e) { fail("Cannot read the input file " + input + ": " + e.message); });
+    }).then(function (text) {
+      withStore(function () { start(text); });
+    }, function (e) { fail("Cannot read the input file " + input + ": " + e.message); });
   }
 })();
