@@ -4,14 +4,19 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TestSupport {
@@ -84,6 +89,36 @@ inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
+}
+
+/// Whether the process `pid` holds an exclusive flock() on the file or folder `path`. Read from
+/// /proc/locks, so that looking takes no lock of its own that could refuse the process.
+inline bool HoldsLock(pid_t pid, const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    char where[64];
+    std::snprintf(where, sizeof where, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, mode, owner, file;
+        fields >> id >> kind >> advisory >> mode >> owner >> file;
+        if (kind == "FLOCK" && mode == "WRITE" && owner == std::to_string(pid) && file == where)
+            return true;
+    }
+    return false;
+}
+
+/// Waits until the process `pid` holds that lock; false when it did not within a minute.
+inline bool WaitUntilHoldsLock(pid_t pid, const std::string& path) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!HoldsLock(pid, path)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace TestSupport
