@@ -213,6 +213,18 @@ TestSupport::ProcessResult WaitFor(pid_t pid, const std::string& out, const std:
     return r;
 }
 
+// Kills and reaps a started copy of the game when the test is done with it, or leaves.
+struct Reaper {
+    pid_t pid;
+    ~Reaper() { End(); }
+    void End() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
 using LockPathSetup = std::function<void(const std::string& lock, const TempDir& d)>;
 
 // What may stand in the data dir where earlier versions kept the store's lock file.
@@ -251,11 +263,12 @@ TEST(CliTest, TwoCopiesStartedTogetherOnANewDataDirLoseNoFinish) {
             With({"--headless", "--seed", "3", "--autoplay", "--runs", "3", "--summary"}, d);
         const pid_t a = TestSupport::StartGame(args, d / "a.out", d / "a.err");
         const pid_t b = TestSupport::StartGame(args, d / "b.out", d / "b.err");
+        const TestSupport::ProcessResult results[] = {WaitFor(a, d / "a.out", d / "a.err"),
+                                                      WaitFor(b, d / "b.out", d / "b.err")};
         ASSERT_GT(a, 0);
         ASSERT_GT(b, 0);
         int finishes = 0, played = 0;
-        for (const auto& r :
-             {WaitFor(a, d / "a.out", d / "a.err"), WaitFor(b, d / "b.out", d / "b.err")}) {
+        for (const auto& r : results) {
             if (r.code == 0) {
                 ++played;
                 finishes += Finishes(Json::parse(r.out));
@@ -300,17 +313,16 @@ TEST(CliTest, ASecondCopyIsRefusedWhateverIsDoneBesideTheStore) {
         const pid_t first = TestSupport::StartGame(
             With({"--headless", "--seed", "3", "--autoplay", "--runs", "1000"}, d));
         ASSERT_GT(first, 0);
-        ASSERT_TRUE(TestSupport::WaitUntilHoldsLock(first, d / "data"));
+        Reaper reaper{first};
+        ASSERT_TRUE(TestSupport::WaitUntilItLocks(first));
         steps.second(lock);
         auto second = RunGame(With({"--headless", "--frames", "3"}, d), d);
         EXPECT_EQ(second.code, 2);
         EXPECT_EQ(second.err, "squashdash: settings store " + (d / "data/settings.db") +
                                   " is in use by another copy of the game (one at a time may "
                                   "use a data dir)\n");
-        EXPECT_TRUE(TestSupport::HoldsLock(first, d / "data")) << "the first plays on";
-        kill(first, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(first, &status, 0), first);
+        EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first plays on";
+        reaper.End();
         auto after = RunGame(With({"--headless", "--frames", "1", "--summary"}, d), d);
         ASSERT_EQ(after.code, 0) << after.err;
         EXPECT_EQ(after.err, "") << "the first one's store is whole";

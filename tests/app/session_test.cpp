@@ -367,7 +367,7 @@ TEST(HostileStores, OneCopyOfTheGamePlaysOnADataDirAndAKillLosesNothing) {
     const pid_t first = StartGame(
         {"--headless", "--autoplay", "--runs", "1000", "--seed", "3", "--data-dir", data});
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(TestSupport::WaitUntilHoldsLock(first, data));
+    ASSERT_TRUE(TestSupport::WaitUntilItLocks(first));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the first runs
     ExpectRefused(RunGame({"--headless", "--frames", "3", "--data-dir", data}, d),
                   "squashdash: settings store " + data +

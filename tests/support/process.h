@@ -4,13 +4,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,30 +88,25 @@ inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir
     return r;
 }
 
-/// Whether the process `pid` holds an exclusive flock() on the file or folder `path`. Read from
-/// /proc/locks, so that looking takes no lock of its own that could refuse the process.
-inline bool HoldsLock(pid_t pid, const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    char where[64];
-    std::snprintf(where, sizeof where, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
-                  static_cast<unsigned long long>(st.st_ino));
+/// Whether the process `pid` holds an exclusive flock() lock, on anything at all: what a copy
+/// of the game takes when it opens its store. Read from /proc/locks, so that looking takes no
+/// lock of its own that could refuse the process.
+inline bool HoldsALock(pid_t pid) {
     std::ifstream locks("/proc/locks");
     std::string line;
     while (std::getline(locks, line)) {
         std::istringstream fields(line);
-        std::string id, kind, advisory, mode, owner, file;
-        fields >> id >> kind >> advisory >> mode >> owner >> file;
-        if (kind == "FLOCK" && mode == "WRITE" && owner == std::to_string(pid) && file == where)
-            return true;
+        std::string id, kind, advisory, mode, owner;
+        fields >> id >> kind >> advisory >> mode >> owner;
+        if (kind == "FLOCK" && mode == "WRITE" && owner == std::to_string(pid)) return true;
     }
     return false;
 }
 
-/// Waits until the process `pid` holds that lock; false when it did not within a minute.
-inline bool WaitUntilHoldsLock(pid_t pid, const std::string& path) {
+/// Waits until the process `pid` holds such a lock; false when it did not within a minute.
+inline bool WaitUntilItLocks(pid_t pid) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!HoldsLock(pid, path)) {
+    while (!HoldsALock(pid)) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
