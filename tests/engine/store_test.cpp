@@ -602,6 +602,59 @@ TEST(SqliteStoreLock, AFolderThatCannotBeWrittenIsNamed) {
     EXPECT_FALSE(fs::exists(store));
 }
 
+// The error of opening the store at `path` as a user who has no right to write its folder: as
+// root, in a child that gives up root first; "" when it opened.
+std::string OpenErrorWithoutRoot(const std::string& path) {
+    if (geteuid() != 0) {
+        auto opened = SqliteSettingsStore::Open(path);
+        return opened.store ? "" : opened.error;
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+        auto opened = SqliteSettingsStore::Open(path);
+        const std::string error = opened.store ? "" : opened.error;
+        const bool written =
+            write(pipeFds[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+        _exit(written ? 0 : 4);
+    }
+    close(pipeFds[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+    return error;
+}
+
+// A store whose folder has become read-only would play a whole run and then lose it: it is
+// refused at the start, with the folder named, though the file itself could be written.
+TEST(SqliteStoreLock, AStoreInAFolderThatBecameReadOnlyIsRefusedAtTheStart) {
+    TempDir dir;
+    const std::string folder = dir / "data", store = folder + "/settings.db";
+    fs::create_directory(folder);
+    OpenOrThrow(store)->SetInt("level", 7);
+    const std::string before = ReadBytes(store);
+    fs::permissions(dir / "", fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    fs::permissions(store, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                              fs::perms::others_exec));
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    EXPECT_EQ(OpenErrorWithoutRoot(store), "cannot open settings store " + store + ": its folder " +
+                                               folder + " cannot be written (Permission denied)");
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(store), before);
+    EXPECT_EQ(OpenOrThrow(store)->All(), (Values{{"level", 7}}));
+}
+
 TEST_F(SqliteStoreFile, MoveAsidePicksTheFirstFreeNameAndTakesTheLogAlong) {
     WriteBytes(path() + ".corrupt-1", "older store");
     WriteBytes(path() + ".corrupt-2-wal", "older log");
