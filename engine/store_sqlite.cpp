@@ -38,7 +38,8 @@ constexpr const char* kLockSuffix = ".lock";
 // What the copies set aside are called: "<path>.corrupt-N", N from 1 on.
 constexpr std::string_view kAsideInfix = ".corrupt-";
 
-// Another process holding a write lock (a second copy of the game) is waited for this long.
+// Another program holding a write lock on the file (a second copy of the game cannot: it is
+// refused at the folder's lock) is waited for this long.
 constexpr int kBusyTimeoutMs = 2000;
 
 // Only a store that was found empty creates the table, under the folder's lock; "IF NOT
@@ -406,15 +407,18 @@ enum class LockState { Taken, Held, Failed };
 
 struct LockAttempt {
     LockState state = LockState::Failed;
-    int error = 0;  // errno when it failed
+    int error = 0;       // errno when it failed, or 0
+    std::string reason;  // why it failed, when no errno says it
     std::string folder;
 };
 
 // Takes the store's lock into `lock`: an exclusive lock on the folder that holds the store.
 // Nothing that stands in the folder can take the lock's place or make it fail open: a file
-// beside the store may be deleted or replaced while a copy of the game runs, the folder
-// cannot be while it holds the store. A folder replaced between opening and locking it is
-// opened again, so that the lock is always on the folder that the store's path names.
+// beside the store may be deleted or replaced while a copy of the game runs, but the folder
+// cannot be removed while it holds the store's files (one renamed takes the store along,
+// and a copy on a new folder at the old name starts a store of its own). A folder replaced
+// between opening and locking it is opened again, so that the lock is always on the folder
+// that the store's path names.
 LockAttempt TakeLock(const std::string& path, SqliteSettingsStore::Lock& lock) {
     LockAttempt attempt;
     attempt.folder = StoreFolder(path);
@@ -444,7 +448,7 @@ LockAttempt TakeLock(const std::string& path, SqliteSettingsStore::Lock& lock) {
         }
         ::close(fd);
     }
-    attempt.error = ESTALE;  // the folder was replaced every time it was locked
+    attempt.reason = "its folder was replaced each time it was locked";
     return attempt;
 }
 
@@ -520,7 +524,8 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::Open(const std::string& pat
         return result;
     }
     if (attempt.state == LockState::Failed) {
-        const std::string reason = std::generic_category().message(attempt.error);
+        const std::string reason =
+            attempt.error != 0 ? std::generic_category().message(attempt.error) : attempt.reason;
         if (attempt.error == ENOENT || attempt.error == ENOTDIR) {
             result.error = "cannot create settings store " + Shown(path) + ": " + reason;
         } else {
