@@ -37,13 +37,24 @@ std::string DataDir(const Options& o) {
     return o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
 }
 
+// Makes the data dir where it is missing. What stands in its place is named when it is no
+// directory: a link that points at nothing is not made a directory at its far end. Whether
+// the dir can be written is the store's to say, which knows the files it needs.
 std::string OpenDataDir(const std::string& dir) {
+    const std::string fault = "cannot use data dir " + ShownPath(dir) + ": ";
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return "cannot use data dir " + ShownPath(dir) + ": " + ec.message();
-    if (!fs::is_directory(dir, ec))
-        return "cannot use data dir " + ShownPath(dir) + ": not a directory";
-    return {};
+    if (fs::is_symlink(fs::symlink_status(dir, ec)) &&
+        fs::status(dir, ec).type() == fs::file_type::not_found) {
+        const fs::path target = fs::read_symlink(dir, ec);
+        return fault + "it is a link to " + ShownPath(target.string()) + ", which does not exist";
+    }
+    std::error_code made;
+    fs::create_directories(dir, made);
+    const fs::file_status status = fs::status(dir, ec);
+    if (fs::is_directory(status)) return {};
+    if (fs::exists(status)) return fault + "not a directory";
+    if (made) return fault + made.message();
+    return fault + (ec ? ec.message() : "not a directory");
 }
 
 // `path` with every link along it followed, as far as the files exist.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -30,14 +31,22 @@ using Value = SettingsStore::Value;
 constexpr int kKindInt = static_cast<int>(SavedKind::Int);
 constexpr int kKindString = static_cast<int>(SavedKind::String);
 
-// The lock file beside the store: "<path>.lock".
+// The lock file that earlier versions kept beside the store: "<path>.lock". The lock is now
+// the folder's own, but a file left at this name is still one of the store's.
 constexpr const char* kLockSuffix = ".lock";
 
-// Another process holding a write lock (a second copy of the game) is waited for this long.
+// What the copies set aside are called: "<path>.corrupt-N", N from 1 on.
+constexpr std::string_view kAsideInfix = ".corrupt-";
+
+// Another program holding a write lock on the file (a second copy of the game cannot: it is
+// refused at the folder's lock) is waited for this long.
 constexpr int kBusyTimeoutMs = 2000;
 
+// Only a store that was found empty creates the table, under the folder's lock; "IF NOT
+// EXISTS" still keeps a table that some other program made in the meantime from failing the
+// start (its layout is checked on the next one). SQLite keeps the statement without it.
 constexpr const char* kCreateTable =
-    "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
     "ivalue INTEGER, svalue TEXT)";
 
 struct ColumnLayout {
@@ -288,7 +297,7 @@ bool Exists(const std::string& path) {
 // The first "<path>.corrupt-N" whose whole set of files is free.
 std::string FreeAsideName(const std::string& path) {
     for (int n = 1;; ++n) {
-        const std::string candidate = path + ".corrupt-" + std::to_string(n);
+        const std::string candidate = path + std::string(kAsideInfix) + std::to_string(n);
         bool free = true;
         for (const char* suffix : kCompanionSuffixes)
             free = free && !Exists(candidate + suffix);
@@ -379,23 +388,88 @@ std::optional<Problem> CheckHeader(const std::string& path) {
     return std::nullopt;
 }
 
-// Takes the store's lock into `lock`, or returns false when another process holds it. A
-// file system that keeps no locks, or a folder where the lock file cannot be made, leaves
-// the store unlocked: opening the store says what is wrong with such a folder.
-bool TakeLock(const std::string& path, SqliteSettingsStore::Lock& lock) {
-    const int fd = ::open((path + kLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return true;
-    int taken = 0;
-    do
-        taken = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (taken != 0 && errno == EINTR);
-    if (taken == 0) {
-        lock = SqliteSettingsStore::Lock(fd);
-        return true;
+// The folder in which the store's file really lives. A link in the store's place is followed
+// as SQLite follows it (its logs go beside the file that the link names), so that every name
+// of one store locks the same folder.
+std::string StoreFolder(const std::string& path) {
+    fs::path p = path;
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
     }
-    const bool held = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !held;
+    const fs::path folder = p.parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+enum class LockState { Taken, Held, Failed };
+
+struct LockAttempt {
+    LockState state = LockState::Failed;
+    int error = 0;       // errno when it failed, or 0
+    std::string reason;  // why it failed, when no errno says it
+    std::string folder;
+};
+
+// Takes the store's lock into `lock`: an exclusive lock on the folder that holds the store.
+// Nothing that stands in the folder can take the lock's place or make it fail open: a file
+// beside the store may be deleted or replaced while a copy of the game runs, but the folder
+// cannot be removed while it holds the store's files (one renamed takes the store along,
+// and a copy on a new folder at the old name starts a store of its own). A folder replaced
+// between opening and locking it is opened again, so that the lock is always on the folder
+// that the store's path names.
+LockAttempt TakeLock(const std::string& path, SqliteSettingsStore::Lock& lock) {
+    LockAttempt attempt;
+    attempt.folder = StoreFolder(path);
+    for (int tries = 0; tries < 8; ++tries) {
+        const int fd = ::open(attempt.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            attempt.error = errno;
+            return attempt;
+        }
+        int taken = 0;
+        do
+            taken = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (taken != 0 && errno == EINTR);
+        if (taken != 0) {
+            attempt.error = errno;
+            ::close(fd);
+            if (attempt.error == EWOULDBLOCK) attempt.state = LockState::Held;
+            return attempt;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::stat(attempt.folder.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            lock = SqliteSettingsStore::Lock(fd);
+            attempt.state = LockState::Taken;
+            return attempt;
+        }
+        ::close(fd);
+    }
+    attempt.reason = "its folder was replaced each time it was locked";
+    return attempt;
+}
+
+// Why the store cannot be written where it is, if its folder takes no new file or its file
+// cannot be created: the store needs both for its logs. Empty when it can.
+std::string CannotWrite(const std::string& path, const std::string& folder, bool create) {
+    int error = 0;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+        error = errno;
+    } else if (create) {
+        // An empty file is a new store to SQLite. Creating it here gives the real reason
+        // when the folder refuses it; SQLite would report its read-only retry instead.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno != EEXIST)
+            error = errno;
+    }
+    if (error == 0) return {};
+    return "its folder " + Shown(folder) + " cannot be written (" +
+           std::generic_category().message(error) + ")";
 }
 
 }  // namespace
@@ -422,16 +496,42 @@ SqliteSettingsStore::Lock& SqliteSettingsStore::Lock::operator=(Lock&& other) no
 
 bool SqliteSettingsStore::IsOwnFile(const std::string& path, const std::string& name) {
     const std::string own = fs::path(path).filename().string();
-    return !own.empty() && name.compare(0, own.size(), own) == 0;
+    if (own.empty() || name.compare(0, own.size(), own) != 0) return false;
+    std::string_view rest = std::string_view(name).substr(own.size());
+    if (rest == kLockSuffix) return true;
+    // A copy set aside has the store's companions under its own name.
+    if (rest.substr(0, kAsideInfix.size()) == kAsideInfix) {
+        rest.remove_prefix(kAsideInfix.size());
+        std::size_t digits = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+            ++digits;
+        if (digits == 0 || rest[0] == '0') return false;
+        rest.remove_prefix(digits);
+    }
+    for (const char* suffix : kCompanionSuffixes)
+        if (rest == suffix) return true;
+    return false;
 }
 
 SqliteSettingsStore::OpenResult SqliteSettingsStore::Open(const std::string& path) {
     OpenResult result;
     Lock lock;
-    if (!TakeLock(path, lock)) {
+    const LockAttempt attempt = TakeLock(path, lock);
+    if (attempt.state == LockState::Held) {
         result.error = "settings store " + Shown(path) +
                        " is in use by another copy of the game (one at a time may use a data "
                        "dir)";
+        return result;
+    }
+    if (attempt.state == LockState::Failed) {
+        const std::string reason =
+            attempt.error != 0 ? std::generic_category().message(attempt.error) : attempt.reason;
+        if (attempt.error == ENOENT || attempt.error == ENOTDIR) {
+            result.error = "cannot create settings store " + Shown(path) + ": " + reason;
+        } else {
+            result.error = "cannot lock settings store " + Shown(path) +
+                           " against a second copy of the game: " + reason;
+        }
         return result;
     }
     auto wrap = [&](Connection&& c) {
@@ -446,6 +546,12 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::Open(const std::string& pat
     const fs::file_status status = fs::status(path, ec);
     if (ec && status.type() != fs::file_type::not_found) {
         result.error = "cannot open settings store " + Shown(path) + ": " + ec.message();
+        return result;
+    }
+    const bool missing = status.type() == fs::file_type::not_found;
+    if (const std::string why = CannotWrite(path, attempt.folder, missing); !why.empty()) {
+        result.error = std::string(missing ? "cannot create" : "cannot open") + " settings store " +
+                       Shown(path) + ": " + why;
         return result;
     }
     if (status.type() != fs::file_type::not_found) {

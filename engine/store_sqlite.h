@@ -9,9 +9,12 @@
 // original file is kept as "<path>.corrupt-N" and only the unreadable entries leave the
 // store (the rules are those of store_rules.h).
 //
-// One process at a time: an open store holds an exclusive lock on "<path>.lock", so a second
-// copy of the game on the same data dir is refused instead of overwriting the first one's
-// progress. The kernel releases the lock when the process ends, however it ends.
+// One process at a time: an open store holds an exclusive lock on the folder its file lives
+// in, so a second copy of the game on the same data dir is refused instead of overwriting
+// the first one's progress, whatever else stands in the folder or is deleted from it. One
+// store to a folder, then. A folder that cannot be locked, or that takes no new file, is
+// refused with the reason. The kernel releases the lock when the process ends, however it
+// ends.
 #pragma once
 
 #include <map>
@@ -70,8 +73,9 @@ class SqliteSettingsStore final : public SettingsStore {
     static OpenResult Open(const std::string& path);
 
     /// Whether `name` (a file name, without its folder) is one of the files that a store at
-    /// `path` keeps beside it: the store itself, its logs, its lock and the copies it set
-    /// aside. Nothing else may write to them.
+    /// `path` keeps beside it: the store itself, its logs ("-journal", "-wal", "-shm"), the
+    /// lock file of earlier versions (".lock") and the copies it set aside (".corrupt-N" with
+    /// their logs). Exactly these names; nothing else may write to them.
     static bool IsOwnFile(const std::string& path, const std::string& name);
 
     SqliteSettingsStore(PassKey, std::string path, Lock lock, DbPtr db, StatementPtr set,

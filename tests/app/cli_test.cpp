@@ -1,7 +1,13 @@
 // The executable as a player or a CI script meets it: flags, the summary, bad data.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "support/process.h"
@@ -141,6 +147,186 @@ TEST(CliTest, UnusableDataDirIsRefused) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find("data dir"), std::string::npos) << r.err;
+}
+
+// What stands where the data dir should be is named, and nothing is made at the far end of a
+// link. /sys takes no new file from anyone, root included: it stands for a read-only dir.
+TEST(CliTest, AnUnusableDataDirIsRefusedWithItsCause) {
+    TempDir d;
+    TestSupport::WriteFile(d / "file", "x");
+    std::filesystem::create_symlink(d / "nowhere", d / "dangling");
+    std::filesystem::create_symlink(d / "file", d / "tofile");
+    struct Case {
+        std::string dir;
+        std::string says;
+    };
+    const Case cases[] = {
+        {d / "dangling", "cannot use data dir " + (d / "dangling") + ": it is a link to " +
+                             (d / "nowhere") + ", which does not exist"},
+        {d / "file", "cannot use data dir " + (d / "file") + ": not a directory"},
+        {d / "tofile", "cannot use data dir " + (d / "tofile") + ": not a directory"},
+        {d / "file/inside", "cannot use data dir " + (d / "file/inside") + ": Not a directory"},
+        {"/sys/kernel",
+         "cannot create settings store /sys/kernel/settings.db: its folder "
+         "/sys/kernel cannot be written (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        if (!std::filesystem::exists(c.dir) && c.dir == "/sys/kernel") continue;
+        auto r = RunGame({"--headless", "--frames", "3", "--data-dir", c.dir}, d);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "squashdash: " + c.says + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(d / "nowhere"));
+    EXPECT_EQ(TestSupport::ReadFile(d / "file"), "x");
+}
+
+// A recording may go beside the store under any name that is not one of the store's files.
+TEST(CliTest, ARecordingMayGoBesideTheStore) {
+    TempDir d;
+    for (const char* name : {"settings.db-notes.txt", "settings.db.txt", "settings.db-wal.old",
+                             "settings.db.corrupt-01", "settings.db.lock~"}) {
+        SCOPED_TRACE(name);
+        const std::string file = d / "data" + std::string("/") + name;
+        auto r = RunGame(With({"--headless", "--frames", "3", "--play", "--record", file}, d), d);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(TestSupport::ReadFile(file).find("\"seed\""), std::string::npos);
+    }
+}
+
+// Finishes among the runs of an autoplay summary.
+int Finishes(const Json& summary) {
+    int n = 0;
+    for (const Json& run : summary["runs"])
+        n += run["outcome"] == "finish";
+    return n;
+}
+
+TestSupport::ProcessResult WaitFor(pid_t pid, const std::string& out, const std::string& err) {
+    TestSupport::ProcessResult r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = TestSupport::ReadFile(out);
+    r.err = TestSupport::ReadFile(err);
+    return r;
+}
+
+// Kills and reaps a started copy of the game when the test is done with it, or leaves.
+struct Reaper {
+    pid_t pid;
+    ~Reaper() { End(); }
+    void End() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+using LockPathSetup = std::function<void(const std::string& lock, const TempDir& d)>;
+
+// What may stand in the data dir where earlier versions kept the store's lock file.
+const std::pair<const char*, LockPathSetup> kLockPaths[] = {
+    {"nothing", [](const std::string&, const TempDir&) {}},
+    {"a directory",
+     [](const std::string& lock, const TempDir&) { std::filesystem::create_directory(lock); }},
+    {"a dangling link",
+     [](const std::string& lock, const TempDir& d) {
+         std::filesystem::create_symlink(d / "missing", lock);
+     }},
+    {"a link to a file elsewhere",
+     [](const std::string& lock, const TempDir& d) {
+         TestSupport::WriteFile(d / "elsewhere", "");
+         std::filesystem::create_symlink(d / "elsewhere", lock);
+     }},
+    {"a fifo",
+     [](const std::string& lock, const TempDir&) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }},
+    {"an unwritable file",
+     [](const std::string& lock, const TempDir&) {
+         TestSupport::WriteFile(lock, "");
+         std::filesystem::permissions(lock, std::filesystem::perms::owner_read);
+     }},
+};
+
+// Two copies started at once on a new data dir: one plays, the other is refused and says why
+// (or, had the first been done already, plays after it). Every finish of a copy that played
+// is in the stored level.
+TEST(CliTest, TwoCopiesStartedTogetherOnANewDataDirLoseNoFinish) {
+    for (const auto& [name, setup] : kLockPaths) {
+        SCOPED_TRACE(name);
+        TempDir d;
+        std::filesystem::create_directory(d / "data");
+        setup(d / "data/settings.db.lock", d);
+        const std::vector<std::string> args =
+            With({"--headless", "--seed", "3", "--autoplay", "--runs", "3", "--summary"}, d);
+        const pid_t a = TestSupport::StartGame(args, d / "a.out", d / "a.err");
+        const pid_t b = TestSupport::StartGame(args, d / "b.out", d / "b.err");
+        const TestSupport::ProcessResult results[] = {WaitFor(a, d / "a.out", d / "a.err"),
+                                                      WaitFor(b, d / "b.out", d / "b.err")};
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        int finishes = 0, played = 0;
+        for (const auto& r : results) {
+            if (r.code == 0) {
+                ++played;
+                finishes += Finishes(Json::parse(r.out));
+            } else {
+                EXPECT_EQ(r.code, 2);
+                EXPECT_EQ(r.err, "squashdash: settings store " + (d / "data/settings.db") +
+                                     " is in use by another copy of the game (one at a time "
+                                     "may use a data dir)\n");
+            }
+        }
+        EXPECT_GE(played, 1);
+        auto after = RunGame(With({"--headless", "--frames", "1", "--summary"}, d), d);
+        ASSERT_EQ(after.code, 0) << after.err;
+        EXPECT_EQ(after.err, "");
+        EXPECT_EQ(Json::parse(after.out)["store"]["level"], finishes);
+    }
+}
+
+// Whatever stands at the lock file's place, or is done to it while a copy plays, a second
+// copy is refused while the first holds the data dir.
+TEST(CliTest, ASecondCopyIsRefusedWhateverIsDoneBesideTheStore) {
+    using Change = std::function<void(const std::string& lock)>;
+    std::vector<std::pair<std::string, std::pair<LockPathSetup, Change>>> cases;
+    for (const auto& [name, setup] : kLockPaths)
+        cases.push_back({name, {setup, [](const std::string&) {}}});
+    const LockPathSetup file = [](const std::string& lock, const TempDir&) {
+        TestSupport::WriteFile(lock, "");
+    };
+    cases.push_back({"a file deleted while the first plays",
+                     {file, [](const std::string& lock) { std::filesystem::remove(lock); }}});
+    cases.push_back({"a file made a directory while the first plays",
+                     {file, [](const std::string& lock) {
+                          std::filesystem::remove(lock);
+                          std::filesystem::create_directory(lock);
+                      }}});
+    for (const auto& [name, steps] : cases) {
+        SCOPED_TRACE(name);
+        TempDir d;
+        std::filesystem::create_directory(d / "data");
+        const std::string lock = d / "data/settings.db.lock";
+        steps.first(lock, d);
+        const pid_t first = TestSupport::StartGame(
+            With({"--headless", "--seed", "3", "--autoplay", "--runs", "1000"}, d));
+        ASSERT_GT(first, 0);
+        Reaper reaper{first};
+        ASSERT_TRUE(TestSupport::WaitUntilItLocks(first));
+        steps.second(lock);
+        auto second = RunGame(With({"--headless", "--frames", "3"}, d), d);
+        EXPECT_EQ(second.code, 2);
+        EXPECT_EQ(second.err, "squashdash: settings store " + (d / "data/settings.db") +
+                                  " is in use by another copy of the game (one at a time may "
+                                  "use a data dir)\n");
+        EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first plays on";
+        reaper.End();
+        auto after = RunGame(With({"--headless", "--frames", "1", "--summary"}, d), d);
+        ASSERT_EQ(after.code, 0) << after.err;
+        EXPECT_EQ(after.err, "") << "the first one's store is whole";
+    }
 }
 
 TEST(CliTest, CorruptStoreIsMovedAsideNeverLost) {

@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -359,20 +358,6 @@ TEST(HostileStores, TheSummaryOfAHundredThousandKeysHoldsThemAllInOrder) {
     EXPECT_LT(r.out.find("\"k099999\""), r.out.rfind("\"level\""));
 }
 
-// Waits until some process holds the store's lock (it has opened the store).
-bool WaitForLock(const std::string& lockFile) {
-    for (int i = 0; i < 600; ++i) {
-        const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) {
-            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-            ::close(fd);
-            if (held) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // Two copies of the game on one data dir would each overwrite the other's progress: the
 // second is refused while the first plays. A first one killed in the middle of its runs
 // leaves a store that the next start reads without a word.
@@ -382,7 +367,7 @@ TEST(HostileStores, OneCopyOfTheGamePlaysOnADataDirAndAKillLosesNothing) {
     const pid_t first = StartGame(
         {"--headless", "--autoplay", "--runs", "1000", "--seed", "3", "--data-dir", data});
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitForLock(data + "/settings.db.lock"));
+    ASSERT_TRUE(TestSupport::WaitUntilItLocks(first));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the first runs
     ExpectRefused(RunGame({"--headless", "--frames", "3", "--data-dir", data}, d),
                   "squashdash: settings store " + data +

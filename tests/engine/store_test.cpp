@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -494,13 +495,164 @@ TEST_F(SqliteStoreFile, OneProcessAtATimeHoldsTheStoreAndAKilledOneLetsGo) {
     EXPECT_EQ(OpenOrThrow(path())->All(), (Values{{"level", 5}})) << "the kernel let go";
 }
 
-TEST(SqliteStoreFiles, TheStoreOwnsItsLogsLockAndCopies) {
+TEST(SqliteStoreFiles, TheStoreOwnsItsLogsLockAndCopiesByTheirExactNames) {
     const std::string store = "/data/settings.db";
-    for (const char* name : {"settings.db", "settings.db-wal", "settings.db-shm",
-                             "settings.db-journal", "settings.db.lock", "settings.db.corrupt-3"})
+    for (const char* name :
+         {"settings.db", "settings.db-wal", "settings.db-shm", "settings.db-journal",
+          "settings.db.lock", "settings.db.corrupt-3", "settings.db.corrupt-12-wal",
+          "settings.db.corrupt-1-journal", "settings.db.corrupt-7-shm"})
         EXPECT_TRUE(SqliteSettingsStore::IsOwnFile(store, name)) << name;
-    for (const char* name : {"record.jsonl", "settings", "my-settings.db", ""})
+    // Names that only begin like one of them are the player's own files.
+    for (const char* name :
+         {"record.jsonl", "settings", "my-settings.db", "", "settings.db-notes.txt",
+          "settings.db.txt", "settings.db-wal.bak", "settings.db.lock~", "settings.db.corrupt-",
+          "settings.db.corrupt-x", "settings.db.corrupt-01", "settings.db.corrupt-3.txt",
+          "settings.db.corrupt-3-wal-old", "settings.db.corrupt-3.lock"})
         EXPECT_FALSE(SqliteSettingsStore::IsOwnFile(store, name)) << name;
+}
+
+// Whatever stands beside the store where earlier versions kept their lock file, and whatever
+// is deleted from the folder while a store is open, a second open is refused with the reason,
+// and nothing that stands there is followed, made or changed.
+TEST(SqliteStoreLock, NothingBesideTheStoreLetsASecondOpenIn) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& lock, const TempDir& elsewhere)> before;
+        std::function<void(const std::string& lock, const std::string& store)> during;
+        bool storeKept = true;  // the first store's settings are there after it closes
+    };
+    const auto none = [](const std::string&, const std::string&) {};
+    const auto nothing = [](const std::string&, const TempDir&) {};
+    const Case cases[] = {
+        {"nothing", nothing, none},
+        {"a directory", [](const std::string& l, const TempDir&) { fs::create_directory(l); },
+         none},
+        {"a dangling link",
+         [](const std::string& l, const TempDir& e) { fs::create_symlink(e / "missing", l); },
+         none},
+        {"a link to a file elsewhere",
+         [](const std::string& l, const TempDir& e) {
+             WriteBytes(e / "file", "someone else's");
+             fs::create_symlink(e / "file", l);
+         },
+         none},
+        {"a fifo",
+         [](const std::string& l, const TempDir&) { ASSERT_EQ(mkfifo(l.c_str(), 0644), 0); }, none},
+        {"an unwritable file",
+         [](const std::string& l, const TempDir&) {
+             WriteBytes(l, "");
+             fs::permissions(l, fs::perms::owner_read);
+         },
+         none},
+        {"a file deleted while the store is open",
+         [](const std::string& l, const TempDir&) { WriteBytes(l, ""); },
+         [](const std::string& l, const std::string&) { fs::remove(l); }},
+        {"a file replaced while the store is open",
+         [](const std::string& l, const TempDir&) { WriteBytes(l, ""); },
+         [](const std::string& l, const std::string&) {
+             fs::remove(l);
+             WriteBytes(l, "");
+         }},
+        {"the store's own files deleted while it is open", nothing,
+         [](const std::string&, const std::string& store) {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 fs::remove(store + suffix);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, elsewhere;
+        const std::string store = dir / "settings.db", lock = store + ".lock";
+        c.before(lock, elsewhere);
+
+        auto first = OpenOrThrow(store);
+        first->SetInt("level", 4);
+        c.during(lock, store);
+        std::error_code ec;
+        const fs::file_type standing = fs::symlink_status(lock, ec).type();
+        auto second = SqliteSettingsStore::Open(store);
+        EXPECT_FALSE(second.store);
+        EXPECT_EQ(second.error, "settings store " + store +
+                                    " is in use by another copy of the game (one at a time may "
+                                    "use a data dir)");
+        first.reset();
+
+        EXPECT_EQ(fs::symlink_status(lock, ec).type(), standing) << "left as it stands";
+        EXPECT_FALSE(fs::exists(elsewhere / "missing")) << "a dangling link is not followed";
+        if (fs::exists(elsewhere / "file")) {
+            EXPECT_EQ(ReadBytes(elsewhere / "file"), "someone else's");
+        }
+        const Values kept = c.storeKept ? Values{{"level", 4}} : Values{};
+        EXPECT_EQ(OpenOrThrow(store)->All(), kept) << "closing lets go";
+    }
+}
+
+// A folder that takes no new file, for root as well: the store cannot make its file and logs
+// there, and says so rather than what SQLite's read-only retry ran into.
+TEST(SqliteStoreLock, AFolderThatCannotBeWrittenIsNamed) {
+    const std::string folder = "/sys/kernel";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << folder << " is not mounted here";
+    const std::string store = folder + "/settings.db";
+    ASSERT_FALSE(fs::exists(store));
+    auto opened = SqliteSettingsStore::Open(store);
+    EXPECT_FALSE(opened.store);
+    EXPECT_EQ(opened.error, "cannot create settings store " + store + ": its folder " + folder +
+                                " cannot be written (Permission denied)");
+    EXPECT_FALSE(fs::exists(store));
+}
+
+// The error of opening the store at `path` as a user who has no right to write its folder: as
+// root, in a child that gives up root first; "" when it opened.
+std::string OpenErrorWithoutRoot(const std::string& path) {
+    if (geteuid() != 0) {
+        auto opened = SqliteSettingsStore::Open(path);
+        return opened.store ? "" : opened.error;
+    }
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        const uid_t nobody = 65534;
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+        auto opened = SqliteSettingsStore::Open(path);
+        const std::string error = opened.store ? "" : opened.error;
+        const bool written =
+            write(pipeFds[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+        _exit(written ? 0 : 4);
+    }
+    close(pipeFds[1]);
+    std::string error;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+    return error;
+}
+
+// A store whose folder has become read-only would play a whole run and then lose it: it is
+// refused at the start, with the folder named, though the file itself could be written.
+TEST(SqliteStoreLock, AStoreInAFolderThatBecameReadOnlyIsRefusedAtTheStart) {
+    TempDir dir;
+    const std::string folder = dir / "data", store = folder + "/settings.db";
+    fs::create_directory(folder);
+    OpenOrThrow(store)->SetInt("level", 7);
+    const std::string before = ReadBytes(store);
+    fs::permissions(dir / "", fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    fs::permissions(store, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                              fs::perms::others_exec));
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    EXPECT_EQ(OpenErrorWithoutRoot(store), "cannot open settings store " + store + ": its folder " +
+                                               folder + " cannot be written (Permission denied)");
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(store), before);
+    EXPECT_EQ(OpenOrThrow(store)->All(), (Values{{"level", 7}}));
 }
 
 TEST_F(SqliteStoreFile, MoveAsidePicksTheFirstFreeNameAndTakesTheLogAlong) {

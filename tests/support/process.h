@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace TestSupport {
@@ -84,6 +86,31 @@ inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
+}
+
+/// Whether the process `pid` holds an exclusive flock() lock, on anything at all: what a copy
+/// of the game takes when it opens its store. Read from /proc/locks, so that looking takes no
+/// lock of its own that could refuse the process.
+inline bool HoldsALock(pid_t pid) {
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, mode, owner;
+        fields >> id >> kind >> advisory >> mode >> owner;
+        if (kind == "FLOCK" && mode == "WRITE" && owner == std::to_string(pid)) return true;
+    }
+    return false;
+}
+
+/// Waits until the process `pid` holds such a lock; false when it did not within a minute.
+inline bool WaitUntilItLocks(pid_t pid) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!HoldsALock(pid)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 }  // namespace TestSupport
