@@ -15,6 +15,9 @@ Runner::~Runner() = default;
 void Runner::Load(int index) {
     assert(index >= 0 && index < sceneCount() && "Runner::Load: no scene with that build index");
     scene_.reset();  // the old scene goes first: its single instances clear themselves
+    // A pause or a slow motion belongs to the scene that set it: the new scene's clock
+    // runs at full speed from its first frame, whatever the old one's hooks left behind.
+    runtime_.time.SetTimeScale(1);
     runtime_.activeScene_ = index;
     runtime_.pendingLoad_.reset();
     scene_ = std::make_unique<Scene>(runtime_, index, scenes_[static_cast<size_t>(index)].name);

@@ -32,7 +32,8 @@ class Runner {
     /// Scene loads so far (the first load counts).
     int loads() const { return loads_; }
 
-    /// Replaces the current scene at once with scene `index`. Between frames only.
+    /// Replaces the current scene at once with scene `index`, at time scale 1 (game time
+    /// and real time run on). Between frames only.
     void Load(int index);
 
     /// Runs one frame of `deltaSeconds` real time:

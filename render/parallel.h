@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 #ifdef __linux__
 #include <sched.h>
 #include <sys/resource.h>
@@ -41,24 +42,51 @@ namespace Detail {
 /// which works along, carries a call on its own where none is.
 inline constexpr int kHelperNiceness = 10;
 
-// Helper threads that live as long as the process, so that a ParallelFor costs a wake-up
+// Helper threads started at the first ParallelFor, so that a later one costs a wake-up
 // rather than starting threads. They serve one ParallelFor at a time; a helper that wakes
-// after the caller ran out of work sits that call out. They are never stopped: at exit they
-// wait, parked, like the driver's own threads, rather than ending while the process ends.
+// after the caller ran out of work sits that call out. At exit they are stopped and joined:
+// a thread still running while the process ends can be caught half way by whatever runs
+// last (the leak checker of a sanitised build stops every thread to read its stack). The
+// object itself stays, so a call made after that runs on its caller's thread.
 class Helpers {
   public:
     explicit Helpers(size_t count) : size_(count) {
+        threads_.reserve(count);
         for (size_t t = 0; t < count; ++t)
-            std::thread([this] { Serve(); }).detach();
+            threads_.emplace_back([this] { Serve(); });
     }
     Helpers(const Helpers&) = delete;
     Helpers& operator=(const Helpers&) = delete;
 
     static Helpers& Get() {
         static Helpers& helpers = *new Helpers(UsableCores() - 1);
+        static const StopAtExit stop{helpers};
         return helpers;
     }
-    size_t size() const { return size_; }
+
+    /// Ends every helper once it is out of the call it serves, and waits for it. Calls from
+    /// now on run on their caller's thread alone.
+    void Stop() {
+#ifdef __linux__
+        if (getpid() != owner_) return;  // a forked child has none of the helpers' threads
+#endif
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) {
+            // A job that ends the process from a helper cannot wait for its own thread.
+            if (t.get_id() == std::this_thread::get_id())
+                t.detach();
+            else if (t.joinable())
+                t.join();
+        }
+    }
+
+    size_t size() const {
+        return size_;
+    }
 
     /// Runs `job(i)` for every i in [0, count) on the calling thread and whichever helpers
     /// join. False, having run nothing, while another thread's call has the helpers.
@@ -67,6 +95,7 @@ class Helpers {
         if (!claim) return false;
         {
             std::lock_guard lock(mutex_);
+            if (stopping_) return false;
             job_ = &job;
             count_ = count;
             next_ = 0;
@@ -83,6 +112,12 @@ class Helpers {
     }
 
   private:
+    // Stops the helpers when static objects are destroyed at exit.
+    struct StopAtExit {
+        Helpers& helpers;
+        ~StopAtExit() { helpers.Stop(); }
+    };
+
     void Serve() {
 #ifdef __linux__
         // Per thread on Linux; lowering a thread's own priority needs no privilege.
@@ -92,7 +127,8 @@ class Helpers {
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return open_ && round_ != served; });
+                wake_.wait(lock, [&] { return stopping_ || (open_ && round_ != served); });
+                if (stopping_) return;
                 served = round_;
                 ++working_;
             }
@@ -117,7 +153,12 @@ class Helpers {
     bool open_ = false;   // helpers may still join the current round
     size_t working_ = 0;  // helpers inside the current round
     uint64_t round_ = 0;
+    bool stopping_ = false;  // the process ends: helpers leave rather than wait
     size_t size_;
+    std::vector<std::thread> threads_;
+#ifdef __linux__
+    const pid_t owner_ = getpid();  // the process whose threads these are
+#endif
 };
 
 }  // namespace Detail

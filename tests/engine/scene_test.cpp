@@ -882,6 +882,51 @@ TEST(SceneReload, LoadSceneRequestReplacesTheSceneAtTheEndOfTheFrame) {
     EXPECT_EQ(log, (Strings{"second.Start", "second.FixedUpdate", "second.Update"}));
 }
 
+// A pause or a slow motion ends with the scene that set it, even one that the old scene's
+// unload hooks set: the new scene runs its first frame at full speed, while game time and
+// real time run on. What the new scene's own build sets stands.
+TEST(SceneReload, TheNewSceneStartsAtTimeScaleOne) {
+    struct Case {
+        float before;    // the time scale when the load is asked for
+        float onUnload;  // set by the old scene's OnDestroy; < 0: left alone
+        float onBuild;   // set by the new scene's builder; < 0: left alone
+        float expected;
+    };
+    const Case cases[] = {
+        {0.1f, -1, -1, 1}, {0, -1, -1, 1}, {0.5f, -1, -1, 1}, {1, 0, -1, 1}, {0.1f, -1, 0.5f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.before << ", unload " << c.onUnload
+                                        << ", build " << c.onBuild);
+        Strings log;
+        const Case* current = &c;
+        World w(std::vector<SceneDefinition>{
+            {"first",
+             [&](Scene& s) {
+                 AddRecorder(s.CreateNode("a"), log, "a").onDestroy = [&](Recorder& r) {
+                     if (current->onUnload >= 0) r.clock().SetTimeScale(current->onUnload);
+                 };
+             }},
+            {"second",
+             [&](Scene& s) {
+                 if (current->onBuild >= 0) s.runtime().time.SetTimeScale(current->onBuild);
+             }},
+        });
+        w.Frames(3);
+        w.runtime.time.SetTimeScale(c.before);
+        w.Frames(2);
+        const double time = w.runtime.time.time(), realtime = w.runtime.time.realtime();
+        w.runtime.LoadScene(1);
+        w.Frames(1);
+        ASSERT_EQ(w.scene().name(), "second");
+        EXPECT_FLOAT_EQ(w.runtime.time.timeScale(), c.expected);
+        w.Frames(1);
+        EXPECT_FLOAT_EQ(w.runtime.time.deltaTime(), 0.02f * c.expected) << "the first frame";
+        EXPECT_GT(w.runtime.time.realtime(), realtime);
+        EXPECT_GE(w.runtime.time.time(), time) << "game time runs on";
+    }
+}
+
 TEST(SceneReload, UnloadHooksMayStillCreateComponents) {
     Strings log;
     const Template crowd{"crowd", {}, [&](Node& root) {

@@ -1,12 +1,16 @@
 // Tests of ParallelFor over the process's helper threads: every index runs exactly once for
-// any count, round after round, also when two threads call at the same time.
+// any count, round after round, also when two threads call at the same time; at exit the
+// helpers are gone.
 #include "render/parallel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "support/threads.h"
 
 namespace Render {
 namespace {
@@ -60,6 +64,30 @@ TEST(ParallelForTest, TwoCallersAtOnceBothFinish) {
     other.join();
     EXPECT_EQ(second, std::vector<int>(50, 1));
     EXPECT_EQ(Runs(50), std::vector<int>(50, 1)) << "the helpers serve again afterwards";
+}
+
+// The helpers end with the process rather than being caught running by whatever comes last
+// at exit (a sanitised build's leak checker stops every thread then). After they are
+// stopped, a call still does all its work, on its caller's thread. Each case runs in a
+// process of its own, started afresh, so that its helpers are its own.
+TEST(ParallelForDeathTest, TheHelpersAreGoneAtExitAndACallAfterThatStillRuns) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestSupport::CheckAloneAtExit();
+            if (Runs(100) != std::vector<int>(100, 1)) std::_Exit(4);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            if (Runs(100) != std::vector<int>(100, 1)) std::_Exit(4);
+            Detail::Helpers::Get().Stop();
+            if (TestSupport::ThreadCountWhenSettled() != 1) std::_Exit(5);
+            if (Runs(100) != std::vector<int>(100, 1)) std::_Exit(6);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

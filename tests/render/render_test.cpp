@@ -19,6 +19,7 @@
 #include "render/meshes.h"
 #include "support/game_fixture.h"
 #include "support/offscreen_gl.h"
+#include "support/threads.h"
 
 // Mesa's software driver keeps some allocations of a context until the process ends; they
 // are the driver's, not the game's.
@@ -90,10 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr int kWidth = 90, kHeight = 160;
 
-// One context for the whole test process; Mesa keeps its allocations until exit.
+// One context for the whole test process, torn down at exit: the driver's own threads (a
+// software driver runs one or two per core) end with it, before the process does.
 TestSupport::OffscreenGl& Context() {
-    static auto* gl = new TestSupport::OffscreenGl(kWidth, kHeight);  // never torn down
-    return *gl;
+    static TestSupport::OffscreenGl gl(kWidth, kHeight);
+    return gl;
 }
 
 struct Pixel {
@@ -250,6 +252,29 @@ TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
     fx.Frames(20);
     renderer.Draw(fx.scene(), kWidth, kHeight);
     EXPECT_EQ(Difference(paused, Context().ReadPixels(), 0, 1), 0) << "nothing moves while paused";
+}
+
+// At exit the context is torn down and the driver's threads (a software driver runs one or
+// two per core) end with it, as the renderer's helpers do: the exiting thread is the last,
+// so a sanitised build's leak checker has no other thread to stop. In a process of its own,
+// started afresh, whose context is made after the check is set up.
+TEST(DrawingDeathTest, NoThreadOutlivesTheDrawingAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestSupport::CheckAloneAtExit();
+            if (Context().ok()) {
+                Render::Renderer renderer;
+                std::string error;
+                if (!renderer.Init(error)) std::_Exit(4);
+                TestSupport::Fixture fx(BuildStage);
+                fx.Load();
+                fx.Frames(1);
+                renderer.Draw(fx.scene(), kWidth, kHeight);
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // How many pixels the character's face adds to the frame: drawn with and without its face.

@@ -1,14 +1,18 @@
 // Test support: an OpenGL ES 3.0 context without a window (EGL on Mesa's surfaceless
 // platform, else the default display) drawing into an offscreen framebuffer, and reading
-// its pixels back top row first.
+// its pixels back top row first. Destroyed, it tears the context and the display down in
+// order, which ends the driver's threads.
 #pragma once
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace TestSupport {
@@ -22,6 +26,7 @@ class OffscreenGl {
     /// worked and error() why not.
     OffscreenGl(int width, int height) : width_(width), height_(height) {
         if (!OpenDisplay() || !MakeContext()) return;
+        KeepDriverMapped();
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(2, rbo_);
         glBindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
@@ -48,6 +53,7 @@ class OffscreenGl {
         }
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
         if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
+        eglReleaseThread();  // the thread's own EGL state goes too
     }
 
     bool ok() const { return ok_; }
@@ -69,6 +75,25 @@ class OffscreenGl {
     }
 
   private:
+    // Mesa unloads its driver when the display is terminated, but keeps some of the
+    // driver's allocations until the process ends; with the driver's code still mapped, the
+    // leak checker names the driver for them (and a test's suppressions can match it)
+    // rather than an unknown module.
+    static void KeepDriverMapped() {
+        std::vector<std::string> drivers;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+                if (name.find("_dri.so") != name.npos || name.find("libgallium") != name.npos)
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+                return 0;
+            },
+            &drivers);
+        // Outside the walk, which holds the loader's lock. The handles stay open on purpose.
+        for (const std::string& path : drivers)
+            dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+
     bool OpenDisplay() {
         auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
             eglGetProcAddress("eglGetPlatformDisplayEXT"));

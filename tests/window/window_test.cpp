@@ -1,7 +1,8 @@
 // The game in a real window, as a person sees it: under a virtual X display (Xvfb, started
 // here) with Mesa's software renderer, the game writes screenshots that these tests read
 // back, and a scripted drag in the window shapes the character exactly as it does headless.
-// Every run steps a fixed --dt, so nothing depends on how fast the machine draws.
+// Every run steps a fixed --dt and every screenshot draws the world at a fixed share of the
+// pixels, so nothing depends on how fast the machine draws.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -197,9 +198,13 @@ class WindowTest : public ::testing::Test {
         return summary;
     }
 
+    // Runs the game as Run does and writes its last frame to Shot(name). The world's share
+    // of the pixels is fixed (at the share a software renderer starts at): left to follow
+    // the frame times, it would draw a shot taken under load at another share than the
+    // same shot taken on an idle machine.
     Json Screenshot(std::vector<std::string> args, const std::string& name,
                     const std::string& dataDir) {
-        args.insert(args.end(), {"--screenshot", Shot(name)});
+        args.insert(args.end(), {"--screenshot", Shot(name), "--world-scale", "0.6"});
         return Run(args, dataDir);
     }
 

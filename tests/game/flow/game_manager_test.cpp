@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/endless_scene.h"
 #include "game/scene/keys.h"
 #include "game/track/ground.h"
+#include "platform/frame_driver.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -104,6 +109,62 @@ TEST(GameManagerTest, RestartReloadsTheSceneAtTimeScaleOne) {
         f.Frames(1);
         EXPECT_FLOAT_EQ(f.time().timeScale(), 1) << "from " << scale;
         EXPECT_NE(Ground::instance(), nullptr);
+    }
+}
+
+// A knock-back's slow motion lasts 1.5 s of real time. When the run ends in it and the
+// player restarts from the game-over panel at once, the new run goes at full speed and can be
+// paused, in the main game (whose level start also sets the speed) and in the endless mode
+// (which has no level start). Played through the input layer, as a person taps.
+TEST(GameManagerTest, ARestartFromSlowMotionStartsAtFullSpeedInBothModes) {
+    struct Mode {
+        int scene;
+        const char* play;
+    };
+    for (const Mode mode : {Mode{Project::SceneData::kGameScene, "BtnPlay"},
+                            Mode{Project::SceneData::kEndlessScene, "BtnEndlessPlay"}}) {
+        SCOPED_TRACE(mode.play);
+        constexpr float kDt = 1.0f / 60;
+        TestSupport::Fixture f;
+        std::ostringstream tapErrors;
+        Platform::FrameDriver driver{f.runner(), kDt, tapErrors};
+        const char* tapNext = nullptr;
+        driver.AddProducer([&](long frame, std::vector<Platform::InputEvent>& out) {
+            if (tapNext)
+                out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, tapNext, false});
+            tapNext = nullptr;
+        });
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                driver.Step();
+        };
+        auto tap = [&](const char* name) {  // pressed in one frame, released (a click) in the next
+            tapNext = name;
+            frames(2);
+        };
+        f.Load(mode.scene);
+        frames(12);
+        tap(mode.play);
+        // Without a finger the neutral shape meets a block it does not fit: a knock-back.
+        int limit = 60 * 60;
+        while (f.time().timeScale() == 1 && --limit > 0)
+            frames(1);
+        ASSERT_FLOAT_EQ(f.time().timeScale(), 0.1f) << "a knock-back's slow motion";
+        // The last life goes in the slow motion; the game-over panel opens.
+        Project::Player::PlayerBehavior::instance()->HP(0);
+        frames(30);
+        ASSERT_FLOAT_EQ(f.time().timeScale(), 0.1f) << "still in the slow motion";
+        const int loads = f.runner().loads();
+        tap("BtnRestart");
+        ASSERT_EQ(f.runner().loads(), loads + 1) << "the restart reloaded the scene";
+        EXPECT_FLOAT_EQ(f.time().timeScale(), 1) << "the new scene starts at full speed";
+        frames(12);
+        tap(mode.play);
+        frames(60);
+        EXPECT_FLOAT_EQ(f.time().timeScale(), 1) << "the new run goes at full speed";
+        tap("BtnPause");
+        EXPECT_FLOAT_EQ(f.time().timeScale(), 0) << "and can be paused";
+        EXPECT_EQ(tapErrors.str(), "");
     }
 }
 
