@@ -139,9 +139,10 @@ Sounds Build() {
         return 0.8f * thud + buzz;
     });
     s.gemcollect = Synth("gemcollect", 0.3f, [](float t) {
-        float freq = t < 0.08f ? 1318.5f : 1975.5f;  // E6 then B6
-        float local = t < 0.08f ? t : t - 0.08f;
-        return 0.5f * std::sin(kTau * freq * t) * Decay(local, 14);
+        // E6 then B6, each note under its own envelope.
+        static const std::vector<Note> notes = {{0, 0.1f, 1318.5f}, {0.08f, 0.22f, 1975.5f}};
+        return 0.5f *
+               Play(notes, t, 14, [](float f, float local) { return std::sin(kTau * f * local); });
     });
     s.gemui = Synth("gemui", 0.08f, [](float t) {
         return 0.45f * std::sin(kTau * 2349.3f * t) * Decay(t, 45);  // D7 tick
