@@ -31,6 +31,8 @@ class AudioSource : public Component {
     AudioClipRef clip;
     /// Playback speed: 2 plays the clip in half its length. Read when Play is called.
     float pitch = 1;
+    /// Starts the clip again each time it ends, until Stop (music). Read when Play is called.
+    bool loop = false;
 
     /// Starts `clip` from its beginning at `pitch`, cutting off whatever this source played.
     /// Without a clip nothing plays and nothing is counted.
@@ -38,7 +40,7 @@ class AudioSource : public Component {
     /// Silences the source at once.
     void Stop();
     /// True until the played clip's length / pitch seconds of real time have passed since
-    /// Play, unless stopped; a non-positive pitch plays nothing.
+    /// Play (for ever when it loops), unless stopped; a non-positive pitch plays nothing.
     bool isPlaying() const;
 
     /// Plays so far.
@@ -51,10 +53,12 @@ class AudioSource : public Component {
     /// The clip and pitch of the last Play, as the mixer should play them.
     const AudioClipRef& playingClip() const { return playingClip_; }
     float playingPitch() const { return playingPitch_; }
+    bool playingLoop() const { return playingLoop_; }
 
   private:
     AudioClipRef playingClip_;
     float playingPitch_ = 1;
+    bool playingLoop_ = false;
     bool playing_ = false;
     int plays_ = 0;
     double startedAt_ = 0;

@@ -13,7 +13,8 @@ Mat4 Camera::ViewMatrix() const {
         view[i][1] = up[i];
         view[i][2] = back[i];
     }
-    view[3] = Vec4(-glm::dot(right, p), -glm::dot(up, p), -glm::dot(back, p), 1);
+    view[3] = Vec4(-glm::dot(right, p) - shake.x, -glm::dot(up, p) - shake.y,
+                   -glm::dot(back, p) - shake.z, 1);
     return view;
 }
 

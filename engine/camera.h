@@ -35,6 +35,9 @@ class Camera : public Component {
     /// from the middle of the screen (0 none to 1 full), for moments of great speed.
     Color screenTint{1, 1, 1, 0};
     float speedLines = 0;
+    /// An offset of the eye in its own space (x right, y up, z back), for a shake: it moves
+    /// the picture only, never the node.
+    Vec3 shake{0, 0, 0};
 
     /// World to camera space for a graphics API that looks down -z: camera x to the right,
     /// y up, the view direction along -z. The node's scale is ignored.

@@ -119,6 +119,7 @@ void AudioSource::Play() {
     if (!clip) return;
     playingClip_ = clip;
     playingPitch_ = pitch;
+    playingLoop_ = loop;
     playing_ = true;
     startedAt_ = clock().realtime();
     ++plays_;
@@ -133,6 +134,7 @@ void AudioSource::Stop() {
 
 bool AudioSource::isPlaying() const {
     if (!playing_ || !playingClip_ || playingPitch_ <= 0) return false;
+    if (playingLoop_) return true;
     double lasts = static_cast<double>(playingClip_->length()) / playingPitch_;
     return clock().realtime() - startedAt_ < lasts;
 }

@@ -43,7 +43,7 @@ void Mixer::Start(const AudioSource& source) {
     float pitch = source.playingPitch();
     if (!clip || clip->samples.empty() || !(pitch > 0) || clip->sampleRate <= 0) return;
     double step = pitch * static_cast<double>(clip->sampleRate) / outputRate_;
-    voices_.push_back({&source, source.playSerial(), clip, 0, step, -1});
+    voices_.push_back({&source, source.playSerial(), clip, 0, step, -1, source.playingLoop()});
     ++started_;
 }
 
@@ -77,13 +77,21 @@ void Mixer::Mix(float* out, int count) {
     std::fill(out, out + count, 0.0f);
     for (Voice& v : voices_) {
         const std::vector<int16_t>& samples = v.clip->samples;
-        const double last = static_cast<double>(samples.size() - 1);
-        for (int i = 0; i < count && v.position <= last && v.fade != 0; ++i) {
+        const double size = static_cast<double>(samples.size());
+        const double last = size - 1;
+        for (int i = 0; i < count && v.fade != 0; ++i) {
+            // A loop's last sample leads into its first, so a clip made to loop has no seam.
+            if (v.loop) {
+                while (v.position >= size)
+                    v.position -= size;
+            } else if (v.position > last) {
+                break;
+            }
             // Linear interpolation between the two clip samples around the position.
             size_t at = static_cast<size_t>(v.position);
             float frac = static_cast<float>(v.position - static_cast<double>(at));
             float a = samples[at];
-            float b = at + 1 < samples.size() ? samples[at + 1] : 0.0f;
+            float b = at + 1 < samples.size() ? samples[at + 1] : (v.loop ? samples[0] : 0.0f);
             float sample = (a + (b - a) * frac) / 32768.0f;
             if (v.fade > 0) sample *= static_cast<float>(v.fade--) / fadeSamples();
             out[i] += sample;
@@ -91,7 +99,8 @@ void Mixer::Mix(float* out, int count) {
         }
     }
     std::erase_if(voices_, [](const Voice& v) {
-        return v.fade == 0 || v.position > static_cast<double>(v.clip->samples.size() - 1);
+        return v.fade == 0 ||
+               (!v.loop && v.position > static_cast<double>(v.clip->samples.size() - 1));
     });
     for (int i = 0; i < count; ++i)
         out[i] = Limit(out[i] * kGain);

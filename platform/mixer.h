@@ -2,10 +2,11 @@
 //
 // Each frame the backend hands the mixer the scene (Sync). A source whose play stamp
 // (AudioSource::playSerial) is new starts a voice with the clip and pitch of that play and
-// cuts the voice it had before; a voice ends when its clip runs out, when its source stops
-// playing or when the source is gone. The audio device pulls samples (Mix): every voice is
-// resampled to the output rate at its pitch, the voices are summed and a soft limiter keeps
-// the sum inside [-1, 1] so that many sounds at once never wrap or crackle.
+// cuts the voice it had before; a voice ends when its clip runs out (a looping one starts
+// again from its first sample), when its source stops playing or when the source is gone. The audio
+// device pulls samples (Mix): every voice is resampled to the output rate at its pitch, the voices
+// are summed and a soft limiter keeps the sum inside [-1, 1] so that many sounds at once never wrap
+// or crackle.
 //
 // The mixer knows no audio API: it is plain code that a test can run sample by sample.
 #pragma once
@@ -46,6 +47,7 @@ class Mixer {
         double position = 0;  // in clip samples
         double step = 1;      // clip samples per output sample
         int fade = -1;        // output samples left of the fade-out after a cut; -1: none
+        bool loop = false;    // wraps round to the clip's start instead of ending
     };
 
     void Start(const Engine::AudioSource& source);

@@ -1,6 +1,8 @@
-// ListAudio: the game's seven sound effects on two channels of its own node: the first
-// varies the pitch a little on every play, the second always plays at pitch 1. Virbrate:
-// the device's vibration. Each has an `isStop` switch that silences it completely.
+// ListAudio: the game's sound effects on channels of its own node: the first varies the pitch
+// a little on every play, the second always plays at pitch 1, a third carries the cues of a
+// run's big moments (fever, game over, a fall) so they never cut another sound, and a fourth
+// loops the music while sound is on. Virbrate: the device's vibration. Each has an `isStop`
+// switch that silences it completely.
 #pragma once
 
 #include "engine/media.h"
@@ -13,6 +15,8 @@ class ListAudio : public Engine::Component {
 
     // Scene settings: the clips.
     Engine::AudioClipRef changeSize, hit, gemcollect, gemui, block, blockbreak, finish;
+    /// The cues of a run's big moments, and the music loop.
+    Engine::AudioClipRef feverStart, gameOver, fall, music;
 
     /// Every sound request is ignored while set.
     bool isStop = false;
@@ -31,6 +35,12 @@ class ListAudio : public Engine::Component {
     void OnBlockBreak() { PlayRandomPitch(blockbreak); }
     /// The finish reached.
     void OnFinish() { PlayAudio(finish); }
+    /// Fever begins.
+    void OnFeverStart() { PlayCue(feverStart); }
+    /// The last life lost.
+    void OnGameOver() { PlayCue(gameOver); }
+    /// The character fell off the track.
+    void OnFall() { PlayCue(fall); }
 
     /// Plays `clip` on the first channel at a pitch drawn from [0.9, 1.1].
     void PlayRandomPitch(const Engine::AudioClipRef& clip);
@@ -39,14 +49,22 @@ class ListAudio : public Engine::Component {
 
     Engine::AudioSource* firstChannel() const { return gameaudio; }
     Engine::AudioSource* secondChannel() const { return audio2; }
+    Engine::AudioSource* cueChannel() const { return cue_; }
+    Engine::AudioSource* musicChannel() const { return music_; }
 
     void Awake() override;
     void Start() override;
+    /// Keeps the music going while sound is on, and silent while it is off.
+    void Update() override;
     void OnDestroy() override;
 
   private:
+    void PlayCue(const Engine::AudioClipRef& clip);
+
     Engine::AudioSource* gameaudio = nullptr;
     Engine::AudioSource* audio2 = nullptr;
+    Engine::AudioSource* cue_ = nullptr;
+    Engine::AudioSource* music_ = nullptr;
     inline static ListAudio* instance_ = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "game/feedback/list_audio.h"
+#include "game/feedback/run_feedback.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/track/ground.h"
@@ -29,6 +31,8 @@ void Fear::fearStack(int value) {
         img->fillAmount = static_cast<float>(fear) / static_cast<float>(maxfear);
     if (fear > 6) {
         player->fear = true;
+        if (Game::ListAudio* audio = Game::ListAudio::instance()) audio->OnFeverStart();
+        if (Game::RunFeedback* fx = Game::RunFeedback::instance()) fx->OnFeverStart();
         StartSequence(FearCd());
     }
 }
@@ -54,6 +58,7 @@ Sequence Fear::FearCd() {
         img->color = kWhite;
     }
     PlayerBehavior::instance()->fear = false;
+    if (Game::RunFeedback* fx = Game::RunFeedback::instance()) fx->OnFeverEnd();
     clock().SetTimeScale(0.5f);
     co_await WaitRealtime(1);
     clock().SetTimeScale(1);

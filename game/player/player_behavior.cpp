@@ -1,10 +1,12 @@
 #include "game/player/player_behavior.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "game/feedback/list_audio.h"
+#include "game/feedback/run_feedback.h"
 #include "game/flow/game_manager.h"
 #include "game/player/fear.h"
 #include "game/player/player_move.h"
@@ -18,6 +20,7 @@ namespace Project::Player {
 using namespace Engine;
 using Game::Ground;
 using Game::ListAudio;
+using Game::RunFeedback;
 using Game::Virbrate;
 using UI::Fear;
 using UI::Gem;
@@ -36,6 +39,45 @@ void SwitchOff(Node* n) {
 
 void Vibrate() {
     if (Virbrate* v = Virbrate::instance(); v && !v->isStop) v->IsVirbrate();
+}
+
+// What the run earned so far, for the end cards: its score and its gems.
+int RunScore() {
+    Score* s = Score::instance();
+    return s ? s->Stack() : 0;
+}
+int RunGems() {
+    Gem* g = Gem::instance();
+    return g ? g->bonus : 0;
+}
+
+// The broken wall's chunks are made of the wall: they take the colours of its materials (and
+// of their patterns) in place of the effect's own.
+void TakeColours(const Node& block, Node& fx) {
+    ParticleEffect* effect = fx.Get<ParticleEffect>();
+    if (!effect) return;
+    std::vector<Color> colours;
+    auto take = [&colours](Color c) {
+        for (const Color& have : colours)
+            if (have.r == c.r && have.g == c.g && have.b == c.b) return;
+        if (colours.size() < 6) colours.push_back(Color{c.r, c.g, c.b, 1});
+    };
+    std::vector<const Node*> stack{&block};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        if (const MeshRenderer* mesh = n->Get<MeshRenderer>())
+            for (const MaterialRef& m : mesh->materials())
+                if (m) {
+                    take(m->color);
+                    if (m->pattern != Pattern::None) take(m->patternColor);
+                }
+        for (const Node* child : n->children())
+            stack.push_back(child);
+    }
+    if (colours.empty()) return;
+    effect->palette = colours;
+    effect->color = colours.front();
 }
 
 // The tags the character reacts to.
@@ -138,6 +180,8 @@ void PlayerBehavior::CheckFallOff() {
     SwitchOff(btnpause.get());
     SwitchOff(bodyClone.get());
     if (Node* panel = panel_fail.get()) panel->SetActive(true);
+    if (ListAudio* audio = listaudio.get()) audio->OnFall();
+    if (RunFeedback* fx = RunFeedback::instance()) fx->OnFall(RunScore(), RunGems());
 }
 
 void PlayerBehavior::EndAnimation(const char* trigger) {
@@ -201,6 +245,8 @@ void PlayerBehavior::HP(int value) {
         StopRun();
         EndAnimation("isFall");
         if (Score* s = Score::instance()) s->OnOpenOverPanel();
+        if (ListAudio* audio = listaudio.get()) audio->OnGameOver();
+        if (RunFeedback* fx = RunFeedback::instance()) fx->OnGameOver(RunScore(), RunGems());
         if (Fear* f = Fear::instance()) SwitchOff(&f->node());
         SwitchOff(btnpause.get());
         SwitchOff(bodyClone.get());
@@ -223,6 +269,7 @@ void PlayerBehavior::OnBlock(Node& block) {
         return;
     }
     if (audio) audio->OnHit();
+    if (RunFeedback* fx = RunFeedback::instance()) fx->OnHit(node().position() + Vec3(0, 1, 0));
     HP(hp - 1);
     if (hp > 0) {
         if (Score* s = Score::instance()) s->Stack(0);
@@ -238,6 +285,7 @@ Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
             scene().Destroy(*c);
     if (blockbreak) {
         Node& fx = scene().Instantiate(*blockbreak, node().position(), node().rotation());
+        if (Node* block = other.get()) TakeColours(*block, fx);
         scene().Destroy(fx, 1);
     }
     co_await WaitSeconds(0.5f);

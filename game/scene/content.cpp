@@ -370,6 +370,8 @@ Template Block(const Opening& o) {
                 BlockBand band = BandOf(o);
                 opening.minSizeY = band.minSizeY;
                 opening.maxSizeY = band.maxSizeY;
+                opening.width = o.width;
+                opening.height = std::min(o.height, kWallHeight);
                 // Far enough behind the wall that the whole character (2 long) is through
                 // it when its front reaches the volume.
                 Node& stack = Child(root, "stack", Vec3(0, kWallHeight / 2, 3.0f));

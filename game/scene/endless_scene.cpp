@@ -9,6 +9,7 @@
 #include "game/flow/world_look.h"
 #include "game/player/fear.h"
 #include "game/scene/content.h"
+#include "game/scene/feedback_ui.h"
 #include "game/scene/interface.h"
 #include "game/scene/keys.h"
 #include "game/scene/menu_ui.h"
@@ -144,31 +145,6 @@ void ApplyStoredSettings(Scene& scene) {
     haptic.onValueChanged.push_back([&setting] { setting.OnChangeHapticValue(); });
 }
 
-// The way back to the main game: a "Menu" button beside the window's own button (`beside`),
-// the two sharing the window's bottom row, the window's own on the left. It banks the gems
-// picked up so far, as the end panels' buttons do, and loads the main game, which opens on
-// its start menu.
-void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name, UI::Gem& gem) {
-    constexpr float kGap = 40;  // between the buttons and at the window's edges
-    Node* own = window.FindChild(beside);
-    RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
-    RectNode* windowRect = window.Get<RectNode>();
-    if (!ownRect || !windowRect) return;
-    const float width = (windowRect->sizeDelta.x - 3 * kGap) / 2;
-    const float offset = (kGap + width) / 2;
-    constexpr float kCaption = 72;  // a half-width button's caption
-    const Vec2 at = ownRect->anchoredPosition();
-    ownRect->sizeDelta = Vec2(width, ownRect->sizeDelta.y);
-    ownRect->SetAnchoredPosition(Vec2(-offset, at.y));
-    if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
-        caption->fontSize = kCaption;
-    Button& menu = MakeButton(scene, name, window,
-                              At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y)),
-                              kCoral, "Menu", kCaption);
-    menu.onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
-    menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
-}
-
 // The pause panel, drawn over everything but the gem counter, and a way back to the main
 // game from it and from the end panels.
 void BuildPauseAndWayBack(Scene& scene, const Interface& ui) {
@@ -227,6 +203,8 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     BuildStartButton(scene, *ui.canvas, run);
     BuildPauseAndWayBack(scene, ui);
     ApplyStoredSettings(scene);
+    BuildFeedback(scene, ui, camera, camera, player.bodyClone);
+    KeepScoreClear(scene, ui, camera);
 }
 
 }  // namespace Project::SceneData

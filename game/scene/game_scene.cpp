@@ -11,11 +11,13 @@
 #include "game/player/player_move.h"
 #include "game/scene/content.h"
 #include "game/scene/endless_scene.h"
+#include "game/scene/feedback_ui.h"
 #include "game/scene/interface.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
 #include "game/scene/shop_ui.h"
 #include "game/track/ground.h"
+#include "game/ui/in_run_controls.h"
 
 namespace Project::SceneData {
 
@@ -68,6 +70,13 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     player.healbar = ui.healbar;
     player.healIMG = ui.healIMG;
     ui.feverBar->Add<UI::Fear>();
+    BuildFeedback(scene, ui, camera, pivot, player.bodyClone);
+    KeepScoreClear(scene, ui, camera);
+    if (Node* hud = ui.btnpause ? ui.btnpause->parent() : nullptr) {
+        auto& controls = hud->Add<UI::InRunControls>();
+        controls.menu = menu.panelMenu;
+        controls.controls = {ui.btnpause, ui.healbar, ui.feverBar, ui.score->node().ref()};
+    }
 }
 
 std::vector<SceneDefinition> Scenes(const GameData& data) {

@@ -222,10 +222,22 @@ Picture Sunburst() {
     return p;
 }
 
+// A soft dark frame round the edge, clear in the middle: the look of slow motion, stretched
+// over the whole screen.
+Picture Vignette() {
+    Picture p = Canvas(128);
+    PictureShape frame = Box({0, 0}, {64, 64}, 0);
+    frame.outline = 10;
+    frame.shadow = 26;
+    p.shapes = {frame};
+    return p;
+}
+
 }  // namespace
 
 const std::vector<NamedPicture>& Icons() {
     static const std::vector<NamedPicture> icons = {
+        {"vignette", Vignette()},
         {"tile_locked", Tile(true)},
         {"tile_owned", Tile(false)},
         {"sunburst", Sunburst()},

@@ -51,7 +51,7 @@ struct Hud {
 
 // Top row: pause (left), level (centre), gem counter (right, on the top bar). Below them:
 // the lives under the pause button, the fever bar under the level, the best score under the
-// gem counter, and the score in large type in the middle.
+// gem counter, and the score in large type under the lives.
 Hud BuildHud(Scene& scene, Node& canvas) {
     Node& hud = MakeRect(scene, "HUD", canvas, Fill());
     Hud out{};
@@ -76,10 +76,13 @@ Hud BuildHud(Scene& scene, Node& canvas) {
                                At(kTopRight, Vec2(-40, -215), Vec2(400, 100), kTopRight),
                                "<size=50>Best -</size>", 50, kInk, TextAlign::Right);
 
-    Node& board = MakeRect(scene, "ScoreBoard", hud, At(kTop, Vec2(0, -450), Vec2(400, 220)));
+    // The score stands at the left under the lives, clear of the middle of the screen where
+    // the next opening comes towards the runner.
+    Node& board =
+        MakeRect(scene, "ScoreBoard", hud, At(kTopLeft, Vec2(45, -335), Vec2(240, 170), kTopLeft));
     out.score = &board.Add<UI::Score>();
     board.Add<UI::ControlUIPanel>();
-    out.scoreText = &MakeLabel(scene, "ScoreText", board, Fill(), "0", 170, kInk);
+    out.scoreText = &MakeLabel(scene, "ScoreText", board, Fill(), "0", 170, kInk, TextAlign::Left);
     return out;
 }
 

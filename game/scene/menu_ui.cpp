@@ -168,6 +168,29 @@ int MenuLayer(const Interface& ui, const Node& canvas) {
 
 }  // namespace
 
+// Halves the width of the window's own button `beside`, moves it to the left and puts the
+// new button on the right of the same row.
+void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name, UI::Gem& gem) {
+    constexpr float kGap = 40;  // between the buttons and at the window's edges
+    Node* own = window.FindChild(beside);
+    RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
+    RectNode* windowRect = window.Get<RectNode>();
+    if (!ownRect || !windowRect) return;
+    const float width = (windowRect->sizeDelta.x - 3 * kGap) / 2;
+    const float offset = (kGap + width) / 2;
+    constexpr float kCaption = 72;  // a half-width button's caption
+    const Vec2 at = ownRect->anchoredPosition();
+    ownRect->sizeDelta = Vec2(width, ownRect->sizeDelta.y);
+    ownRect->SetAnchoredPosition(Vec2(-offset, at.y));
+    if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
+        caption->fontSize = kCaption;
+    Button& menu = MakeButton(scene, name, window,
+                              At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y)),
+                              kCoral, "Menu", kCaption);
+    menu.onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
+    menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
+}
+
 Curve PlayIdle() {
     return Curve({{0, 1, 0, 0}, {0.3f, 1.12f, 0, 0}, {0.7f, 0.9f, 0, 0}, {1, 1, 0, 0}});
 }
@@ -194,6 +217,8 @@ MenuRefs BuildMenu(Scene& scene, const Interface& ui) {
         [&runtime = scene.runtime()] { runtime.LoadScene(kEndlessScene); });
     for (Node* n : {menu.panel, &settings.panel->node(), &pause.panel->node(), &back})
         n->SetSiblingIndex(layer++);
+    if (UI::Gem* gem = ui.gem.get())
+        AddMenuButton(scene, *pause.window, "BtnResume", kPauseMenu, *gem);
     scene.EndBuild();
 
     MenuRefs out;

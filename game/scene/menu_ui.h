@@ -19,7 +19,8 @@
 //                               HapticLabel, ToggleHaptic, BtnSettingsClose
 //   PanelPause                  PauseMenu, ControlUIPanel (active, draws nothing itself)
 //     PauseShade                backdrop (inactive)
-//     PauseWindow               (inactive) PauseTitle, BtnResume
+//     PauseWindow               (inactive) PauseTitle, BtnResume, BtnMenuPause (back to the
+//                               start menu)
 //   BackKey                     BackForAndroid over the settings panel (the game scene adds
 //                               the shop to its list)
 //
@@ -70,6 +71,16 @@ struct PauseRefs {
 /// Builds "PanelPause" (as in the menu's tree) under `ui.canvas`, right after the HUD, and
 /// binds the HUD's pause button to it.
 PauseRefs BuildPausePanel(Engine::Scene& scene, const Interface& ui);
+
+/// The pause panel's way back to the start menu in the game scene.
+inline constexpr const char* kPauseMenu = "BtnMenuPause";
+
+/// The way back to the main game's start menu: a "Menu" button beside the window's own
+/// button (`beside`), the two sharing the window's bottom row, the window's own on the left.
+/// It banks the gems picked up so far, as the end panels' buttons do, and loads the main
+/// game, which opens on its start menu.
+void AddMenuButton(Engine::Scene& scene, Engine::Node& window, const char* beside, const char* name,
+                   UI::Gem& gem);
 
 /// The play button's idle height factor: 1 -> 1.12 -> 0.9 -> 1 over curve time 0..1, flat at
 /// every key, so it stays within [0.9, 1.12] and never reaches 0.

@@ -91,8 +91,8 @@ Node& MakeGhost(Scene& scene, const Content& content) {
 Game::ListAudio& MakeAudio(Scene& scene) {
     Node& node = Make(scene, "Audio");
     auto& audio = node.Add<Game::ListAudio>();
-    node.Add<AudioSource>();
-    node.Add<AudioSource>();
+    for (int channel = 0; channel < 4; ++channel)  // pitched, plain, cues, music
+        node.Add<AudioSource>();
     node.Add<Game::Virbrate>();
     const Sounds& s = GetSounds();
     audio.changeSize = s.changeSize;
@@ -102,6 +102,10 @@ Game::ListAudio& MakeAudio(Scene& scene) {
     audio.block = s.block;
     audio.blockbreak = s.blockbreak;
     audio.finish = s.finish;
+    audio.feverStart = s.feverStart;
+    audio.gameOver = s.gameOver;
+    audio.fall = s.fall;
+    audio.music = s.music;
     return audio;
 }
 

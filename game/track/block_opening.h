@@ -10,6 +10,10 @@ class BlockOpening : public Engine::Component {
   public:
     float minSizeY = 0;
     float maxSizeY = 0;
+    /// The opening's size in the block's own units: `width` across x, centred on x = 0, and
+    /// `height` up from the floor, in the plane z = 0 (what a player sees of it).
+    float width = 0;
+    float height = 0;
 
     bool Fits(float sizeY) const { return sizeY >= minSizeY && sizeY <= maxSizeY; }
 };

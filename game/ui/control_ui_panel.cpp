@@ -71,7 +71,7 @@ Sequence ControlUIPanel::openAnimUI() {
             if (self == started_) ApplyCurves(time_ * speed);
             co_return;
         }
-        time_ += clock().fixedDeltaTime();
+        time_ += clock().unscaledDeltaTime();
         ApplyCurves(time_ * speed);
         co_await NextFrame();
     }
@@ -87,7 +87,7 @@ Sequence ControlUIPanel::closeAnimUI() {
             if (Button* b = btnopen.get()) b->interactable = true;
             co_return;
         }
-        time_ += clock().fixedDeltaTime();
+        time_ += clock().unscaledDeltaTime();
         ApplyCurves(1 - time_ * speed);
         co_await NextFrame();
     }

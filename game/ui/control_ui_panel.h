@@ -4,8 +4,9 @@
 // opening, the open button from the end of a closing). Panels stretched along the bottom
 // edge of their parent can slide up from that edge as they grow (the bottom lock).
 //
-// Both animations advance one physics step's duration per frame, a clock setting that the
-// time scale leaves alone, so a panel animates at the same pace while the game is paused.
+// Both animations advance by the real time of each frame, which the time scale leaves
+// alone: a panel animates at the same pace while the game is paused or slowed, and takes the
+// same second to open on a 30, 60 or 120 Hz screen and on a page whose frames run late.
 // An opening and a closing may run at once (a close tapped while the panel still grows):
 // they share the clock, and the one started last decides what the panel ends up showing.
 #pragma once
@@ -43,7 +44,7 @@ class ControlUIPanel : public Engine::Component {
     const std::optional<std::vector<Engine::Vec2>>& panelsYdefault() const {
         return panelsYdefault_;
     }
-    /// The animation clock shared by the open and close sequences, seconds.
+    /// The animation clock shared by the open and close sequences, seconds of real time.
     float time() const { return time_; }
 
     /// Shows the panel: close button usable, backdrop on, panels grow from scale 0.

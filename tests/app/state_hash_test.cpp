@@ -26,10 +26,10 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         const char* hash;
     };
     const Case cases[] = {
-        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "11963ffa35d298c0"},
+        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "58f55e357a68884c"},
         {"the endless scroller",
          {"--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"},
-         "fcbc28f39f13d226"},
+         "eea52bae564f8c2c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -183,5 +183,27 @@ TEST_F(MixerTest, TheSumStaysInsideFullScale) {
     EXPECT_EQ(Mixer::Limit(0.5f), 0.5f) << "quiet sounds pass unchanged";
 }
 
+// A looping source (music) plays its clip over and over, from the last sample straight into
+// the first, until it is stopped.
+TEST_F(MixerTest, ALoopingSourceWrapsUntilStopped) {
+    std::vector<int16_t> ramp(100);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<int16_t>(i * 300);
+    AudioSource& music = Source(std::make_shared<const AudioClip>(AudioClip{"ramp", kRate, ramp}));
+    music.loop = true;
+    music.Play();
+    mixer_.Sync(scene_);
+    const std::vector<float> out = Mix(350);
+    EXPECT_EQ(Sounding(out), 350 - 4) << "silent only at the ramp's first sample, four times";
+    EXPECT_FLOAT_EQ(out[100], out[0]) << "the second time round starts as the first";
+    EXPECT_FLOAT_EQ(out[299], out[99]);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(mixer_.voiceCount(), 1);
+    music.Stop();
+    mixer_.Sync(scene_);
+    Mix(10);
+    EXPECT_EQ(mixer_.voiceCount(), 0);
+}
+
 }  // namespace
 }  // namespace Platform

@@ -41,6 +41,19 @@ inline Project::Scriptable::BodyCatalogue ShippedBodies() {
     return std::move(*loaded.bodies);
 }
 
+/// The shipped level catalogue (assets/levels.json); throws as ShippedBodies does.
+inline Project::Scriptable::LevelAble ShippedLevels() {
+    const std::string path = std::string(SQUASH_ASSETS_DIR) + "/levels.json";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    Project::Scriptable::LevelLoadResult loaded =
+        Project::Scriptable::LoadLevelAble(text.str(), "levels.json");
+    if (!loaded.levels) throw std::runtime_error(loaded.error);
+    return std::move(*loaded.levels);
+}
+
 /// Destroys `node` if it is a block, else every block below it (at the end of the frame).
 inline void RemoveBlocks(Engine::Scene& scene, Engine::Node& node) {
     if (node.CompareTag(Project::SceneTag::kBlock)) {

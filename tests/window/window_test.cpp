@@ -269,7 +269,7 @@ TEST_F(WindowTest, TheFinishPanelOpensOverTheTrack) {
         return Screenshot(a, name, data);
     };
     Json running = at("300", "finish-before", scratch_ / "before");
-    Json finished = at("520", "finish", scratch_ / "after");
+    Json finished = at("600", "finish", scratch_ / "after");
     EXPECT_EQ(running["outcome"], "running");
     EXPECT_EQ(finished["outcome"], "finish");
     EXPECT_EQ(finished["panels"]["Star2"], true) << "the third star of the reward is shown";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scene/sounds.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -210,6 +211,85 @@ TEST_F(ListAudioTest, VibrationObeysItsSwitch) {
     v.isStop = false;
     v.IsVirbrate();
     EXPECT_EQ(f.runtime().haptics.count(), 2);
+}
+
+// With four sources, as the game's scenes give it, the run's big moments play on the third
+// (never cutting the other two) and the music loops on the fourth while sound is on.
+TEST(ListAudioChannels, CuesHaveTheirOwnChannelAndTheMusicFollowsTheSwitch) {
+    ListAudio* audio = nullptr;
+    TestSupport::Fixture f{[&audio](Scene& s) {
+        Node& n = s.CreateNode("Audio");
+        audio = &n.Add<ListAudio>();
+        for (int i = 0; i < 4; ++i)
+            n.Add<AudioSource>();
+        audio->hit = Clip("hit", 0.3f);
+        audio->feverStart = Clip("feverStart", 0.5f);
+        audio->gameOver = Clip("gameOver", 0.5f);
+        audio->fall = Clip("fall", 0.5f);
+        audio->music = Clip("music", 2);
+    }};
+    f.Load();
+    f.Frames(1, 0.02f);
+    ASSERT_NE(audio->cueChannel(), nullptr);
+    AudioSource& music = *audio->musicChannel();
+    EXPECT_TRUE(music.isPlaying()) << "the music starts with the scene";
+    EXPECT_EQ(music.clip, audio->music);
+    f.Frames(150, 0.02f);
+    EXPECT_TRUE(music.isPlaying()) << "and loops past its two seconds";
+    EXPECT_EQ(music.plays(), 1);
+
+    audio->OnHit();
+    struct Cue {
+        void (ListAudio::*play)();
+        AudioClipRef ListAudio::*clip;
+    };
+    for (Cue c : {Cue{&ListAudio::OnFeverStart, &ListAudio::feverStart},
+                  Cue{&ListAudio::OnGameOver, &ListAudio::gameOver},
+                  Cue{&ListAudio::OnFall, &ListAudio::fall}}) {
+        (audio->*c.play)();
+        EXPECT_EQ(audio->cueChannel()->playingClip(), audio->*c.clip);
+        EXPECT_EQ(audio->cueChannel()->playingPitch(), 1);
+    }
+    EXPECT_TRUE(audio->firstChannel()->isPlaying()) << "the hit still sounds";
+
+    audio->isStop = true;  // sound switched off
+    f.Frames(1, 0.02f);
+    EXPECT_FALSE(music.isPlaying());
+    audio->OnFall();
+    EXPECT_EQ(audio->cueChannel()->plays(), 3) << "no cue while sound is off";
+    audio->isStop = false;
+    f.Frames(1, 0.02f);
+    EXPECT_TRUE(music.isPlaying()) << "back with the sound";
+}
+
+// Every sound of the game rises from silence and falls back to it, so none starts or stops
+// with a click; the music's last sample leads back into its first, since it loops.
+TEST(GameSounds, StartAndEndInSilence) {
+    const Project::SceneData::Sounds& s = Project::SceneData::GetSounds();
+    const std::pair<const char*, AudioClipRef> clips[] = {{"changeSize", s.changeSize},
+                                                          {"hit", s.hit},
+                                                          {"gemcollect", s.gemcollect},
+                                                          {"gemui", s.gemui},
+                                                          {"block", s.block},
+                                                          {"blockbreak", s.blockbreak},
+                                                          {"finish", s.finish},
+                                                          {"feverStart", s.feverStart},
+                                                          {"gameOver", s.gameOver},
+                                                          {"fall", s.fall},
+                                                          {"music", s.music}};
+    for (const auto& [name, clip] : clips) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(clip);
+        const std::vector<int16_t>& v = clip->samples;
+        ASSERT_GT(v.size(), 100u);
+        if (clip != s.music) {
+            EXPECT_LT(std::abs(v.front()), 300);
+            EXPECT_LT(std::abs(v.back()), 300);
+        } else {
+            EXPECT_LT(std::abs(v.back() - v.front()), 1500) << "the loop's seam";
+            EXPECT_NEAR(clip->length(), 8, 0.01) << "four bars at 120 beats a minute";
+        }
+    }
 }
 
 }  // namespace

@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/feedback/run_feedback.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/keys.h"
 #include "game/scoring/gem.h"
+#include "game/track/block_opening.h"
 #include "game/ui/control_ui_panel.h"
 #include "platform/frame_driver.h"
 #include "tests/support/game_fixture.h"
@@ -267,7 +270,10 @@ struct PlayedScene {
     Platform::FrameDriver headless{f.runner(), kDt, tapErrors};
     Project::App::Autopilot pilot{f.runner(), kDt};
 
-    explicit PlayedScene(bool finger) {
+    // At a stored level above 0 the scene plays the shipped catalogue's level.
+    explicit PlayedScene(bool finger, int storedLevel = 0)
+        : f(storedLevel > 0 ? TestSupport::ShippedLevels() : TestSupport::OneLevel()) {
+        if (storedLevel > 0) f.runtime().store().SetInt(Project::StoreKey::kLevel, storedLevel);
         f.Load();
         if (finger) {
             headless.AddProducer([this](long frame, auto& out) { pilot.Produce(frame, out); });
@@ -342,6 +348,123 @@ TEST(ScoreHeadline, BothEndPanelsShowItInTheirWindow) {
         EXPECT_TRUE(Apart(p.rect("OverText"), p.rect("BtnRestart")));
         EXPECT_EQ(p.tapErrors.str(), "");
     }
+}
+
+// --- The score beside the play ---------------------------------------------------
+
+// The screen rectangle that the opening of `block` covers, seen through the scene's camera;
+// empty when the opening lies behind the camera.
+std::optional<ScreenRect> OpeningOnScreen(PlayedScene& p, const Node& block) {
+    const auto* opening = block.Get<Project::Game::BlockOpening>();
+    const Camera* camera = p.node("View").Get<Camera>();
+    if (!opening || !camera) return std::nullopt;
+    const Engine::Input& in = p.f.runtime().input;
+    const float w = static_cast<float>(in.screenWidth()), h = static_cast<float>(in.screenHeight());
+    const Mat4 toClip = camera->ProjectionMatrix(w / h) * camera->ViewMatrix();
+    ScreenRect r{Vec2(w), Vec2(0)};
+    for (float x : {-opening->width / 2, opening->width / 2})
+        for (float y : {0.0f, opening->height}) {
+            Vec4 c = toClip * block.worldMatrix() * Vec4(x, y, 0, 1);
+            if (c.w <= 0.01f) return std::nullopt;
+            Vec2 pixel((c.x / c.w * 0.5f + 0.5f) * w, (c.y / c.w * 0.5f + 0.5f) * h);
+            r.min = glm::min(r.min, pixel);
+            r.max = glm::max(r.max, pixel);
+        }
+    return r;
+}
+
+// Over whole runs of a short and of a long, winding level, the run's score never covers the
+// opening of the block the player is judging next.
+TEST(ScoreBoard, NeverCoversTheNextOpening) {
+    using Project::Player::PlayerBehavior;
+    for (int level : {0, 9}) {
+        SCOPED_TRACE("stored level " + std::to_string(level));
+        PlayedScene p(true, level);
+        int judged = 0;
+        for (int i = 0; i < 60 * 120; ++i) {
+            p.headless.Step();
+            PlayerBehavior* player = PlayerBehavior::instance();
+            if (player->ending() != PlayerBehavior::Ending::None) break;
+            const Node* block = player->currentTarget().get();
+            if (!block || !player->isRun()) continue;
+            std::optional<ScreenRect> opening = OpeningOnScreen(p, *block);
+            if (!opening) continue;
+            ++judged;
+            const ScreenRect score = *ScreenRectOf(p.node("ScoreText"));
+            ASSERT_TRUE(Apart(score, *opening))
+                << "frame " << i << ": score at " << score.min.x << "," << score.min.y
+                << " opening " << opening->min.x << "," << opening->min.y << " to "
+                << opening->max.x << "," << opening->max.y;
+        }
+        EXPECT_GT(judged, 300);
+    }
+}
+
+// --- The end cards show what the run earned ---------------------------------------
+
+TEST(EndCards, TheGameOverAndFailCardsShowTheRunsScoreAndGems) {
+    using Project::Game::RunFeedback;
+    {
+        SCOPED_TRACE("game over");
+        PlayedScene p(false);
+        ASSERT_EQ(p.Play(), Project::Player::PlayerBehavior::Ending::GameOver);
+        const Node& line = p.node("OverLine");
+        EXPECT_TRUE(line.activeInHierarchy());
+        EXPECT_EQ(line.Get<Label>()->text,
+                  RunFeedback::EarnedLine(Score::instance()->Stack(), Gem::instance()->bonus));
+        EXPECT_TRUE(Inside(p.rect("OverLine"), p.rect("PanelOver")));
+        EXPECT_TRUE(Apart(p.rect("OverLine"), p.rect("OverText")));
+        EXPECT_TRUE(Apart(p.rect("OverLine"), p.rect("BtnRestart")));
+    }
+    {
+        SCOPED_TRACE("fall");
+        // From stored level 5 the track opens on rails; stretched thin, the runner drops
+        // between them.
+        PlayedScene p(false, 5);
+        using Kind = Platform::InputEvent::Kind;
+        p.headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
+            if (frame == 100) out.push_back({frame, Kind::PointerDown, Vec2(540, 900), "", false});
+            if (frame == 110) out.push_back({frame, Kind::PointerMove, Vec2(540, 1400), "", false});
+            if (frame == 120) out.push_back({frame, Kind::PointerUp, Vec2(540, 1400), "", false});
+        });
+        ASSERT_EQ(p.Play(), Project::Player::PlayerBehavior::Ending::Fall);
+        const Node& line = p.node("FailLine");
+        EXPECT_TRUE(line.activeInHierarchy());
+        EXPECT_EQ(line.Get<Label>()->text,
+                  RunFeedback::EarnedLine(Score::instance()->Stack(), Gem::instance()->bonus));
+        EXPECT_TRUE(Inside(p.rect("FailLine"), p.rect("FailWindow")));
+        for (const char* other : {"FailText", "BtnRetry"})
+            EXPECT_TRUE(Apart(p.rect("FailLine"), p.rect(other))) << other;
+    }
+}
+
+// A fall holds its card back while the character drops out of sight, then the card comes in
+// at its full size; the camera stays behind.
+TEST(EndCards, TheFailCardWaitsForTheDrop) {
+    PlayedScene p(false, 5);
+    using Kind = Platform::InputEvent::Kind;
+    p.headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
+        if (frame == 100) out.push_back({frame, Kind::PointerDown, Vec2(540, 900), "", false});
+        if (frame == 110) out.push_back({frame, Kind::PointerMove, Vec2(540, 1400), "", false});
+        if (frame == 120) out.push_back({frame, Kind::PointerUp, Vec2(540, 1400), "", false});
+    });
+    using Project::Player::PlayerBehavior;
+    for (int i = 0;
+         i < 60 * 20 && PlayerBehavior::instance()->ending() == PlayerBehavior::Ending::None; ++i)
+        p.headless.Step();
+    ASSERT_EQ(PlayerBehavior::instance()->ending(), PlayerBehavior::Ending::Fall);
+    EXPECT_TRUE(p.node("PanelFail").activeInHierarchy());
+    EXPECT_EQ(p.node("Camera").parent(), nullptr) << "the camera stays where the fall began";
+    const float characterY = PlayerBehavior::instance()->node().position().y;
+    EXPECT_EQ(p.node("PanelFail").localScale(), Vec3(0)) << "no card while the drop shows";
+    for (int i = 0; i < 30; ++i)
+        p.headless.Step();
+    EXPECT_LT(PlayerBehavior::instance()->node().position().y, characterY - 0.5f) << "it drops";
+    EXPECT_EQ(p.node("PanelFail").localScale(), Vec3(0));
+    for (int i = 0; i < 60; ++i)
+        p.headless.Step();
+    EXPECT_EQ(p.node("PanelFail").localScale(), Vec3(1));
+    EXPECT_EQ(p.node("FailWindow").localScale(), Vec3(1));
 }
 
 }  // namespace

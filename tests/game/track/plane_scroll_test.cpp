@@ -492,7 +492,7 @@ TEST_F(EndlessSceneTest, ThePauseButtonPausesAndResumes) {
     tapNext = "BtnPause";
     Seconds(2 * kDt);
     EXPECT_EQ(f.time().timeScale(), 0);
-    Seconds(1);
+    Seconds(1.1f);  // a panel opens in a second of real time
     EXPECT_TRUE(panel.isOpen());
     const Vec3 plane = scroll.node().position();
     Seconds(1);

@@ -139,7 +139,9 @@ TEST_P(RailsTest, TheShapeDecidesWhoRidesAndWhoFalls) {
     EXPECT_EQ(retry.child(0).Get<Label>()->text, "Retry");
     EXPECT_FALSE(Named("PanelFinish").activeSelf());
 
-    // "Retry" starts the level again.
+    // "Retry" starts the level again, once its card has come in after the drop.
+    for (int i = 0; i < 60; ++i)
+        headless.Step();
     const int loads = f.runner().loads();
     Taps({{headless.frames() + 2, "BtnRetry"}});
     for (int i = 0; i < 5; ++i)

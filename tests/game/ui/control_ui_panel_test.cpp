@@ -1,5 +1,5 @@
-// Tests of the pop-up panel: the animation runs on the physics-step clock whatever the time
-// scale, isOpen and the two buttons change at the documented moments, panels stay active
+// Tests of the pop-up panel: the animation runs on real time whatever the time scale and the
+// frame rate, isOpen and the two buttons change at the documented moments, panels stay active
 // when closed, the bottom lock slides only bottom-stretched panels, a second opening starts
 // again from scale 0, and overlapping sequences end as the latest one asks.
 #include "game/ui/control_ui_panel.h"
@@ -19,10 +19,9 @@ namespace {
 using namespace Engine;
 using Project::UI::ControlUIPanel;
 
-// One physics step of 1/8 s: the clock reaches 1 on the eighth step exactly, and with speed
-// 2 and linear curves the scale is min(2 * steps / 8, 1) while opening.
-constexpr float kStep = 0.125f;
-constexpr float kFrame = 1.0f / 60;
+// Frames of 1/8 s of real time: the clock reaches 1 on the eighth frame exactly, and with
+// speed 2 and linear curves the scale is min(2 * frames / 8, 1) while opening.
+constexpr float kFrame = 0.125f;
 
 struct Options {
     bool controls = true;  // open and close buttons and a backdrop assigned
@@ -77,7 +76,6 @@ std::function<void(Scene&)> PanelScene(Options o) {
 
 struct PanelFixture {
     explicit PanelFixture(Options o = {}) : f(PanelScene(o)) {
-        f.time().SetFixedDeltaTime(kStep);
         f.Load();
         f.Frames(1, kFrame);  // start hooks
     }
@@ -139,6 +137,38 @@ TEST(ControlUIPanel, OpensAndClosesInTheSameFramesWhateverTheTimeScale) {
         EXPECT_FLOAT_EQ(p.scaleX(), 0) << what;
         EXPECT_TRUE(p.node("Middle").activeSelf()) << "closing leaves panels active: " << what;
         EXPECT_FALSE(panel.isOpen()) << what;
+    }
+}
+
+// A screen of 30 Hz and one of 120 Hz (or a page whose frames come late) see the same
+// animation in real time: open after one second, closed after another, at the same scale at
+// the same moment.
+TEST(ControlUIPanel, OpensAndClosesInTheSameRealTimeAtAnyFrameRate) {
+    for (int hz : {30, 120}) {
+        PanelFixture p;
+        ControlUIPanel& panel = p.panel();
+        const float frame = 1.0f / static_cast<float>(hz);
+        p.f.Frames(1, frame);  // the screen's own pace; the opening's first step takes one frame
+        panel.OnButtonOpen();
+        int frames = 1;
+        for (; frames < hz / 6; ++frames)
+            p.f.Frames(1, frame);
+        // A sixth of a second in: a third of the growth (speed 2, linear curves).
+        EXPECT_NEAR(p.scaleX(), 1.0f / 3, 0.01f) << hz << " Hz";
+        while (!panel.isOpen() && frames < 10 * hz) {
+            p.f.Frames(1, frame);
+            ++frames;
+        }
+        float seconds = static_cast<float>(frames) * frame;
+        EXPECT_NEAR(seconds, 1.0f, 2.5f * frame) << "opened after " << seconds << " s at " << hz;
+        panel.OnButtonClose();
+        frames = 1;
+        while (!panel.btnopen->interactable && frames < 10 * hz) {
+            p.f.Frames(1, frame);
+            ++frames;
+        }
+        seconds = static_cast<float>(frames) * frame;
+        EXPECT_NEAR(seconds, 1.0f, 2.5f * frame) << "closed after " << seconds << " s at " << hz;
     }
 }
 
