@@ -4,7 +4,8 @@
 // read: only a regular file (or a link to one) is read. A write may also go to a character
 // device (/dev/null, /dev/full), which never waits for a peer. The check is made on the file
 // that was opened, without waiting on it, so that nothing can swap the file between the check
-// and the open.
+// and the open. (The node build's file system cannot open without waiting: there the path is
+// looked at before the open too, which leaves only that swap open.)
 #pragma once
 
 #include <memory>
