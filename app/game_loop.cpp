@@ -112,10 +112,8 @@ bool GameLoop::Start() {
             Tell(err_, fault);
             return false;
         }
-        record_.open(o.recordFile, std::ios::binary | std::ios::trunc);
-        if (!record_) {
-            Tell(err_, "cannot write the recording to " + ShownPath(o.recordFile) + ": " +
-                           std::generic_category().message(errno));
+        if (std::string fault = record_.Open(o.recordFile); !fault.empty()) {
+            Tell(err_, "cannot write the recording to " + ShownPath(o.recordFile) + ": " + fault);
             return false;
         }
         record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
@@ -136,11 +134,8 @@ bool GameLoop::Frame() {
     Runtime& rt = *session_.runtime;
     if (exitCode_ != 0) return false;
     if (o.frames && driver_.frames() >= *o.frames) return false;
-    if (!o.frames && !untilClosed_) {
-        if (stopAt_ >= 0 && rt.time.realtime() >= stopAt_) return false;
-        if (rt.time.time() - runStartedAt_ >= kMaxGameSeconds) return false;
-        if (rt.time.realtime() - runStartedReal_ >= kMaxRealSeconds) return false;
-    }
+    if (!o.frames && !untilClosed_ && stopAt_ >= 0 && rt.time.realtime() >= stopAt_) return false;
+    if ((!o.frames || o.framesFromInput) && !untilClosed_ && RunPastItsCaps()) return false;
     bool fresh = session_.runner->loads() != seenLoads_;  // this frame starts a new scene
     seenLoads_ = session_.runner->loads();
     // A soak gives every run a seed of its own, drawn from the one it was started with.
@@ -176,6 +171,24 @@ bool GameLoop::Frame() {
             frameMs_.push_back((backend_.Seconds() - now) * 1000);
     }
     NoteRuns(fresh);
+    return true;
+}
+
+// Whatever length a script asks for, a run ends the process after the game time and the real
+// time that a run without one may take; the replay says so when that cuts it short.
+bool GameLoop::RunPastItsCaps() {
+    const Runtime& rt = *session_.runtime;
+    if (rt.time.time() - runStartedAt_ < kMaxGameSeconds &&
+        rt.time.realtime() - runStartedReal_ < kMaxRealSeconds)
+        return false;
+    const Options& o = options_;
+    if (o.framesFromInput && !toldCapped_) {
+        toldCapped_ = true;
+        Tell(err_, "stopped replaying " + ShownPath(o.inputFile) + " after frame " +
+                       std::to_string(driver_.frames()) + " of the " + std::to_string(*o.frames) +
+                       " it asks for: a run lasts at most 10 minutes of game time (20 of real "
+                       "time)");
+    }
     return true;
 }
 

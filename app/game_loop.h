@@ -4,12 +4,11 @@
 // the frame delta (the fixed --dt headless or when given, else each frame's real time),
 // notes where each run begins and ends for the summary, and decides when the process is
 // done: after --frames, a short while after the last autoplayed run, after ten minutes of
-// game time (or twenty of real time) in one run, or (a person playing in a window or a page) only
-// when the player closes it. The desktop loop calls Frame until it returns false; a browser calls
-// it once per animation frame.
+// game time (or twenty of real time) in one run, also when the length is the one that an input
+// script asks for, or (a person playing in a window or a page) only when the player closes it. The
+// desktop loop calls Frame until it returns false; a browser calls it once per animation frame.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,6 +21,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/summary.h"
+#include "engine/outside_file.h"
 #include "engine/random.h"
 #include "platform/backend.h"
 #include "platform/frame_driver.h"
@@ -75,6 +75,7 @@ class GameLoop {
     Platform::FrameDriver& driver() { return driver_; }
 
   private:
+    bool RunPastItsCaps();
     void NoteRuns(bool fresh);
     void CheckRecording();
     void FailRecording(int error);
@@ -91,7 +92,7 @@ class GameLoop {
     Platform::ScriptParse script_;
     size_t nextScripted_ = 0;
     bool replayDeltas_ = false;  // frames step the recording's deltas
-    std::ofstream record_;
+    Engine::FileWriter record_;
     bool recordFailed_ = false;
     std::string recordFault_;  // why the recording is incomplete
 
@@ -100,7 +101,8 @@ class GameLoop {
     int seenLoads_ = 0;
     bool recorded_ = false;
     double runStartedAt_ = 0, runStartedReal_ = 0;
-    double stopAt_ = -1;  // real time at which the process ends, once the last run has ended
+    double stopAt_ = -1;       // real time at which the process ends, once the last run has ended
+    bool toldCapped_ = false;  // the replay was told that the caps cut it short
     int exitCode_ = 0;
 
     bool pausePending_ =

@@ -4,20 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/message.h"
+#include "platform/input_script.h"
 #include "render/world_scale.h"
 
 namespace Project::App {
 
 namespace {
-
-// The shortest and longest frame delta, in seconds. A delta below a millisecond (a display of
-// more than 1000 Hz) would make the 10 minutes of a run take more than 600,000 frames, and one
-// small enough (1e-45) never adds up to them at all; above a second, a frame would jump the
-// runner past whole segments.
-constexpr float kMinDelta = 0.001f;
-constexpr float kMaxDelta = 1.0f;
 
 // A value from the command line as a message quotes it.
 std::string Shown(const std::string& value) {
@@ -126,8 +121,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return fail("--seed needs a whole number from 0 to 2^64-1, got " + Shown(v));
             o.seedGiven = true;
         } else if (a == "--dt") {
-            if (!value(v) || !ParseNumber(v, o.dt) || !(o.dt >= kMinDelta && o.dt <= kMaxDelta))
-                return fail("--dt needs a number of seconds from 0.001 to 1, got " + Shown(v));
+            if (!value(v) || !ParseNumber(v, o.dt) || !::Platform::IsRunDelta(o.dt))
+                return fail(::Platform::RunDeltaFault("--dt", Shown(v)));
             o.dtGiven = true;
         } else if (a == "--world-scale") {
             if (!value(v) || !ParseNumber(v, o.worldScale) ||
@@ -135,10 +130,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                   o.worldScale <= Render::WorldScale::kFixedMax))
                 return fail("--world-scale needs a number from 0.25 to 1, got " + Shown(v));
         } else if (a == "--frames") {
-            long n = 0;
-            if (!value(v) || !ParseNumber(v, n) || n < 0)
-                return fail("--frames needs a whole number of 0 or more, got " + Shown(v));
-            o.frames = n;
+            long long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0 || n > ::Platform::kMaxFrame)
+                return fail("--frames needs a whole number from 0 to " +
+                            std::to_string(::Platform::kMaxFrame) + ", got " + Shown(v));
+            o.frames = static_cast<long>(n);
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--platform") {
@@ -156,7 +152,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.autoplay = o.soak = true;
         } else if (a == "--runs") {
             if (!value(v) || !ParseNumber(v, o.runs) || o.runs < 1)
-                return fail("--runs needs a whole number of 1 or more, got " + Shown(v));
+                return fail("--runs needs a whole number from 1 to " +
+                            std::to_string(std::numeric_limits<int>::max()) + ", got " + Shown(v));
         } else if (a == "--mode") {
             if (!value(v) || (v != "game" && v != "endless"))
                 return fail("--mode needs game or endless, got " + Shown(v));

@@ -22,6 +22,9 @@ struct Options {
     float dt = 1.0f / 60.0f;
     bool dtGiven = false;        // --dt was passed: the window steps it too, not the real delta
     std::optional<long> frames;  // none: until the run ends, at most 10 minutes of game time
+    // The frames are the length that the input script asks for (its end line), not a flag:
+    // a run still ends after 10 minutes of game time (or 20 of real time).
+    bool framesFromInput = false;
     bool play = false;
     bool summary = false;
     bool hash = false;  // the summary holds the hash of the scene's state (app/state_hash.h)

@@ -84,9 +84,10 @@ bool LoadReplay(Options& o, ::Platform::ScriptParse& script, std::ostream& err) 
                                  ", not the delta recorded for each frame");
     }
     if (script.lastFrame) {
-        if (!o.frames)
+        if (!o.frames) {
             o.frames = *script.lastFrame;
-        else if (*o.frames != *script.lastFrame)
+            o.framesFromInput = true;
+        } else if (*o.frames != *script.lastFrame)
             overridden.push_back("--frames " + std::to_string(*o.frames) + ", not " +
                                  std::to_string(*script.lastFrame));
     }

@@ -1,38 +1,14 @@
 #include "engine/data_text.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
+#include "engine/outside_file.h"
+
 namespace Engine {
-
-namespace {
-
-// Closes the descriptor when the read is over, whichever way it ends.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-std::string SystemFault(int error) {
-    if (error == ENOENT) return "file not found";
-    if (error == EISDIR) return "is a directory";
-    return "cannot be read: " + std::generic_category().message(error);
-}
-
-}  // namespace
 
 std::string DescribeBytes(std::size_t bytes) {
     constexpr std::size_t kKiB = 1024, kMiB = 1024 * 1024;
@@ -42,25 +18,25 @@ std::string DescribeBytes(std::size_t bytes) {
 }
 
 FileText ReadFileCapped(const std::string& path, std::size_t maxBytes) {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) return {std::nullopt, SystemFault(errno)};
+    const OpenedFile file = OpenToRead(path);
+    if (!file.fault.empty()) return {std::nullopt, file.fault};
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0) return {std::nullopt, SystemFault(errno)};
-    if (S_ISDIR(info.st_mode)) return {std::nullopt, SystemFault(EISDIR)};
+    if (::fstat(file.file.get(), &info) != 0)
+        return {std::nullopt, "cannot be read: " + std::generic_category().message(errno)};
 
     const std::string tooLarge =
         "holds more than " + DescribeBytes(maxBytes) + " (the most this file may hold)";
-    if (S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > maxBytes)
-        return {std::nullopt, tooLarge};
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) return {std::nullopt, tooLarge};
     std::string text;
     // A regular file is read into room of its own size: growing the text as it comes would
     // hold the old and the new copy at once, three times the file at the peak.
     if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size) + 1);
     char buffer[64 * 1024];
     while (true) {
-        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(file.file.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {std::nullopt, SystemFault(errno)};
+        if (got < 0)
+            return {std::nullopt, "cannot be read: " + std::generic_category().message(errno)};
         if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
         if (text.size() > maxBytes) return {std::nullopt, tooLarge};

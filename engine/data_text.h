@@ -1,8 +1,10 @@
 // Data text: the guards that every reader of outside text puts in front of its parser. A
-// whole file is read only up to a size that its kind of data can sensibly reach (a device
-// such as /dev/zero, or a link to one, would otherwise be read without end), and JSON text is
-// measured for nesting before a parser builds values from it (a value nested thousands deep
-// would take the stack of anything that walks it, such as the dump of a message).
+// whole file is read only when it is a regular file (engine/outside_file.h: a pipe or a
+// device such as /dev/zero could hold the read for ever), and only up to a size that its kind
+// of data can sensibly reach (a file that another program keeps writing grows while it is
+// read), and JSON text is measured for nesting before a parser builds values from it (a value
+// nested thousands deep would take the stack of anything that walks it, such as the dump of a
+// message).
 #pragma once
 
 #include <cstddef>
@@ -16,13 +18,14 @@ namespace Engine {
 struct FileText {
     std::optional<std::string> text;
     /// Empty when read; otherwise a phrase that follows the file's name in a message:
-    /// "file not found", "is a directory", "holds more than 4 MiB (the most this file may
-    /// hold)", "cannot be read: Permission denied".
+    /// "file not found", "is a directory", "is a named pipe, not a regular file", "holds more
+    /// than 4 MiB (the most this file may hold)", "cannot be read: Permission denied".
     std::string fault;
 };
 
-/// Reads the whole file at `path` (a regular file, a pipe or a device), refusing it once it
-/// holds more than `maxBytes` bytes; at most `maxBytes` + 1 bytes are ever read.
+/// Reads the whole file at `path`, a regular file or a link to one (anything else is refused
+/// without waiting on it), refusing it once it holds more than `maxBytes` bytes; at most
+/// `maxBytes` + 1 bytes are ever read.
 FileText ReadFileCapped(const std::string& path, std::size_t maxBytes);
 
 /// "4 MiB", "512 KiB", "100 bytes": a size limit for a message.

@@ -36,19 +36,26 @@ bool ReadCoordinate(const Json& value, float& out) {
     return std::isfinite(out);
 }
 
-// The event's frame, when it is a whole number from 1 to the largest that a long holds.
+std::string FrameFault() {
+    return "\"frame\" must be a whole number from 1 to " + std::to_string(kMaxFrame);
+}
+
+// The event's frame, when it is a whole number from 1 to kMaxFrame.
 bool ReadFrame(const Json& j, long& out) {
     const auto it = j.find("frame");
     if (it == j.end() || !it->is_number_integer()) return false;
-    if (it->is_number_unsigned() && it->get<unsigned long long>() > LONG_MAX) return false;
-    out = it->get<long>();
-    return out >= 1;
+    // Beyond the largest long long, a frame is only held as unsigned.
+    if (it->is_number_unsigned() && it->get<unsigned long long>() > kMaxFrame) return false;
+    const long long frame = it->get<long long>();
+    if (frame < 1 || frame > kMaxFrame) return false;
+    out = static_cast<long>(frame);
+    return true;
 }
 
 // Reads one event, or returns the fault.
 std::string ReadEvent(const Json& j, InputEvent& e) {
     if (!j.is_object()) return "each line must be one JSON object";
-    if (!ReadFrame(j, e.frame)) return "\"frame\" must be a whole number of 1 or more";
+    if (!ReadFrame(j, e.frame)) return FrameFault();
     if (j.contains("pointer")) {
         const Json& p = j["pointer"];
         if (!p.is_string()) return "\"pointer\" must be \"down\", \"move\" or \"up\"";
@@ -92,16 +99,23 @@ std::string ReadEvent(const Json& j, InputEvent& e) {
     return "a line needs \"pointer\", \"key\" or \"tap\"";
 }
 
-// The delta of a header, as --dt takes it: from a millisecond to a second. A frame's own
-// delta may be shorter (a window without vsync runs frames well under a millisecond apart).
-constexpr float kMinHeaderDelta = 0.001f, kMaxDelta = 1.0f;
 constexpr int kMaxScreen = 16384;
 
-bool ReadDelta(const Json& value, float least, float& out) {
+// A delta as the float that the game steps, when it is one.
+bool ReadSeconds(const Json& value, float& out) {
     if (!value.is_number()) return false;
     const double seconds = value.get<double>();
-    if (!(seconds >= least && seconds <= kMaxDelta)) return false;
+    if (!(std::fabs(seconds) <= static_cast<double>(FLT_MAX))) return false;
     out = static_cast<float>(seconds);
+    return true;
+}
+
+// A frame's own delta may be shorter than a run's (a window without vsync runs frames well
+// under a millisecond apart), down to none at all.
+bool ReadFrameDelta(const Json& value, float& out) {
+    float seconds = 0;
+    if (!ReadSeconds(value, seconds) || !(seconds >= 0 && seconds <= kMaxRunDelta)) return false;
+    out = seconds + 0.0f;  // never -0
     return true;
 }
 
@@ -135,8 +149,8 @@ std::string ReadHeader(const Json& j, RecordingHeader& h) {
     if (!j.contains("seed") || !j["seed"].is_number_unsigned())
         return "the header needs a \"seed\" from 0 to 2^64-1";
     h.seed = j["seed"].get<uint64_t>();
-    if (!j.contains("dt") || !ReadDelta(j["dt"], kMinHeaderDelta, h.dt))
-        return "the header needs a \"dt\" of seconds from 0.001 to 1";
+    if (!j.contains("dt") || !ReadSeconds(j["dt"], h.dt) || !IsRunDelta(h.dt))
+        return RunDeltaFault("the header's \"dt\"", Engine::Excerpt(j.value("dt", Json()).dump()));
     ScreenSize screen;
     if (!j.contains("screen") || !ReadScreen(j["screen"], screen))
         return "the header needs a \"screen\" of [width, height] in pixels, from 1 to 16384";
@@ -170,7 +184,7 @@ std::string ReadHeader(const Json& j, RecordingHeader& h) {
 bool ReadFrameLine(const Json& j, long frame, ScriptParse& r, std::string& fault) {
     if (j.contains("dt")) {
         float dt = 0;
-        if (!ReadDelta(j["dt"], 0, dt))
+        if (!ReadFrameDelta(j["dt"], dt))
             fault = "\"dt\" must be a number of seconds from 0 to 1";
         else
             r.deltas[frame] = dt;
@@ -195,6 +209,14 @@ bool ReadFrameLine(const Json& j, long frame, ScriptParse& r, std::string& fault
 }
 
 }  // namespace
+
+bool IsRunDelta(float seconds) {
+    return seconds >= kMinRunDelta && seconds <= kMaxRunDelta;
+}
+
+std::string RunDeltaFault(const std::string& what, const std::string& got) {
+    return what + " needs a number of seconds from 0.001 to 1, got " + got;
+}
 
 ScriptParse ParseInputScript(const std::string& text, const std::string& fileName) {
     ScriptParse r;

@@ -58,13 +58,29 @@ struct ScriptParse {
     std::string error;                      // "FILE:LINE: fault", empty when fine
 };
 
+/// The delta that --dt and a recording's header give a run's frames, in seconds, compared as
+/// the 32-bit float the game steps. Below a millisecond (a display of more than 1000 Hz) the
+/// 10 minutes of a run would take more than 600,000 frames, and a delta small enough (1e-45)
+/// would never add up to them at all; above a second a frame would jump the runner past
+/// whole segments.
+inline constexpr float kMinRunDelta = 0.001f, kMaxRunDelta = 1.0f;
+bool IsRunDelta(float seconds);
+/// The fault when `what` ("--dt", "the header's \"dt\"") is no run delta: "WHAT needs a number
+/// of seconds from 0.001 to 1, got GOT".
+std::string RunDeltaFault(const std::string& what, const std::string& got);
+
+/// The last frame that a script, a recording or --frames may name: 2^31-1, what a long holds
+/// in every build (32 bits in WebAssembly), so that every build reads the same files. At 60
+/// frames a second that is more than a year.
+inline constexpr long kMaxFrame = 2147483647;
+
 /// The most an input script file may hold: 32 MiB is some 600,000 recorded events, a pointer
 /// move in every frame of almost three hours at 60 frames a second.
 inline constexpr std::size_t kMaxScriptBytes = 32 * 1024 * 1024;
 
 /// Parses a script; the first bad line refuses the whole script. Coordinates must fit a
 /// 32-bit float (what the game keeps, and what a recording writes back), frames are whole
-/// numbers of 1 or more, and a line nested more than 8 deep is refused unparsed. The error
+/// numbers from 1 to kMaxFrame, and a line nested more than 8 deep is refused unparsed. The error
 /// quotes at most a short, escaped excerpt of a value.
 ScriptParse ParseInputScript(const std::string& text, const std::string& fileName);
 

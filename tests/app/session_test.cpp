@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,6 +117,67 @@ TEST(HostileFlags, AreRefusedInOneEscapedLine) {
     EXPECT_EQ(r.err, "squashdash: unknown argument '--bogus\\x1b[2J\\n' (see --help)\n");
 }
 
+// A number out of range is refused with the whole range it may take, the same in every build.
+TEST(HostileFlags, NameTheRangeTheyTake) {
+    TempDir d;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--runs", "2147483648"},
+         "--runs needs a whole number from 1 to 2147483647, got "
+         "'2147483648'"},
+        {{"--runs", "0"}, "--runs needs a whole number from 1 to 2147483647, got '0'"},
+        {{"--frames", "9223372036854775808"},
+         "--frames needs a whole number from 0 to 2147483647, got '9223372036854775808'"},
+        {{"--frames", "2147483648"},
+         "--frames needs a whole number from 0 to 2147483647, got '2147483648'"},
+        {{"--frames", "-1"}, "--frames needs a whole number from 0 to 2147483647, got '-1'"},
+    };
+    for (auto [args, message] : cases) {
+        SCOPED_TRACE(message);
+        args.insert(args.begin(), "--headless");
+        args.insert(args.end(), {"--data-dir", d / "data"});
+        auto r = RunGame(args, d);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "squashdash: " + message + "\n");
+    }
+}
+
+// --dt and a recording's header give a run its delta by one rule: the same range, the same
+// words, whichever of them holds it.
+TEST(HostileFlags, TheDeltaOfAFlagAndOfAHeaderIsOneRule) {
+    struct Case {
+        std::string dt;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"0.001", true}, {"1", true}, {"0.0009", false}, {"1.001", false}, {"1e-45", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dt);
+        TempDir d;
+        WriteFile(d / "rec.jsonl", R"({"recording": "squashdash", "version": 1, "seed": 5, )"
+                                   R"("dt": )" +
+                                       c.dt +
+                                       R"(, "screen": [1080, 1920], "platform": "desktop"})"
+                                       "\n"
+                                       R"({"frame": 2, "end": true})"
+                                       "\n");
+        auto flag =
+            RunGame({"--headless", "--frames", "2", "--dt", c.dt, "--data-dir", d / "data"}, d);
+        auto header =
+            RunGame({"--headless", "--input", d / "rec.jsonl", "--data-dir", d / "data"}, d);
+        const std::string rule = " needs a number of seconds from 0.001 to 1, got ";
+        if (c.taken) {
+            EXPECT_EQ(flag.code, 0) << flag.err;
+            EXPECT_EQ(header.code, 0) << header.err;
+            EXPECT_EQ(header.err, "");
+        } else {
+            EXPECT_EQ(flag.err, "squashdash: --dt" + rule + "'" + c.dt + "'\n");
+            EXPECT_EQ(header.err, "squashdash: " + (d / "rec.jsonl") + ":1: the header's \"dt\"" +
+                                      rule + c.dt + "\n");
+            EXPECT_EQ(header.code, 2);
+        }
+    }
+}
+
 TEST(HostileDataFiles, AreRefusedInOneLineWithoutReadingForever) {
     struct Case {
         const char* what;
@@ -126,10 +189,19 @@ TEST(HostileDataFiles, AreRefusedInOneLineWithoutReadingForever) {
     const std::vector<Case> cases = {
         {"levels linked to a device without end", "levels.json",
          [](const std::string& p) { fs::create_symlink("/dev/urandom", p); },
-         "levels.json: holds more than 4 MiB (the most this file may hold)"},
+         "levels.json: is a device, not a regular file"},
         {"bodies linked to zeros", "bodies.json",
          [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
-         "bodies.json: holds more than 4 MiB"},
+         "bodies.json: is a device, not a regular file"},
+        {"levels as a named pipe that nothing writes", "levels.json",
+         [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "levels.json: is a named pipe, not a regular file"},
+        {"bodies linked to a named pipe", "bodies.json",
+         [](const std::string& p) {
+             ASSERT_EQ(::mkfifo((p + ".fifo").c_str(), 0644), 0);
+             fs::create_symlink(p + ".fifo", p);
+         },
+         "bodies.json: is a named pipe, not a regular file"},
         {"a huge file", "levels.json",
          [](const std::string& p) { WriteFile(p, std::string(5 << 20, ' ')); },
          "levels.json: holds more than 4 MiB"},
@@ -181,6 +253,15 @@ TEST(HostileDataFiles, AreRefusedInOneLineWithoutReadingForever) {
     }
 }
 
+// A recording's header, with its end line after frame `end`.
+std::string HeaderEndingAfter(const std::string& end) {
+    return R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 1, )"
+           R"("screen": [1080, 1920], "platform": "desktop"})"
+           "\n"
+           R"({"frame": )" +
+           end + R"(, "end": true})" + "\n";
+}
+
 TEST(HostileInputScripts, AreRefusedInOneLine) {
     TempDir d;
     WriteFile(d / "huge.jsonl", R"({"frame": 5, "pointer": "down", "x": 3.5e38, "y": 2})"
@@ -188,8 +269,21 @@ TEST(HostileInputScripts, AreRefusedInOneLine) {
     WriteFile(d / "far.jsonl", R"({"frame": 5, "pointer": "move", "x": 1, "y": 1e300})"
                                "\n");
     fs::create_directory(d / "dir.jsonl");
+    ASSERT_EQ(::mkfifo((d / "fifo.jsonl").c_str(), 0644), 0);
+    WriteFile(d / "end31.jsonl", HeaderEndingAfter("2147483648"));
+    WriteFile(d / "end40.jsonl", HeaderEndingAfter("1099511627776"));
+    WriteFile(d / "bare-end.jsonl", R"({"frame": 2147483648, "end": true})"
+                                    "\n");
+    WriteFile(d / "tap.jsonl", R"({"frame": 3000000000, "tap": "BtnPlay"})"
+                               "\n");
+    const std::string frameRule = "\"frame\" must be a whole number from 1 to 2147483647";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/dev/zero", "cannot read input script /dev/zero: holds more than 32 MiB"},
+        {"/dev/zero", "cannot read input script /dev/zero: is a device, not a regular file"},
+        {d / "fifo.jsonl", "fifo.jsonl: is a named pipe, not a regular file"},
+        {d / "end31.jsonl", "end31.jsonl:2: " + frameRule},
+        {d / "end40.jsonl", "end40.jsonl:2: " + frameRule},
+        {d / "bare-end.jsonl", "bare-end.jsonl:1: " + frameRule},
+        {d / "tap.jsonl", "tap.jsonl:1: " + frameRule},
         {d / "dir.jsonl", "dir.jsonl: is a directory"},
         {d / "none.jsonl", "none.jsonl: file not found"},
         {d / "huge.jsonl",
@@ -280,6 +374,39 @@ TEST(HostileRecordings, NeverOverwriteTheStoreAndReportAFullDisk) {
     EXPECT_EQ(full.code, 1);
     EXPECT_EQ(full.err,
               "squashdash: cannot write the recording to /dev/full: No space left on device\n");
+}
+
+// A recording to a named pipe would wait in open() for a reader, and then for every write;
+// whatever the path holds that is no regular file or device is refused before the run.
+TEST(HostileRecordings, ANamedPipeOrADirectoryIsRefusedAtOnce) {
+    TempDir d;
+    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((d / "read-fifo").c_str(), 0644), 0);
+    fs::create_symlink(d / "fifo", d / "fifo-link");
+    fs::create_directory(d / "dir");
+    // A reader at the other end, as a `cat` would be.
+    const int reader = ::open((d / "read-fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string pipe = ": is a named pipe, not a regular file";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {d / "fifo", d / "fifo" + pipe},
+        {d / "read-fifo", d / "read-fifo" + pipe},
+        {d / "fifo-link", d / "fifo-link" + pipe},
+        {d / "dir", d / "dir: is a directory"},
+    };
+    for (const auto& [target, mention] : cases) {
+        SCOPED_TRACE(target);
+        ExpectRefused(
+            RunGame({"--headless", "--frames", "3", "--data-dir", d / "data", "--record", target},
+                    d),
+            "squashdash: cannot write the recording to " + mention + "\n");
+    }
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(d / "fifo"));
+    auto null = RunGame(
+        {"--headless", "--frames", "3", "--data-dir", d / "data", "--record", "/dev/null"}, d);
+    EXPECT_EQ(null.code, 0) << null.err;
+    EXPECT_EQ(null.err, "");
 }
 
 TEST(HostileStores, AShortFileThatIsNoDatabaseIsMovedAsideNotOverwritten) {
@@ -417,6 +544,46 @@ TEST(HostileTaps, AreEachSaidOnceWithACount) {
         << r.err;
     EXPECT_NE(r.err.find("squashdash: 22 more taps could not be carried out\n"), std::string::npos)
         << r.err;
+}
+
+// However many frames a script asks for, a run ends the replay after the 10 minutes of game
+// time (or 20 of real time) that a run without a script may last, in one line that says so.
+TEST(HostileInputScripts, ALengthTheScriptAsksForStillEndsAtTheCaps) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> flags;
+        int most;  // frames
+    };
+    const std::string end = R"({"frame": 2147483647, "end": true})"
+                            "\n";
+    const std::string pause = R"({"frame": 3, "tap": "BtnPause"})"
+                              "\n";
+    const std::vector<Case> cases = {
+        {"a recording that waits at the menu", HeaderEndingAfter("2147483647"), {}, 601},
+        {"a script without a header", end, {"--dt", "1"}, 601},
+        {"a run held paused", pause + end, {"--dt", "1", "--play"}, 1201},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        WriteFile(d / "long.jsonl", c.script);
+        std::vector<std::string> args = {"--headless", "--summary", "--data-dir",
+                                         d / "data",   "--input",   d / "long.jsonl"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        auto r = RunGame(args, d);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_NE(
+            r.err.find("squashdash: stopped replaying " + (d / "long.jsonl") + " after frame "),
+            std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(" of the 2147483647 it asks for: a run lasts at most 10 minutes of "
+                             "game time (20 of real time)\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_LE(Json::parse(r.out)["frames"].get<int>(), c.most);
+    }
 }
 
 // A game held paused gains no game time; the real time of the run ends it all the same.

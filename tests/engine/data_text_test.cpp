@@ -1,6 +1,6 @@
 // Tests of the guards in front of every parser of outside text: a file is read whole only
-// up to its cap (a device never ends, a directory is no file), and JSON nesting is measured
-// without parsing, ignoring brackets inside strings.
+// up to its cap, and only when it is a regular file (a device never ends, a directory is no
+// file), and JSON nesting is measured without parsing, ignoring brackets inside strings.
 #include "engine/data_text.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST_F(DataFile, ReadsUpToItsCapAndRefusesBeyondIt) {
         {"a file within its cap", Write("ok", "0123456789abcdef"), 16, "0123456789abcdef", ""},
         {"an empty file", Write("empty", ""), 16, "", ""},
         {"a file over its cap", Write("big", "0123456789abcdefX"), 16, std::nullopt, holds},
-        {"a device without end", "/dev/zero", 16, std::nullopt, holds},
+        {"a device without end", "/dev/zero", 16, std::nullopt, "is a device, not a regular file"},
         {"a directory", dir_, 16, std::nullopt, "is a directory"},
         {"a missing file", dir_ + "/none", 16, std::nullopt, "file not found"},
     };

@@ -1,7 +1,8 @@
 // Fuzz target: the input script reader. Whatever the text, the reader either refuses it with
 // one plain line that names the file and the line, or gives events that the game can take:
-// in frame order, frames of 1 or more, finite coordinates, named taps. Every event it gives
-// formats back to a line that reads as the same event, so a recording always replays.
+// in frame order, frames from 1 to 2^31-1, finite coordinates, named taps, deltas in range. Every
+// event it gives formats back to a line that reads as the same event, so a recording always
+// replays.
 #include <cmath>
 
 #include "fuzz_target.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long previous = 1;
     for (const InputEvent& e : parsed.events) {
         Fuzz::Check(e.frame >= previous, "events in frame order");
+        Fuzz::Check(e.frame <= Platform::kMaxFrame, "frames every build reads");
         previous = e.frame;
         Fuzz::Check(std::isfinite(e.position.x) && std::isfinite(e.position.y),
                     "coordinates the game can keep");
@@ -31,6 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         recording += Platform::FormatEvent(e) + "\n";
     }
+    for (const auto& [frame, dt] : parsed.deltas)
+        Fuzz::Check(frame >= 1 && frame <= Platform::kMaxFrame && dt >= 0 && dt <= 1,
+                    "a frame's delta from 0 to 1 second");
+    if (parsed.header)
+        Fuzz::Check(Platform::IsRunDelta(parsed.header->dt), "a header's delta is a run's");
+    if (parsed.lastFrame)
+        Fuzz::Check(*parsed.lastFrame >= 1 && *parsed.lastFrame <= Platform::kMaxFrame,
+                    "an end that every build reads");
     const Platform::ScriptParse replayed = Platform::ParseInputScript(recording, "rec.jsonl");
     Fuzz::Check(replayed.error.empty(), "a recording replays", replayed.error);
     std::size_t next = 0;

@@ -39,6 +39,8 @@ TEST(InputScript, RefusesALineTheGameCannotKeepWithOneEscapedLine) {
         std::string line;
         std::string error;
     };
+    const std::string frameRule =
+        "s.jsonl:1: \"frame\" must be a whole number from 1 to 2147483647";
     const std::string needsX =
         "s.jsonl:1: a pointer event needs a number \"x\" within the range "
         "of a 32-bit float";
@@ -54,12 +56,12 @@ TEST(InputScript, RefusesALineTheGameCannotKeepWithOneEscapedLine) {
          needsX},
         {"a number JSON cannot hold", R"({"frame": 1, "pointer": "move", "x": 1e400, "y": 0})",
          "s.jsonl:1: not valid JSON"},
-        {"frame zero", R"({"frame": 0, "tap": "BtnPlay"})",
-         "s.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+        {"frame zero", R"({"frame": 0, "tap": "BtnPlay"})", frameRule},
         {"a frame beyond a long", R"({"frame": 18446744073709551615, "tap": "BtnPlay"})",
-         "s.jsonl:1: \"frame\" must be a whole number of 1 or more"},
-        {"a frame that is a fraction", R"({"frame": 1.5, "tap": "BtnPlay"})",
-         "s.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+         frameRule},
+        {"a frame beyond 32 bits", R"({"frame": 2147483648, "tap": "BtnPlay"})", frameRule},
+        {"a negative frame", R"({"frame": -2147483649, "tap": "BtnPlay"})", frameRule},
+        {"a frame that is a fraction", R"({"frame": 1.5, "tap": "BtnPlay"})", frameRule},
         {"a value nested thousands deep",
          R"({"frame": 1, "tap": )" + std::string(5000, '[') + std::string(5000, ']') + "}",
          "s.jsonl:1: nested more than 8 levels deep at column 28"},
@@ -84,7 +86,7 @@ TEST(InputScript, RefusesALineTheGameCannotKeepWithOneEscapedLine) {
         EXPECT_TRUE(parsed.events.empty());
     }
     EXPECT_EQ(ParseInputScript("{}", "a\nb\x1b.jsonl").error,
-              "a\\nb\\x1b.jsonl:1: \"frame\" must be a whole number of 1 or more");
+              "a\\nb\\x1b.jsonl:1: \"frame\" must be a whole number from 1 to 2147483647");
 }
 
 // Every event that a script can feed the game is written back by FormatEvent to a line that
@@ -95,7 +97,7 @@ TEST(InputScript, EveryEventItReadsFormatsBackToItself) {
         {2, InputEvent::Kind::PointerMove, {FLT_MIN, -0.0f}, {}, false},
         {3, InputEvent::Kind::PointerUp, {1e-45f, 123456.789f}, {}, false},
         {4, InputEvent::Kind::Key, {0, 0}, "back", true},
-        {9223372036854775807L, InputEvent::Kind::Key, {0, 0}, "back", false},
+        {kMaxFrame, InputEvent::Kind::Key, {0, 0}, "back", false},
     };
     std::string script;
     for (const InputEvent& e : events)
@@ -174,7 +176,16 @@ TEST(InputScript, RefusesABadHeaderOrFrameLineInOneLine) {
         {R"({"recording": "squashdash", "version": 1, "seed": -5})",
          "r.jsonl:1: the header needs a \"seed\" from 0 to 2^64-1"},
         {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0})",
-         "r.jsonl:1: the header needs a \"dt\" of seconds from 0.001 to 1"},
+         "r.jsonl:1: the header's \"dt\" needs a number of seconds from 0.001 to 1, got 0"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5})",
+         "r.jsonl:1: the header's \"dt\" needs a number of seconds from 0.001 to 1, got null"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.0009})",
+         "r.jsonl:1: the header's \"dt\" needs a number of seconds from 0.001 to 1, got 0.0009"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 1e300})",
+         "r.jsonl:1: the header's \"dt\" needs a number of seconds from 0.001 to 1, got 1e+300"},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.001, )"
+         R"("screen": [9, 9], "platform": "web"})",
+         ""},
         {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.02, "screen": [0, 9]})",
          "r.jsonl:1: the header needs a \"screen\" of [width, height] in pixels, from 1 to "
          "16384"},
@@ -196,7 +207,9 @@ TEST(InputScript, RefusesABadHeaderOrFrameLineInOneLine) {
          "r.jsonl:1: \"screen\" must be [width, height] in pixels, from 1 to 16384"},
         {R"({"frame": 4, "end": false})", "r.jsonl:1: \"end\" must be true"},
         {R"({"frame": 0, "end": true})",
-         "r.jsonl:1: \"frame\" must be a whole number of 1 or more"},
+         "r.jsonl:1: \"frame\" must be a whole number from 1 to 2147483647"},
+        {R"({"frame": 2147483648, "end": true})",
+         "r.jsonl:1: \"frame\" must be a whole number from 1 to 2147483647"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,9 +3,10 @@
 // replays as the same run on the other.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { runNative, runNode, tempDir } from "./support.mjs";
+import { nativeBinary, nodeBuild, run, runNative, runNode, tempDir } from "./support.mjs";
 
 // Both programs with fresh data dirs of their own; both summaries' text.
 function both(args, extra = {}) {
@@ -95,17 +96,56 @@ test("the node build refuses what the native binary refuses, with the same words
   try {
     writeFileSync(join(t.dir, "levels.json"), '{"Levels": [');
     writeFileSync(join(t.dir, "bad.jsonl"), '{"frame": 0, "tap": "BtnPlay"}\n');
-    for (const args of [["--headless", "--seed", "x"], ["--headless", "--assets", t.dir],
-                        ["--headless", "--input", join(t.dir, "bad.jsonl")], ["--headless", "--dt", "+1"]]) {
-      const native = runNative([...args, "--data-dir", join(t.dir, "n")]);
-      const node = runNode([...args, "--data-dir", join(t.dir, "w")]);
-      assert.equal(native.code, 2, args.join(" "));
+    // A frame beyond 32 bits, which a build with a 64-bit long once took and the other not.
+    writeFileSync(join(t.dir, "far.jsonl"), '{"frame": 3000000000, "tap": "BtnPlay"}\n');
+    // Named pipes that nothing writes or reads: an open that waited would never return.
+    execFileSync("mkfifo", [join(t.dir, "fifo.jsonl"), join(t.dir, "record.fifo")]);
+    mkdirSync(join(t.dir, "piped"));
+    execFileSync("mkfifo", [join(t.dir, "piped", "levels.json")]);
+    symlinkSync(join(t.dir, "fifo.jsonl"), join(t.dir, "link.jsonl"));
+    const cases = [
+      ["--headless", "--seed", "x"], ["--headless", "--assets", t.dir],
+      ["--headless", "--input", join(t.dir, "bad.jsonl")], ["--headless", "--dt", "+1"],
+      ["--headless", "--runs", "2147483648"], ["--headless", "--frames", "9223372036854775808"],
+      ["--headless", "--frames", "2147483648"], ["--headless", "--input", join(t.dir, "far.jsonl")],
+      // The largest number of frames is taken by both: the missing script is what stops them.
+      ["--headless", "--frames", "2147483647", "--input", join(t.dir, "none.jsonl")],
+      ["--headless", "--input", join(t.dir, "fifo.jsonl")], ["--headless", "--input", join(t.dir, "link.jsonl")],
+      ["--headless", "--frames", "3", "--record", join(t.dir, "record.fifo")],
+      ["--headless", "--assets", join(t.dir, "piped")],
+    ];
+    const timeout = 60000;
+    for (const args of cases) {
+      const native = run(nativeBinary, [...args, "--data-dir", join(t.dir, "n")], { timeout });
+      const node = run(process.execPath, [nodeBuild, ...args, "--data-dir", join(t.dir, "w")], { timeout });
+      assert.equal(native.code, 2, args.join(" ") + ": " + native.err);
       assert.equal(node.code, native.code, args.join(" "));
       assert.equal(node.err, native.err, args.join(" "));
     }
     const windowed = runNode(["--seed", "1", "--data-dir", join(t.dir, "w")]);
     assert.equal(windowed.code, 2);
     assert.match(windowed.err, /has no window; pass --headless/);
+  } finally {
+    t.remove();
+  }
+});
+
+// The shortest delta a run may step, given by the flag or by a recording's header, is taken
+// by both programs, and plays the same run.
+test("the shortest delta plays the same run from a flag or a header", () => {
+  const t = tempDir();
+  try {
+    const recording = join(t.dir, "short.jsonl");
+    writeFileSync(recording, JSON.stringify({ recording: "squashdash", version: 1, seed: 3, dt: 0.001,
+                                              screen: [1080, 1920], platform: "desktop", play: true }) +
+                             '\n{"frame": 400, "end": true}\n');
+    for (const args of [["--headless", "--seed", "3", "--play", "--dt", "0.001", "--frames", "400"],
+                        ["--headless", "--input", recording]]) {
+      const r = both(args);
+      r.remove();
+      assert.equal(r.node, r.native, args.join(" "));
+      assert.equal(JSON.parse(r.native).frames, 400, args.join(" "));
+    }
   } finally {
     t.remove();
   }
