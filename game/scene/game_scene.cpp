@@ -60,6 +60,9 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     Interface ui = BuildInterface(scene);
     MenuRefs menu = BuildMenu(scene, ui);
     ShopRefs shop = BuildShop(scene, ui, data.bodies);
+    // While the shop is open, the equipped body turns round in front of the camera.
+    if (auto* pose = runner.behavior.node().Get<Player::CharacterPose>(); pose && shop.panel)
+        pose->showcase = shop.panel->ref();
     // The back key closes the panels a player opens from the menu: settings and shop.
     if (UI::BackForAndroid* back = menu.backKey.get()) back->uipanels.push_back(shop.control);
     manager.levelText = ui.levelText;

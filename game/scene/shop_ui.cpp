@@ -75,7 +75,7 @@ Button& MakeShopButton(Scene& scene, Node& canvas) {
     Node* menu = canvas.FindChild("PanelMenu");
     Node& parent = menu ? *menu : canvas;
     Node& node =
-        MakeRect(scene, "BtnShop", parent, At(kBottom, Vec2(0, 70), Vec2(380, 150), kBottom));
+        MakeRect(scene, "BtnShop", parent, At(kBottom, Vec2(0, 45), Vec2(380, 130), kBottom));
     AddImage(node, "button_round", kGold, true);
     auto& button = node.Add<Button>();
     Node& icon =
