@@ -85,8 +85,8 @@ class CharacterPose : public Engine::Component {
     Engine::Quat bodyRestRot_ = Engine::Identity();
     Engine::Vec3 feet_[2];
     std::array<Engine::Vec3, 2> shoulders_, hips_;  // where the limbs join the body
-    Engine::NodeRef finish_;  // the finish volume entered
-    Engine::NodeRef look_;    // the body model's shape node, and the model it belongs to
+    Engine::NodeRef finish_;                        // the finish volume entered
+    Engine::NodeRef look_;  // the body model's shape node, and the model it belongs to
     Engine::NodeRef model_;
     float shown_ = 1, velocity_ = 0;  // the shape's height factor as shown, and its rate
 };

@@ -153,8 +153,8 @@ void BuildFace(Node& face, const BodyShape& m) {
         glints.Ellipsoid(pupil + Vec3(-0.18f * r, -side * 0.18f * r, 0.28f * r), Vec3(0.2f * r), 8,
                          6);
         // A brow over each eye gives the face its mood when only the top of the head shows.
-        dark.Arc(Vec3(x - 0.1f * r, y, 0.35f * r), Vec3(0, 1, 0), Vec3(0, 0, 1), 0.95f * r,
-                 1.15f, 1.95f, 0.075f);
+        dark.Arc(Vec3(x - 0.1f * r, y, 0.35f * r), Vec3(0, 1, 0), Vec3(0, 0, 1), 0.95f * r, 1.15f,
+                 1.95f, 0.075f);
         const float cy = side * f.cheekY, cz = f.mouthZ - f.eyeZ + 0.05f;
         cheeks.Ellipsoid(Vec3(behind(f.mouthZ, cy) - 0.02f, cy, cz), Vec3(0.05f, 0.15f, 0.09f), 10,
                          6);
@@ -206,13 +206,13 @@ void BuildExtras(Node& extras, const BodyShape& m, const BodyLook& look, Color m
             break;
         case Accessory::CatEars:
             for (float side : {-1.0f, 1.0f})
-                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, 0.12f), Vec3(0.3f, 0.48f, 0.62f),
-                     Flat("ear", main), 2);
+                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, 0.12f),
+                     Vec3(0.3f, 0.48f, 0.62f), Flat("ear", main), 2);
             break;
         case Accessory::Horns:
             for (float side : {-1.0f, 1.0f})
-                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, 0.14f), Vec3(0.26f, 0.26f, 0.6f),
-                     accent, 2);
+                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, 0.14f),
+                     Vec3(0.26f, 0.26f, 0.6f), accent, 2);
             break;
         case Accessory::Hat: {
             const float brim = std::min(w * 0.75f, 1.5f);

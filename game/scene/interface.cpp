@@ -153,24 +153,25 @@ void BuildStar(Scene& scene, Node& row, int index, Vec2 position, float size) {
 }
 
 // From the top: the title, the level, the headline's row (the score), the stars, the gems
-// of the run and the next button.
+// of the run and the next button. The window fills the lower part of the screen, so that
+// the character cheering at the finish shows above it, its face to the camera.
 FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
     FinishPanel out{};
     Node& panel = MakeShade(scene, "PanelFinish", canvas);
-    Node& window = MakeWindow(scene, "FinishWindow", panel, Vec2(0, 20), Vec2(900, 1300));
-    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -110), Vec2(800, 140)),
-              "Level Complete!", 96, kInk);
-    out.level = &MakeLabel(scene, "LevelFinishText", window,
-                           At(kTop, Vec2(0, -215), Vec2(700, 100)), "Level 0", 70, kInk);
-    Node& row = MakeRect(scene, "Stars", window, At(kCentre, Vec2(0, 80), Vec2(760, 280)));
+    Node& window = MakeWindow(scene, "FinishWindow", panel, Vec2(0, -585), Vec2(900, 700));
+    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -70), Vec2(800, 110)),
+              "Level Complete!", 84, kInk);
+    out.level = &MakeLabel(scene, "LevelFinishText", window, At(kTop, Vec2(0, -155), Vec2(700, 80)),
+                           "Level 0", 60, kInk);
+    Node& row = MakeRect(scene, "Stars", window, At(kCentre, Vec2(0, 30), Vec2(700, 220)));
     out.stars = &row.Add<UI::StartCollect>();
-    BuildStar(scene, row, 0, Vec2(-240, -20), 210);
-    BuildStar(scene, row, 1, Vec2(0, 20), 250);
-    BuildStar(scene, row, 2, Vec2(240, -20), 210);
-    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -170), Vec2(600, 130)),
-                           std::string("+0") + kGemPicture, 90, kInk);
-    out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
-                           kMint, "Next", 80)
+    BuildStar(scene, row, 0, Vec2(-210, -15), 170);
+    BuildStar(scene, row, 1, Vec2(0, 15), 200);
+    BuildStar(scene, row, 2, Vec2(210, -15), 170);
+    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -130), Vec2(600, 100)),
+                           std::string("+0") + kGemPicture, 76, kInk);
+    out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 90), Vec2(460, 140)),
+                           kMint, "Next", 72)
                     .node();
     out.panel = &panel;
     panel.SetActive(false);

@@ -62,7 +62,8 @@ MergedMesh& MergedMesh::Ellipsoid(Vec3 centre, Vec3 radii, int slices, int stack
         const float phi = kPi * (static_cast<float>(i) / static_cast<float>(stacks) - 0.5f);
         for (int s = 0; s <= slices; ++s) {
             const float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(slices);
-            const Vec3 unit(std::cos(phi) * std::sin(a), std::sin(phi), std::cos(phi) * std::cos(a));
+            const Vec3 unit(std::cos(phi) * std::sin(a), std::sin(phi),
+                            std::cos(phi) * std::cos(a));
             // The normal of a stretched sphere: the unit normal divided by the stretch.
             mesh_.vertices.push_back({centre + unit * radii, glm::normalize(unit / radii)});
         }
