@@ -344,7 +344,7 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
         default:
             break;
     }
-    const float spanY = std::max(m.size.y + 0.9f, 1.0f);
+    const float spanY = std::max(m.size.y + 1.3f, 1.0f);
     const float spanZ = m.size.z + kFloat + above;
     const float k = std::min(150 / spanY, 150 / spanZ);
     const float base = -spanZ * k / 2;  // grid y of the model's origin
@@ -352,11 +352,16 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
 
     const Color shadow{0.05f, 0.04f, 0.16f, 0.22f};
     out.push_back(Layer(Kind::Ellipse, at(0, 0.02f), Vec2(m.size.y * 0.55f * k, 7), 0, shadow));
-    // The figure's feet, then the cape behind the body.
+    // The figure's legs and shoes, then the cape behind the body.
     const Color shoe{0.16f, 0.15f, 0.25f, 1};
-    for (float side : {-1.0f, 1.0f})
-        out.push_back(
-            Layer(Kind::Ellipse, at(side * 0.42f, 0.14f), Vec2(0.3f, 0.16f) * k, 0, shoe, 2));
+    const float hipY = std::clamp(SectionAt(m, kFloat + 0.45f).hy * 0.6f, 0.12f, 0.42f);
+    for (float side : {-1.0f, 1.0f}) {
+        out.push_back(Layer(Kind::Capsule, at(side * hipY, kFloat + 0.3f),
+                            at(side * std::max(hipY + 0.04f, 0.3f), 0.24f), 0.14f * k, figureColor,
+                            2));
+        out.push_back(Layer(Kind::Ellipse, at(side * std::max(hipY + 0.04f, 0.3f) * 1.1f, 0.14f),
+                            Vec2(0.3f, 0.16f) * k, 0, shoe, 2));
+    }
     if (look.accessory == Accessory::Cape)
         out.push_back(Layer(Kind::RoundBox, at(0, kFloat + m.size.z * 0.46f),
                             Vec2(std::min(m.size.y * 0.58f, 1.2f), m.size.z * 0.42f) * k, 0.2f * k,
@@ -433,15 +438,32 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
         out.push_back(Layer(Kind::Ellipse, at(side * f.cheekY, f.mouthZ + 0.04f),
                             Vec2(0.12f, 0.075f) * k, 0, Color{1, 0.5f, 0.58f, 0.9f}));
     }
-    out.push_back(Layer(Kind::Capsule, at(-f.mouthW / 2 + 0.07f, f.mouthZ),
-                        at(f.mouthW / 2 - 0.07f, f.mouthZ), 0.07f * k,
-                        Color{0.3f, 0.07f, 0.12f, 1}));
-    // The figure's hands beside the body.
-    const float handZ = kFloat + m.size.z * 0.42f;
-    const float handY = SectionAt(m, handZ).hy + 0.22f;
+    // The smile and the brows, as the model has them.
+    const Color dark{0.07f, 0.06f, 0.12f, 1};
+    const float bend = std::clamp(f.mouthW * 0.45f, 0.12f, 0.26f);
+    const float smileZ = f.mouthZ + bend * 0.55f;
+    Vec2 last{};
+    for (int i = 0; i <= 4; ++i) {
+        const float a = 3.14159265f * (1.15f + 0.7f * static_cast<float>(i) / 4);
+        const Vec2 p = at(std::cos(a) * bend, smileZ + std::sin(a) * bend);
+        if (i > 0) out.push_back(Layer(Kind::Capsule, last, p, 0.05f * k, dark));
+        last = p;
+    }
     for (float side : {-1.0f, 1.0f})
         out.push_back(
+            Layer(Kind::Capsule, at(side * (f.eyeY - 0.45f * f.eyeR), f.eyeZ + 1.2f * f.eyeR),
+                  at(side * (f.eyeY + 0.45f * f.eyeR), f.eyeZ + 1.28f * f.eyeR), 0.07f * k, dark));
+    // The figure's arms from the body's sides, round hands at their ends.
+    const float shoulderZ = kFloat + m.size.z * 0.56f;
+    const float shoulderY = std::max(0.1f, SectionAt(m, shoulderZ).hy - 0.1f);
+    const float handZ = shoulderZ - 0.42f;
+    const float handY = shoulderY + 0.5f;
+    for (float side : {-1.0f, 1.0f}) {
+        out.push_back(Layer(Kind::Capsule, at(side * shoulderY, shoulderZ), at(side * handY, handZ),
+                            0.12f * k, figureColor, 2));
+        out.push_back(
             Layer(Kind::Circle, at(side * handY, handZ), Vec2(0), 0.2f * k, figureColor, 3));
+    }
 
     // What sits on top.
     const Color gold{1, 0.8f, 0.2f, 1};
