@@ -26,10 +26,10 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         const char* hash;
     };
     const Case cases[] = {
-        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "11963ffa35d298c0"},
+        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "d9a00fd1fa63fe1d"},
         {"the endless scroller",
          {"--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"},
-         "fcbc28f39f13d226"},
+         "e0e2c866b083cadd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

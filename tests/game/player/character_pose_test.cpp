@@ -1,8 +1,9 @@
 // The character's pose: the run cycle follows the ground covered, a paused game holds the
 // pose, a hit throws the character back, the last life lays it down, the finish turns it to
 // the camera and plays the finish volume's effect; the pose writes no collider and none of
-// the scales the game writes. The world's look: a sky per level, the fever look easing in
-// and out on game time.
+// the scales the game writes; the face and what stands on the head keep their proportions
+// under every shape; standing on the menu the character faces the camera. The world's look: a sky
+// per level, the fever look easing in and out on game time.
 #include "game/player/character_pose.h"
 
 #include <gtest/gtest.h>
