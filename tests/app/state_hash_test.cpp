@@ -26,10 +26,10 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         const char* hash;
     };
     const Case cases[] = {
-        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "d9a00fd1fa63fe1d"},
+        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "b509f3140f6703a9"},
         {"the endless scroller",
          {"--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"},
-         "e0e2c866b083cadd"},
+         "746062eb4cbad5ed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

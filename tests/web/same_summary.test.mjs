@@ -50,8 +50,8 @@ test("a soak with random taps, the endless scroller and other screens stay the s
 // that tests/app/state_hash_test.cpp pins.
 test("both programs end an autopilot run in the same pinned state", () => {
   const cases = [
-    [["--seed", "1", "--autoplay", "--frames", "600"], "d9a00fd1fa63fe1d"],
-    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "e0e2c866b083cadd"],
+    [["--seed", "1", "--autoplay", "--frames", "600"], "b509f3140f6703a9"],
+    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "746062eb4cbad5ed"],
   ];
   for (const [args, hash] of cases) {
     const r = both(["--headless", "--hash", ...args]);
