@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/scene/meshes.h"
+
 namespace Project::SceneData {
 
 using namespace Engine;
@@ -24,21 +26,17 @@ MaterialRef Flat(const char* name, Color color, float specular = 0.3f, bool outl
     return m;
 }
 
-// Shared materials of the face; the highlight in an eye has no outline.
+// Shared materials of the face. None has an outline: the eyes carry their own dark rims.
 const MaterialRef& Glint() {
     static const MaterialRef m = Flat("glint", Color{1, 1, 1, 1}, 0.5f, false);
     return m;
 }
 const MaterialRef& EyeWhite() {
-    static const MaterialRef m = Flat("eyeWhite", Color{1, 1, 1, 1}, 0.5f);
+    static const MaterialRef m = Flat("eyeWhite", Color{1, 1, 1, 1}, 0.5f, false);
     return m;
 }
 const MaterialRef& Pupil() {
     static const MaterialRef m = Flat("pupil", Color{0.07f, 0.06f, 0.12f, 1}, 0.9f, false);
-    return m;
-}
-const MaterialRef& Mouth() {
-    static const MaterialRef m = Flat("mouth", Color{0.3f, 0.07f, 0.12f, 1}, 0.2f, false);
     return m;
 }
 const MaterialRef& Cheek() {
@@ -120,111 +118,150 @@ FaceLayout Face(const BodyShape& m) {
     return f;
 }
 
-void BuildFace(Node& face, const BodyShape& m, const BodyLook& look) {
+void Merged(Node& node, const MergedMesh& pieces, const char* name, const MaterialRef& material) {
+    if (pieces.empty()) return;
+    const MergedMesh::Built built = pieces.Build(name);
+    auto& mesh = node.Add<MeshRenderer>();
+    mesh.shape = MeshShape::Custom;
+    mesh.mesh = built.mesh;
+    mesh.meshOffset = built.offset;
+    mesh.meshSize = built.size;
+    mesh.SetMaterial(material);
+}
+
+// The face, in its own node placed on the front of the body at eye height: its pieces are
+// given in true units round that point, so that the face keeps its proportions whatever
+// scale the pose gives the node. Each material's pieces are merged into one mesh (whites;
+// the dark of pupils, rims, brows and mouth; glints; cheeks): four draws for the whole face.
+void BuildFace(Node& face, const BodyShape& m) {
     const FaceLayout f = Face(m);
+    const float front = FrontAt(m, f.eyeZ, 0);
+    face.SetLocalPosition(Vec3(-front, 0, f.eyeZ));
+    // Depth of the surface at (z, y) relative to the anchor: positive is behind it.
+    auto behind = [&](float z, float y) { return front - FrontAt(m, z, y); };
+    MergedMesh whites, dark, glints, cheeks;
+    const float r = f.eyeR;
+    const Vec3 white(0.62f * r, 1.0f * r, 1.18f * r);
     for (float side : {-1.0f, 1.0f}) {
         const float y = side * f.eyeY;
-        const float x = -(FrontAt(m, f.eyeZ, y) - f.eyeR * 0.45f);
-        Part(face, MeshShape::Sphere, Vec3(x, y, f.eyeZ), Vec3(1.6f, 2, 2.3f) * f.eyeR, EyeWhite());
-        const float px = x - f.eyeR * 0.55f;
-        Part(face, MeshShape::Sphere, Vec3(px, y + side * 0.1f * f.eyeR, f.eyeZ - 0.05f * f.eyeR),
-             Vec3(0.7f, 1.05f, 1.3f) * f.eyeR, Pupil());
-        Part(face, MeshShape::Sphere,
-             Vec3(px - 0.3f * f.eyeR, y - side * 0.2f * f.eyeR, f.eyeZ + 0.28f * f.eyeR),
-             Vec3(0.3f) * f.eyeR, Glint());
-        const float cy = side * f.cheekY;
-        Part(face, MeshShape::Sphere,
-             Vec3(-(FrontAt(m, f.mouthZ, cy) - 0.03f), cy, f.mouthZ + 0.04f),
-             Vec3(0.08f, 0.24f, 0.15f), Cheek());
+        const float x = behind(f.eyeZ, y) - 0.2f * r;
+        whites.Ellipsoid(Vec3(x, y, 0), white, 16, 12);
+        // A dark rim round each eye, which reads at any size and needs no outline pass.
+        dark.Ellipsoid(Vec3(x + 0.12f * r, y, 0), white * Vec3(0.9f, 1.16f, 1.13f), 14, 10);
+        const Vec3 pupil(x - 0.48f * r, y + side * 0.08f * r, -0.06f * r);
+        dark.Ellipsoid(pupil, Vec3(0.24f, 0.55f, 0.72f) * r, 12, 10);
+        glints.Ellipsoid(pupil + Vec3(-0.18f * r, -side * 0.18f * r, 0.28f * r), Vec3(0.2f * r), 8,
+                         6);
+        // A brow over each eye gives the face its mood when only the top of the head shows.
+        dark.Arc(Vec3(x - 0.1f * r, y, 0.35f * r), Vec3(0, 1, 0), Vec3(0, 0, 1), 0.95f * r, 1.15f,
+                 1.95f, 0.075f);
+        const float cy = side * f.cheekY, cz = f.mouthZ - f.eyeZ + 0.05f;
+        cheeks.Ellipsoid(Vec3(behind(f.mouthZ, cy) - 0.02f, cy, cz), Vec3(0.05f, 0.15f, 0.09f), 10,
+                         6);
     }
-    Part(face, MeshShape::Capsule, Vec3(-(FrontAt(m, f.mouthZ, 0) - 0.02f), 0, f.mouthZ),
-         Vec3(0.12f, f.mouthW, 0.15f), Mouth(), 1);
+    // A smile: the lower part of a circle, its ends curling up.
+    const float bend = std::clamp(f.mouthW * 0.45f, 0.12f, 0.26f);
+    dark.Arc(Vec3(behind(f.mouthZ, 0) - 0.02f, 0, f.mouthZ - f.eyeZ + bend * 0.55f), Vec3(0, 1, 0),
+             Vec3(0, 0, 1), bend, 3.14159265f * 1.15f, 3.14159265f * 1.85f, 0.055f);
+    Merged(face, whites, "eyeWhites", EyeWhite());
+    Merged(face, dark, "faceDark", Pupil());
+    Merged(face, glints, "glints", Glint());
+    Merged(face, cheeks, "cheeks", Cheek());
+}
+
+// What the body wears on its skin and grows with it: the belly patch and the cape.
+void BuildSkin(Node& skin, const BodyShape& m, const BodyLook& look) {
+    const float h = m.size.z;
     if (look.belly.a > 0) {
-        const float z = kFloat + f.height * 0.34f;
+        const float z = kFloat + h * 0.34f;
         const Section s = SectionAt(m, z);
-        Part(face, MeshShape::Sphere, Vec3(-(FrontAt(m, z, 0) - 0.16f), 0, z),
-             Vec3(0.4f, s.hy * 1.25f, f.height * 0.44f), Flat("belly", look.belly, 0.15f, false));
+        Part(skin, MeshShape::Sphere, Vec3(-(FrontAt(m, z, 0) - 0.16f), 0, z),
+             Vec3(0.4f, s.hy * 1.25f, h * 0.44f), Flat("belly", look.belly, 0.15f, false));
+    }
+    if (look.accessory == Accessory::Cape) {
+        const float z = kFloat + h * 0.48f;
+        Part(skin, MeshShape::Box, Vec3(FrontAt(m, z, 0) + 0.06f, 0, z),
+             Vec3(0.08f, std::min(m.size.y, 2.2f), h * 0.8f),
+             Flat("accent", look.accent, 0.2f + 0.7f * look.shine));
     }
 }
 
+// What stands on the head, in its own node at the top of the body: its pieces are given in
+// true units above that point, so a hat stays a hat and an antenna a short stalk however
+// far the body stretches.
 void BuildExtras(Node& extras, const BodyShape& m, const BodyLook& look, Color main) {
     const float top = kFloat + m.size.z;
+    extras.SetLocalPosition(Vec3(0, 0, top));
     const float w = m.size.y;
     const MaterialRef accent = Flat("accent", look.accent, 0.2f + 0.7f * look.shine);
     const float sideY = std::max(0.25f, SectionAt(m, top - 0.35f).hy * 0.8f);
     switch (look.accessory) {
         case Accessory::Ears:
             for (float side : {-1.0f, 1.0f}) {
-                Part(extras, MeshShape::Sphere, Vec3(0.05f, side * sideY, top - 0.08f),
+                Part(extras, MeshShape::Sphere, Vec3(0.05f, side * sideY, -0.08f),
                      Vec3(0.3f, 0.5f, 0.5f), Flat("ear", main));
-                Part(extras, MeshShape::Sphere, Vec3(-0.07f, side * sideY, top - 0.1f),
+                Part(extras, MeshShape::Sphere, Vec3(-0.07f, side * sideY, -0.1f),
                      Vec3(0.1f, 0.3f, 0.3f), accent);
             }
             break;
         case Accessory::CatEars:
             for (float side : {-1.0f, 1.0f})
-                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, top + 0.12f),
+                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, 0.12f),
                      Vec3(0.3f, 0.48f, 0.62f), Flat("ear", main), 2);
             break;
         case Accessory::Horns:
             for (float side : {-1.0f, 1.0f})
-                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, top + 0.14f),
+                Part(extras, MeshShape::Cone, Vec3(0, side * sideY, 0.14f),
                      Vec3(0.26f, 0.26f, 0.6f), accent, 2);
             break;
         case Accessory::Hat: {
             const float brim = std::min(w * 0.75f, 1.5f);
-            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.02f), Vec3(brim, brim, 0.1f),
-                 accent, 2);
-            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.4f),
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, 0.02f), Vec3(brim, brim, 0.1f), accent, 2);
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, 0.4f),
                  Vec3(brim * 0.62f, brim * 0.62f, 0.72f), accent, 2);
-            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.16f),
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, 0.16f),
                  Vec3(brim * 0.64f, brim * 0.64f, 0.14f), Flat("band", Shade(main, 1.1f)), 2);
             break;
         }
         case Accessory::Crown: {
-            static const MaterialRef gold = [] {
-                MaterialRef g = Flat("gold", Color{1, 0.8f, 0.2f, 1}, 0.95f);
-                return g;
-            }();
+            static const MaterialRef gold = Flat("gold", Color{1, 0.8f, 0.2f, 1}, 0.95f);
             const float ring = std::min(w * 0.55f, 1.1f);
-            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.1f), Vec3(ring, ring, 0.3f), gold,
-                 2);
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, 0.1f), Vec3(ring, ring, 0.3f), gold, 2);
+            // The five points in one mesh.
+            MergedMesh points;
             for (int i = 0; i < 5; ++i) {
                 const float a = 6.2831853f * static_cast<float>(i) / 5 + 3.14159265f;
-                Part(extras, MeshShape::Cone,
-                     Vec3(std::cos(a) * ring * 0.4f, std::sin(a) * ring * 0.4f, top + 0.38f),
-                     Vec3(0.2f, 0.2f, 0.3f), gold, 2);
+                points.Ellipsoid(Vec3(std::cos(a) * ring * 0.4f, std::sin(a) * ring * 0.4f, 0.36f),
+                                 Vec3(0.09f, 0.09f, 0.16f), 8, 6);
             }
-            Part(extras, MeshShape::Sphere, Vec3(-ring * 0.5f, 0, top + 0.1f),
-                 Vec3(0.12f, 0.18f, 0.18f), accent);
+            Merged(extras, points, "crownPoints", gold);
+            Part(extras, MeshShape::Sphere, Vec3(-ring * 0.5f, 0, 0.1f), Vec3(0.12f, 0.18f, 0.18f),
+                 accent);
             break;
         }
         case Accessory::Antenna: {
-            Part(extras, MeshShape::Cylinder, Vec3(0, 0, top + 0.25f), Vec3(0.07f, 0.07f, 0.55f),
+            Part(extras, MeshShape::Cylinder, Vec3(0, 0, 0.25f), Vec3(0.07f, 0.07f, 0.55f),
                  Flat("stalk", Color{0.3f, 0.3f, 0.36f, 1}, 0.6f), 2);
             MaterialRef ball = Flat("antennaBall", look.accent, 0.8f);
             ball->emission = 0.5f;
-            Part(extras, MeshShape::Sphere, Vec3(0, 0, top + 0.6f), Vec3(0.28f), ball);
+            Part(extras, MeshShape::Sphere, Vec3(0, 0, 0.6f), Vec3(0.28f), ball);
             break;
         }
-        case Accessory::Cape: {
-            const float z = kFloat + m.size.z * 0.48f;
-            Part(extras, MeshShape::Box, Vec3(FrontAt(m, z, 0) + 0.06f, 0, z),
-                 Vec3(0.08f, std::min(w * 1.0f, 2.2f), m.size.z * 0.8f), accent);
-            break;
-        }
-        case Accessory::Bow:
+        case Accessory::Bow: {
+            MergedMesh bow;
             for (float side : {-1.0f, 1.0f})
-                Part(extras, MeshShape::Sphere, Vec3(-0.05f, side * 0.24f, top - 0.02f),
-                     Vec3(0.22f, 0.4f, 0.34f), accent);
-            Part(extras, MeshShape::Sphere, Vec3(-0.08f, 0, top - 0.02f), Vec3(0.2f), accent);
+                bow.Ellipsoid(Vec3(-0.05f, side * 0.24f, -0.02f), Vec3(0.11f, 0.2f, 0.17f));
+            bow.Ellipsoid(Vec3(-0.08f, 0, -0.02f), Vec3(0.1f));
+            Merged(extras, bow, "bow", accent);
             break;
+        }
         case Accessory::Cherry:
-            Part(extras, MeshShape::Cylinder, Vec3(0.05f, 0.05f, top + 0.45f),
-                 Vec3(0.05f, 0.05f, 0.4f), Flat("stem", Color{0.3f, 0.55f, 0.2f, 1}), 2);
-            Part(extras, MeshShape::Sphere, Vec3(0, 0, top + 0.2f), Vec3(0.46f),
+            Part(extras, MeshShape::Cylinder, Vec3(0.05f, 0.05f, 0.45f), Vec3(0.05f, 0.05f, 0.4f),
+                 Flat("stem", Color{0.3f, 0.55f, 0.2f, 1}), 2);
+            Part(extras, MeshShape::Sphere, Vec3(0, 0, 0.2f), Vec3(0.46f),
                  Flat("cherry", look.accent, 0.8f));
             break;
+        case Accessory::Cape:
         case Accessory::None:
             break;
     }
@@ -253,7 +290,8 @@ Template BodyTemplate(std::string name, BodyShape model, const BodyLook& look) {
                                      : look.pattern == Pattern::Gradient ? 1.0f
                                                                          : 0.7f;
                 mesh.SetMaterial(skin);
-                BuildFace(root.scene().CreateNode("Face", &shape), model, look);
+                BuildSkin(root.scene().CreateNode("Skin", &shape), model, look);
+                BuildFace(root.scene().CreateNode("Face", &shape), model);
                 BuildExtras(root.scene().CreateNode("Extras", &shape), model, look, model.color);
             }};
 }
@@ -306,7 +344,7 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
         default:
             break;
     }
-    const float spanY = std::max(m.size.y + 0.9f, 1.0f);
+    const float spanY = std::max(m.size.y + 1.3f, 1.0f);
     const float spanZ = m.size.z + kFloat + above;
     const float k = std::min(150 / spanY, 150 / spanZ);
     const float base = -spanZ * k / 2;  // grid y of the model's origin
@@ -314,11 +352,16 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
 
     const Color shadow{0.05f, 0.04f, 0.16f, 0.22f};
     out.push_back(Layer(Kind::Ellipse, at(0, 0.02f), Vec2(m.size.y * 0.55f * k, 7), 0, shadow));
-    // The figure's feet, then the cape behind the body.
+    // The figure's legs and shoes, then the cape behind the body.
     const Color shoe{0.16f, 0.15f, 0.25f, 1};
-    for (float side : {-1.0f, 1.0f})
-        out.push_back(
-            Layer(Kind::Ellipse, at(side * 0.42f, 0.14f), Vec2(0.3f, 0.16f) * k, 0, shoe, 2));
+    const float hipY = std::clamp(SectionAt(m, kFloat + 0.45f).hy * 0.6f, 0.12f, 0.42f);
+    for (float side : {-1.0f, 1.0f}) {
+        out.push_back(Layer(Kind::Capsule, at(side * hipY, kFloat + 0.3f),
+                            at(side * std::max(hipY + 0.04f, 0.3f), 0.24f), 0.14f * k, figureColor,
+                            2));
+        out.push_back(Layer(Kind::Ellipse, at(side * std::max(hipY + 0.04f, 0.3f) * 1.1f, 0.14f),
+                            Vec2(0.3f, 0.16f) * k, 0, shoe, 2));
+    }
     if (look.accessory == Accessory::Cape)
         out.push_back(Layer(Kind::RoundBox, at(0, kFloat + m.size.z * 0.46f),
                             Vec2(std::min(m.size.y * 0.58f, 1.2f), m.size.z * 0.42f) * k, 0.2f * k,
@@ -395,15 +438,32 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
         out.push_back(Layer(Kind::Ellipse, at(side * f.cheekY, f.mouthZ + 0.04f),
                             Vec2(0.12f, 0.075f) * k, 0, Color{1, 0.5f, 0.58f, 0.9f}));
     }
-    out.push_back(Layer(Kind::Capsule, at(-f.mouthW / 2 + 0.07f, f.mouthZ),
-                        at(f.mouthW / 2 - 0.07f, f.mouthZ), 0.07f * k,
-                        Color{0.3f, 0.07f, 0.12f, 1}));
-    // The figure's hands beside the body.
-    const float handZ = kFloat + m.size.z * 0.42f;
-    const float handY = SectionAt(m, handZ).hy + 0.22f;
+    // The smile and the brows, as the model has them.
+    const Color dark{0.07f, 0.06f, 0.12f, 1};
+    const float bend = std::clamp(f.mouthW * 0.45f, 0.12f, 0.26f);
+    const float smileZ = f.mouthZ + bend * 0.55f;
+    Vec2 last{};
+    for (int i = 0; i <= 4; ++i) {
+        const float a = 3.14159265f * (1.15f + 0.7f * static_cast<float>(i) / 4);
+        const Vec2 p = at(std::cos(a) * bend, smileZ + std::sin(a) * bend);
+        if (i > 0) out.push_back(Layer(Kind::Capsule, last, p, 0.05f * k, dark));
+        last = p;
+    }
     for (float side : {-1.0f, 1.0f})
         out.push_back(
+            Layer(Kind::Capsule, at(side * (f.eyeY - 0.45f * f.eyeR), f.eyeZ + 1.2f * f.eyeR),
+                  at(side * (f.eyeY + 0.45f * f.eyeR), f.eyeZ + 1.28f * f.eyeR), 0.07f * k, dark));
+    // The figure's arms from the body's sides, round hands at their ends.
+    const float shoulderZ = kFloat + m.size.z * 0.56f;
+    const float shoulderY = std::max(0.1f, SectionAt(m, shoulderZ).hy - 0.1f);
+    const float handZ = shoulderZ - 0.42f;
+    const float handY = shoulderY + 0.5f;
+    for (float side : {-1.0f, 1.0f}) {
+        out.push_back(Layer(Kind::Capsule, at(side * shoulderY, shoulderZ), at(side * handY, handZ),
+                            0.12f * k, figureColor, 2));
+        out.push_back(
             Layer(Kind::Circle, at(side * handY, handZ), Vec2(0), 0.2f * k, figureColor, 3));
+    }
 
     // What sits on top.
     const Color gold{1, 0.8f, 0.2f, 1};

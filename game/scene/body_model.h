@@ -4,9 +4,13 @@
 //
 // A body model has its x along the track (its front at -x), y across and z up, standing 0.3
 // above its origin. Its root carries no mesh: child 0, "Look", carries the body's own shape
-// (the first mesh renderer of the model, which the ghost recolours) and, below it, "Face"
-// (eyes, mouth, cheeks, belly) and "Extras" (the accessory and a tail). The ghost shows the
-// shape alone.
+// (the first mesh renderer of the model, which the ghost recolours) and, below it, "Skin"
+// (the belly patch and a cape, which grow with the body), "Face" (eyes, brows, mouth and
+// cheeks, its node on the front of the body at eye height) and "Extras" (what stands on the
+// head, its node at the top of the body). The pieces of Face and Extras are laid out in true
+// units round their node, so that the character's pose can give those two nodes a scale of
+// their own and they keep their proportions on a stretched or squashed body. The ghost shows
+// the shape alone.
 #pragma once
 
 #include <string>

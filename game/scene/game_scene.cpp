@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/ui.h"
+#include "game/customize/shop_stage.h"
 #include "game/feedback/list_audio.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/world_look.h"
@@ -62,6 +63,21 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     Interface ui = BuildInterface(scene);
     MenuRefs menu = BuildMenu(scene, ui);
     ShopRefs shop = BuildShop(scene, ui, data.bodies);
+    // While the shop is open, the equipped body turns round in front of the camera.
+    if (auto* pose = runner.behavior.node().Get<Player::CharacterPose>(); pose && shop.panel)
+        pose->showcase = shop.panel->ref();
+    if (shop.control) {
+        // The camera drops and comes nearer, so the character shows above the shop's window.
+        auto& stage = shop.control->node().Add<UI::ShopStage>();
+        stage.window = shop.panel ? shop.panel->ref() : NodeRef();
+        stage.view = camera.ref();
+        stage.shopPosition = Vec3(0, 1.3f, -7.8f);
+        stage.shopRotation = Euler(29, 0, 0);
+        if (Node* canvas = ui.canvas.get())
+            if (Node* menuPanel = canvas->FindChild("PanelMenu"))
+                for (const char* name : {"MenuTitle", "MenuSpinLeft", "MenuSpinRight"})
+                    if (Node* n = menuPanel->FindChild(name)) stage.hide.push_back(n->ref());
+    }
     // The back key closes the panels a player opens from the menu: settings and shop.
     if (UI::BackForAndroid* back = menu.backKey.get()) back->uipanels.push_back(shop.control);
     manager.levelText = ui.levelText;

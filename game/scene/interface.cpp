@@ -87,10 +87,11 @@ Hud BuildHud(Scene& scene, Node& canvas) {
 }
 
 // The end panels' headline ("Game Over!!!" or "Score: N") is one label that both end panels
-// show: it lies on the canvas above them, where each window keeps a row free for it, 320
-// units above the screen's centre. It starts with no text, so it shows nothing until an
-// ending writes it.
-constexpr Vec2 kHeadlineAt{0, 320};
+// show: it lies on the canvas above them, where each window keeps a row free for it, 380
+// units below the screen's centre. Both windows fill the lower part of the screen, so the
+// character shows above them. It starts with no text, so it shows nothing until an ending
+// writes it.
+constexpr Vec2 kHeadlineAt{0, -380};
 
 struct OverPanel {
     Node* shade;
@@ -100,11 +101,12 @@ struct OverPanel {
     Label* restartText;
 };
 
-// The window's top row (470 above the centre) is left to the headline.
+// The window's top row (200 above the centre) is left to the headline.
 OverPanel BuildOverPanel(Scene& scene, Node& canvas) {
     OverPanel out{};
     out.shade = &MakeShade(scene, "OverShade", canvas);
-    out.window = &MakeWindow(scene, "PanelOver", canvas, Vec2(0, 60), Vec2(860, 820));
+    out.window =
+        &MakeWindow(scene, "PanelOver", canvas, kHeadlineAt - Vec2(0, 200), Vec2(860, 620));
     out.bonus =
         &MakeLabel(scene, "BonusOver", *out.window, At(kCentre, Vec2(0, 40), Vec2(600, 110)),
                    std::string("+0") + kGemPicture, 80, kInk);
@@ -156,24 +158,26 @@ void BuildStar(Scene& scene, Node& row, int index, Vec2 position, float size) {
 }
 
 // From the top: the title, the level, the headline's row (the score), the stars, the gems
-// of the run and the next button.
+// of the run and the next button. The window fills the lower part of the screen, so that
+// the character cheering at the finish shows above it, its face to the camera.
 FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
     FinishPanel out{};
     Node& panel = MakeShade(scene, "PanelFinish", canvas);
-    Node& window = MakeWindow(scene, "FinishWindow", panel, Vec2(0, 20), Vec2(900, 1300));
-    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -110), Vec2(800, 140)),
-              "Level Complete!", 96, kInk);
-    out.level = &MakeLabel(scene, "LevelFinishText", window,
-                           At(kTop, Vec2(0, -215), Vec2(700, 100)), "Level 0", 70, kInk);
-    Node& row = MakeRect(scene, "Stars", window, At(kCentre, Vec2(0, 80), Vec2(760, 280)));
+    Node& window =
+        MakeWindow(scene, "FinishWindow", panel, kHeadlineAt - Vec2(0, 180), Vec2(900, 780));
+    MakeLabel(scene, "FinishTitle", window, At(kTop, Vec2(0, -45), Vec2(800, 80)),
+              "Level Complete!", 72, kInk);
+    out.level = &MakeLabel(scene, "LevelFinishText", window, At(kTop, Vec2(0, -115), Vec2(700, 60)),
+                           "Level 0", 54, kInk);
+    Node& row = MakeRect(scene, "Stars", window, At(kCentre, Vec2(0, 15), Vec2(700, 190)));
     out.stars = &row.Add<UI::StartCollect>();
-    BuildStar(scene, row, 0, Vec2(-240, -20), 210);
-    BuildStar(scene, row, 1, Vec2(0, 20), 250);
-    BuildStar(scene, row, 2, Vec2(240, -20), 210);
-    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -170), Vec2(600, 130)),
-                           std::string("+0") + kGemPicture, 90, kInk);
-    out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 170), Vec2(520, 170)),
-                           kMint, "Next", 80)
+    BuildStar(scene, row, 0, Vec2(-200, -12), 150);
+    BuildStar(scene, row, 1, Vec2(0, 12), 175);
+    BuildStar(scene, row, 2, Vec2(200, -12), 150);
+    out.bonus = &MakeLabel(scene, "BonusFinish", window, At(kCentre, Vec2(0, -120), Vec2(600, 80)),
+                           std::string("+0") + kGemPicture, 70, kInk);
+    out.next = &MakeButton(scene, "BtnNext", window, At(kBottom, Vec2(0, 85), Vec2(460, 130)),
+                           kMint, "Next", 70)
                     .node();
     out.panel = &panel;
     panel.SetActive(false);
@@ -221,8 +225,8 @@ Interface BuildInterface(Scene& scene) {
     OverPanel over = BuildOverPanel(scene, canvas);
     FailPanel fail = BuildFailPanel(scene, canvas);
     FinishPanel finish = BuildFinishPanel(scene, canvas);
-    Label& headline = MakeLabel(scene, "OverText", canvas, At(kCentre, kHeadlineAt, Vec2(760, 160)),
-                                "", 110, kCoral);
+    Label& headline = MakeLabel(scene, "OverText", canvas, At(kCentre, kHeadlineAt, Vec2(760, 120)),
+                                "", 96, kCoral);
     Wallet wallet = BuildWallet(scene, canvas);
 
     UI::Score& score = *hud.score;

@@ -13,8 +13,12 @@ using namespace Engine;
 
 namespace {
 
-// The start menu's see-through blue backdrop.
-constexpr Color kMenuTint{0.25f, 0.62f, 1, 0.35f};
+// The start menu's faint blue backdrop: light enough that the runner standing in the
+// middle of the screen shows in its own colours.
+constexpr Color kMenuTint{0.25f, 0.62f, 1, 0.12f};
+// The play button stands below the runner, which faces the player from the middle of the
+// screen, with the menu's other buttons in two rows under it.
+constexpr Vec2 kPlayAt{0, -500};
 
 // Spins a star of `size` at `position` of `parent` (not a tap target).
 void MakeSpinner(Scene& scene, std::string name, Node& parent, const Placement& p,
@@ -28,8 +32,8 @@ void MakeSpinner(Scene& scene, std::string name, Node& parent, const Placement& 
 // own, so that only the squashing picture shows. The picture stands on the button's bottom
 // edge (its pivot there), so it squashes down onto that edge and stretches up from it.
 UI::ButtonPlay& MakePlayButton(Scene& scene, Node& menu) {
-    constexpr Vec2 kSize{460, 260};
-    Node& node = MakeRect(scene, "BtnPlay", menu, At(kCentre, Vec2(0, -250), kSize));
+    constexpr Vec2 kSize{440, 220};
+    Node& node = MakeRect(scene, "BtnPlay", menu, At(kCentre, kPlayAt, kSize));
     node.Add<Button>();
     auto& play = node.Add<UI::ButtonPlay>();
     play.panelMenu = &menu;
@@ -39,7 +43,7 @@ UI::ButtonPlay& MakePlayButton(Scene& scene, Node& menu) {
                            At(kCentre, Vec2(0, -kSize.y / 2), kSize, Vec2(0.5f, 0)));
     AddImage(image, "button_round", kMint, true);
     Node& content = MakeRect(scene, "PlayContent", image, Fill());
-    MakeLabel(scene, "PlayText", content, Fill(), "PLAY", 120, kWhite);
+    MakeLabel(scene, "PlayText", content, Fill(), "PLAY", 110, kWhite);
     return play;
 }
 
@@ -59,15 +63,15 @@ Menu BuildStartMenu(Scene& scene, Node& canvas) {
                 kGold);
     MakeSpinner(scene, "MenuSpinRight", panel, At(kTop, Vec2(400, -620), Vec2(90, 90)), "star",
                 kCoral);
-    MakeSpinner(scene, "PlayHalo", panel, At(kCentre, Vec2(0, -250), Vec2(640, 640)), "sunburst",
-                Color{1, 1, 1, 0.5f});
+    MakeSpinner(scene, "PlayHalo", panel, At(kCentre, kPlayAt, Vec2(520, 520)), "sunburst",
+                Color{1, 1, 1, 0.4f});
     UI::ButtonPlay& play = MakePlayButton(scene, panel);
     Button& settings =
-        MakeButton(scene, "BtnSettings", panel, At(kBottom, Vec2(-210, 320), Vec2(380, 150)), kSky,
-                   "Settings", 72);
+        MakeButton(scene, "BtnSettings", panel, At(kBottom, Vec2(-210, 265), Vec2(380, 130)), kSky,
+                   "Settings", 68);
     Button& endless =
-        MakeButton(scene, "BtnEndless", panel, At(kBottom, Vec2(210, 320), Vec2(380, 150)), kCoral,
-                   "Endless", 72);
+        MakeButton(scene, "BtnEndless", panel, At(kBottom, Vec2(210, 265), Vec2(380, 130)), kCoral,
+                   "Endless", 68);
     return {&panel, &play, &settings, &endless};
 }
 

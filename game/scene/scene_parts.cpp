@@ -37,27 +37,35 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
     Node& body = Make(scene, "Body", &character, Vec3(0), AngleAxis(-90, kRight));
     Node& model = scene.Instantiate(content.body, body.position(), body.rotation(), &body);
     model.SetLocalScale(Vec3(1));
-    // The figure: feet in shoes under the body and round hands at its sides, each a bone
-    // that the pose moves. The character faces its local -x; z runs across the track.
+    // The figure: arms and legs joined to the body, round hands and shoes at their ends,
+    // each a bone that the pose moves. The character faces its local -x; z runs across the
+    // track. The limbs are capsules that the pose stretches from joint to end; the hands and
+    // arms take the body's colour (slot 0), the shoes their own.
     Node& figure = Make(scene, "Figure", &character);
     auto& skin = figure.Add<SkinnedMeshRenderer>();
     skin.meshSize = Vec3(0.7f, 0.4f, 1.4f);
     skin.meshOffset = Vec3(0, 0.2f, 0);
     skin.SetMaterials({MakeMaterial("figure", content.bodyColor),
                        MakeMaterial("shoe", Color{0.17f, 0.16f, 0.28f, 1})});
-    auto bone = [&](const char* name, Vec3 at, Vec3 size, Vec3 offset, int slot) {
+    auto bone = [&](const char* name, Vec3 at, MeshShape shape, Vec3 size, Vec3 offset, int slot) {
         Node& n = Make(scene, name, &figure, at);
-        skin.bones.push_back({n.ref(), MeshShape::Sphere, size, offset, slot});
+        skin.bones.push_back({n.ref(), shape, size, offset, slot});
         return n.ref();
     };
     auto& pose = character.Add<Player::CharacterPose>();
     pose.body = body.ref();
     pose.figure = figure.ref();
-    const Vec3 shoe(0.66f, 0.34f, 0.44f), hand(0.42f);
-    pose.footLeft = bone("FootL", Vec3(0, 0.17f, 0.46f), shoe, Vec3(-0.08f, 0, 0), 1);
-    pose.footRight = bone("FootR", Vec3(0, 0.17f, -0.46f), shoe, Vec3(-0.08f, 0, 0), 1);
-    pose.handLeft = bone("HandL", Vec3(0, 1.15f, 1.2f), hand, Vec3(0), 0);
-    pose.handRight = bone("HandR", Vec3(0, 1.15f, -1.2f), hand, Vec3(0), 0);
+    const Vec3 limb(0.28f, 0.6f, 0.28f), shoe(0.66f, 0.34f, 0.44f), hand(0.4f);
+    pose.legLeft = bone("LegL", Vec3(0, 0.4f, 0.4f), MeshShape::Capsule, limb, Vec3(0), 0);
+    pose.legRight = bone("LegR", Vec3(0, 0.4f, -0.4f), MeshShape::Capsule, limb, Vec3(0), 0);
+    pose.armLeft = bone("ArmL", Vec3(0, 1.4f, 0.8f), MeshShape::Capsule, limb, Vec3(0), 0);
+    pose.armRight = bone("ArmR", Vec3(0, 1.4f, -0.8f), MeshShape::Capsule, limb, Vec3(0), 0);
+    pose.footLeft =
+        bone("FootL", Vec3(0, 0.17f, 0.46f), MeshShape::Sphere, shoe, Vec3(-0.08f, 0, 0), 1);
+    pose.footRight =
+        bone("FootR", Vec3(0, 0.17f, -0.46f), MeshShape::Sphere, shoe, Vec3(-0.08f, 0, 0), 1);
+    pose.handLeft = bone("HandL", Vec3(0, 1.15f, 1.2f), MeshShape::Sphere, hand, Vec3(0), 0);
+    pose.handRight = bone("HandR", Vec3(0, 1.15f, -1.2f), MeshShape::Sphere, hand, Vec3(0), 0);
 
     Node& sparkle = Make(scene, "GemSparkle", &character, Vec3(0, 1.5f, 0));
     auto& fx = sparkle.Add<ParticleEffect>();

@@ -12,10 +12,10 @@ namespace {
 
 constexpr Vec2 kMidLeft{0, 0.5f};
 
-// The tile grid: three columns of 260-unit tiles, 300 units apart.
+// The tile grid: three columns of 226-unit tiles, 260 units apart.
 constexpr int kColumns = 3;
-constexpr float kTileSize = 260;
-constexpr float kTileStep = 300;
+constexpr float kTileSize = 226;
+constexpr float kTileStep = 260;
 // The dot row: 40-unit dots, 60 units apart.
 constexpr float kDotSize = 40;
 constexpr float kDotStep = 60;
@@ -75,7 +75,7 @@ Button& MakeShopButton(Scene& scene, Node& canvas) {
     Node* menu = canvas.FindChild("PanelMenu");
     Node& parent = menu ? *menu : canvas;
     Node& node =
-        MakeRect(scene, "BtnShop", parent, At(kBottom, Vec2(0, 70), Vec2(380, 150), kBottom));
+        MakeRect(scene, "BtnShop", parent, At(kBottom, Vec2(0, 45), Vec2(380, 130), kBottom));
     AddImage(node, "button_round", kGold, true);
     auto& button = node.Add<Button>();
     Node& icon =
@@ -100,27 +100,28 @@ struct Window {
 
 // The window: title on top, the close button in its top right corner, the tile grid, the
 // dot row between the page buttons, and the buy button at the bottom. The page buttons
-// point the way the open-page marker moves: the next lower page is to the left.
+// point the way the open-page marker moves: the next lower page is to the left. It fills
+// the lower part of the screen: above it the equipped body turns round on the track.
 Window BuildWindow(Scene& scene, Node& parent, std::size_t pages, const std::string& gemImg) {
     Window w{};
-    w.panel = &MakeWindow(scene, "PanelShop", parent, Vec2(0, -20), Vec2(980, 1500));
-    w.title = &MakeLabel(scene, "ShopTitle", *w.panel, At(kTop, Vec2(0, -115), Vec2(700, 130)), "",
-                         90, kInk);
+    w.panel = &MakeWindow(scene, "PanelShop", parent, Vec2(0, -390), Vec2(980, 1100));
+    w.title = &MakeLabel(scene, "ShopTitle", *w.panel, At(kTop, Vec2(0, -90), Vec2(700, 120)), "",
+                         84, kInk);
     w.close =
         &MakeIconButton(scene, "BtnShopClose", *w.panel,
-                        At(kTopRight, Vec2(-30, -30), Vec2(130, 130), kTopRight), kCoral, "close");
+                        At(kTopRight, Vec2(-25, -25), Vec2(120, 120), kTopRight), kCoral, "close");
     w.tiles = &MakeRect(scene, "ShopTiles", *w.panel,
-                        At(kTop, Vec2(0, -230), Vec2(kColumns * kTileStep, 2 * kTileStep), kTop));
+                        At(kTop, Vec2(0, -160), Vec2(kColumns * kTileStep, 2 * kTileStep), kTop));
     w.next = &MakeIconButton(scene, "BtnNextPage", *w.panel,
-                             At(kBottom, Vec2(-380, 420), Vec2(130)), kSky, "arrow_left");
-    w.prev = &MakeIconButton(scene, "BtnPrevPage", *w.panel, At(kBottom, Vec2(380, 420), Vec2(130)),
+                             At(kBottom, Vec2(-380, 290), Vec2(120)), kSky, "arrow_left");
+    w.prev = &MakeIconButton(scene, "BtnPrevPage", *w.panel, At(kBottom, Vec2(380, 290), Vec2(120)),
                              kSky, "arrow_right");
     const float dotsWidth =
         pages > 0 ? static_cast<float>(pages) * kDotStep - (kDotStep - kDotSize) : 0.0f;
     w.dots = &MakeRect(scene, "ShopDots", *w.panel,
-                       At(kBottom, Vec2(0, 420), Vec2(dotsWidth, kDotSize)));
-    w.buy = &MakeButton(scene, "BtnBuy", *w.panel, At(kBottom, Vec2(0, 170), Vec2(520, 200)), kMint,
-                        gemImg + "<br>0", 70);
+                       At(kBottom, Vec2(0, 290), Vec2(dotsWidth, kDotSize)));
+    w.buy = &MakeButton(scene, "BtnBuy", *w.panel, At(kBottom, Vec2(0, 130), Vec2(500, 180)), kMint,
+                        gemImg + "<br>0", 64);
     w.buyText = w.buy->node().child(0).Get<Label>();
     return w;
 }

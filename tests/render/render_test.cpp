@@ -11,6 +11,7 @@
 
 #include "engine/camera.h"
 #include "engine/media.h"
+#include "engine/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/player/character_pose.h"
 #include "game/player/player_behavior.h"
@@ -292,6 +293,40 @@ int FacePixels(Render::Renderer& renderer, Node& face, Engine::Scene& scene) {
             60)
             ++changed;
     return changed;
+}
+
+// On the menu the character stands in the middle of the screen, turned to the player, and
+// its face shows whole: not behind the play button, not washed out by the menu's backdrop.
+TEST_F(Drawing, TheMenuShowsTheCharactersFace) {
+    TestSupport::Fixture fx(TestSupport::OneLevel(2, 8));
+    fx.runtime().drawn = true;
+    fx.runtime().input.SetScreen(kWidth, kHeight);
+    fx.Load(Project::SceneData::kGameScene);
+    fx.Frames(60);
+    using Project::Player::PlayerBehavior;
+    Node* face = PlayerBehavior::instance()->node().FindInChildren("Face");
+    ASSERT_NE(face, nullptr);
+    EXPECT_GT(FacePixels(renderer, *face, fx.scene()), 100) << "eyes and mouth in view";
+    // The face's middle, projected, lies outside the play button's rectangle.
+    const Camera* camera = nullptr;
+    for (const Node* root : fx.scene().roots())
+        if (!camera) camera = root->GetInChildren<Camera>();
+    ASSERT_NE(camera, nullptr);
+    const float aspect = static_cast<float>(kWidth) / kHeight;
+    const Vec4 clip =
+        camera->ProjectionMatrix(aspect) * camera->ViewMatrix() * Vec4(face->position(), 1);
+    ASSERT_GT(clip.w, 0);
+    const Vec2 at((clip.x / clip.w * 0.5f + 0.5f) * kWidth,
+                  (clip.y / clip.w * 0.5f + 0.5f) * kHeight);
+    Node* play = fx.scene().Find("BtnPlay");
+    ASSERT_NE(play, nullptr);
+    const auto button = ScreenRectOf(*play);
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->Contains(at)) << "the face at " << at.x << ", " << at.y;
+    EXPECT_GT(at.y, button->max.y) << "above the play button";
+    // Facing the camera: the face's front (-x of the body) points at it.
+    const Vec3 front = glm::normalize(face->rotation() * Vec3(-1, 0, 0));
+    EXPECT_GT(glm::dot(front, glm::normalize(camera->node().position() - face->position())), 0.7f);
 }
 
 // Running, the camera sees the character from behind: hardly any of its face shows (the

@@ -276,7 +276,8 @@ TEST_F(WindowTest, TheFinishPanelOpensOverTheTrack) {
     Picture before = Load(Shot("finish-before")), after = Load(Shot("finish"));
     ASSERT_EQ(after.width, before.width);
     ASSERT_EQ(after.height, before.height);
-    const Area panel{0.15f, 0.2f, 0.85f, 0.75f};
+    // The window fills the lower part of the screen; the cheering character shows above it.
+    const Area panel{0.15f, 0.66f, 0.85f, 0.95f};
     EXPECT_GT(MeanDifference(before, after, panel), 40) << "the panel covers the track";
     EXPECT_LT(CommonestShare(after, panel), 0.9) << "the panel holds text, stars and a button";
 }
@@ -349,13 +350,13 @@ TEST_F(WindowTest, EachShopPageShowsSixDifferentBodies) {
         Screenshot({"--input", path, "--frames", "90"}, name, data);
         Picture shot = Load(Shot(name));
         ASSERT_EQ(shot.width, 540);
-        // The grid: three columns of tiles 150 pixels apart from x = 120, rows at y = 305
-        // and 455 (the window is 540 x 960 on a 1080 x 1920 layout).
+        // The grid: three columns of tiles 130 pixels apart from x = 140, rows at y = 545
+        // and 675 (the window is 540 x 960 on a 1080 x 1920 layout).
         std::vector<std::vector<Rgb>> tiles;
         for (int row = 0; row < 2; ++row)
             for (int col = 0; col < 3; ++col) {
                 std::vector<Rgb> cell;
-                const int cx = 120 + col * 150, cy = 305 + row * 150;
+                const int cx = 140 + col * 130, cy = 545 + row * 130;
                 for (int y = cy - 40; y < cy + 40; y += 4)
                     for (int x = cx - 40; x < cx + 40; x += 4)
                         cell.push_back(shot.at(x, y));

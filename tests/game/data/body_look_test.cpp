@@ -79,7 +79,8 @@ TEST(BodyLookTest, AModelHasItsShapeFirstThenAFaceAndItsAccessory) {
     Node* face = shape->node().FindChild("Face");
     Node* extras = shape->node().FindChild("Extras");
     ASSERT_TRUE(face && extras);
-    EXPECT_GE(face->GetAll<MeshRenderer>().size(), 7u) << "two eyes with pupils, a mouth";
+    // Merged by material: the whites, the dark of pupils, brows and mouth, the glints.
+    EXPECT_GE(face->GetAll<MeshRenderer>().size(), 3u) << "two eyes with pupils, a mouth";
     EXPECT_GE(extras->GetAll<MeshRenderer>().size(), 2u) << "a hat";
     Project::SceneData::ShowShapeOnly(model);
     EXPECT_FALSE(face->activeSelf());

@@ -1,13 +1,15 @@
 // The character's pose: the run cycle follows the ground covered, a paused game holds the
 // pose, a hit throws the character back, the last life lays it down, the finish turns it to
 // the camera and plays the finish volume's effect; the pose writes no collider and none of
-// the scales the game writes. The world's look: a sky per level, the fever look easing in
-// and out on game time.
+// the scales the game writes; the face and what stands on the head keep their proportions
+// under every shape; standing on the menu the character faces the camera. The world's look: a sky
+// per level, the fever look easing in and out on game time.
 #include "game/player/character_pose.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/camera.h"
 #include "engine/media.h"
@@ -16,6 +18,7 @@
 #include "game/flow/world_look.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
+#include "game/scene/body_model.h"
 #include "game/scene/keys.h"
 #include "support/game_fixture.h"
 
@@ -140,6 +143,89 @@ TEST_F(PoseTest, AtTheFinishItJumpsThenTurnsToTheCameraAndTheConfettiFly) {
             fx && fx->plays() > 0 && fx->look == ParticleEffect::Look::Flakes)
             confetti = true;
     EXPECT_TRUE(confetti);
+}
+
+// A node's world axes: their lengths are its scale along each, and they are square to one
+// another when nothing shears it.
+struct Axes {
+    Vec3 length, cosines;  // cosines between x and y, y and z, z and x
+};
+Axes AxesOf(const Node& n) {
+    const Mat4& m = n.worldMatrix();
+    const Vec3 x(m[0]), y(m[1]), z(m[2]);
+    const Vec3 l(glm::length(x), glm::length(y), glm::length(z));
+    return {l, Vec3(glm::dot(x, y) / (l.x * l.y), glm::dot(y, z) / (l.y * l.z),
+                    glm::dot(z, x) / (l.z * l.x))};
+}
+
+// The game's shape scales the body; the face and what stands on the head keep their
+// proportions (the same scale on every axis, nothing sheared) and stay on the body: the
+// face in front at the top, the hat on top. Shapes from the squashed limit to the stretched
+// one, on a body that wears a hat and one that wears an antenna, standing and running.
+TEST_F(PoseTest, TheHeadKeepsItsProportionsUnderEveryShape) {
+    using Project::Scriptable::BodyLook;
+    struct Wearing {
+        const char* name;
+        MeshShape shape;
+        BodyLook::Accessory accessory;
+    };
+    const Wearing bodies[] = {{"hatted", MeshShape::Capsule, BodyLook::Accessory::Hat},
+                              {"antenna", MeshShape::Box, BodyLook::Accessory::Antenna},
+                              {"round", MeshShape::Sphere, BodyLook::Accessory::CatEars}};
+    const float shapes[] = {0.5f, 0.7f, 1.0f, 1.6f, 2.5f};  // height factors; width is 1 / it
+    PlayerBehavior& player = *PlayerBehavior::instance();
+    for (const Wearing& w : bodies) {
+        BodyLook look;
+        look.accessory = w.accessory;
+        const Template t = Project::SceneData::BodyTemplate(
+            w.name, {w.shape, Vec3(1.8f, 1.8f, 2), Color{1, 0.5f, 0.2f, 1}}, look);
+        player.SetBody(t, Color{1, 0.5f, 0.2f, 1});
+        game.Frames(2);
+        for (float sizeY : shapes) {
+            SCOPED_TRACE(std::string(w.name) + " at height factor " + std::to_string(sizeY));
+            // Standing in the menu nothing reshapes the character: the shape is set by hand.
+            player.node().SetLocalScale(Vec3(1, 1, 1 / sizeY));
+            player.body->SetLocalScale(Vec3(1, 1, sizeY));
+            game.Frames(90);  // the shape's spring settles
+            Node& model = player.body->child(0);
+            Node* face = model.FindInChildren("Face");
+            Node* extras = model.FindInChildren("Extras");
+            ASSERT_TRUE(face && extras);
+            for (Node* head : {face, extras}) {
+                const Axes a = AxesOf(*head);
+                EXPECT_NEAR(a.length.y / a.length.x, 1, 0.01f) << head->name();
+                EXPECT_NEAR(a.length.z / a.length.x, 1, 0.01f) << head->name();
+                EXPECT_NEAR(glm::length(a.cosines), 0, 0.01f) << head->name() << " sheared";
+                EXPECT_GE(a.length.x, 0.5f - 1e-4f);
+                EXPECT_LE(a.length.x, 1 + 1e-4f);
+            }
+            // Riding on the body: the hat at the top of the body, the face below it, both
+            // nearer the body's top than its bottom.
+            Node& shape = model.child(0);
+            const float top = shape.TransformPoint(Vec3(0, 0, 2.3f)).y;
+            const float bottom = shape.TransformPoint(Vec3(0, 0, 0.3f)).y;
+            EXPECT_NEAR(extras->position().y, top, 0.02f);
+            EXPECT_LT(face->position().y, top);
+            EXPECT_GT(face->position().y, (top + bottom) / 2);
+        }
+    }
+}
+
+// Standing on the menu, the character turns its face to the camera behind it; once the run
+// starts it turns back to face the way.
+TEST_F(PoseTest, StandingItFacesTheCameraRunningItFacesTheWay) {
+    Node& character = PlayerBehavior::instance()->node();
+    auto facing = [&] {
+        const Vec3 front = PlayerBehavior::instance()->body->rotation() * Vec3(-1, 0, 0);
+        Vec3 toCamera = Part(pose->camera).position() - character.position();
+        toCamera.y = 0;
+        return glm::dot(glm::normalize(Vec3(front.x, 0, front.z)), glm::normalize(toCamera));
+    };
+    game.Frames(60);
+    EXPECT_GT(facing(), 0.95f) << "on the menu";
+    Play();
+    game.Frames(30);
+    EXPECT_LT(facing(), -0.9f) << "running, its back to the camera";
 }
 
 // Headless nothing draws: the pose and the fever look switch themselves off at their start,

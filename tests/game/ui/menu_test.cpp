@@ -194,7 +194,7 @@ TEST(ButtonPlay, IdleAnimationFollowsTheCurveAndWrapsOnlyPastOne) {
     Node& image = g.node("PlayImage");
     ASSERT_EQ(play.ImageRect(), image.Get<RectNode>());
     const float c = play.chill0posY();
-    EXPECT_FLOAT_EQ(c, -130) << "the picture's pivot stands on the button's bottom edge";
+    EXPECT_FLOAT_EQ(c, -110) << "the picture's pivot stands on the button's bottom edge";
     Node& text = g.node("PlayText");
     const Curve curve = Project::SceneData::PlayIdle();
     EXPECT_FLOAT_EQ(play.time(), 1.0f / 32);
