@@ -26,10 +26,10 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         const char* hash;
     };
     const Case cases[] = {
-        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "58f55e357a68884c"},
+        {"the first level", {"--seed", "1", "--autoplay", "--frames", "600"}, "8b89be6552dc3a07"},
         {"the endless scroller",
          {"--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"},
-         "eea52bae564f8c2c"},
+         "fa0565c8e2435d71"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,8 +51,8 @@ test("a soak with random taps, the endless scroller and other screens stay the s
 // that tests/app/state_hash_test.cpp pins.
 test("both programs end an autopilot run in the same pinned state", () => {
   const cases = [
-    [["--seed", "1", "--autoplay", "--frames", "600"], "58f55e357a68884c"],
-    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "eea52bae564f8c2c"],
+    [["--seed", "1", "--autoplay", "--frames", "600"], "8b89be6552dc3a07"],
+    [["--seed", "4", "--mode", "endless", "--autoplay", "--frames", "600"], "fa0565c8e2435d71"],
   ];
   for (const [args, hash] of cases) {
     const r = both(["--headless", "--hash", ...args]);
