@@ -73,6 +73,16 @@ bool RunIsOn(const Scene& scene) {
 
 }  // namespace
 
+// A frame steps its real time in whole milliseconds, the remainder carried into the next
+// frame: the game's clock keeps to the real one, and a recording (and a shared link) holds a
+// small whole number for each frame's delta instead of the bits of a float.
+float GameLoop::WholeMilliseconds(double real) {
+    carriedSeconds_ += real;
+    const double ms = std::max(0.0, std::round(carriedSeconds_ * 1000));
+    carriedSeconds_ -= ms / 1000;
+    return static_cast<float>(ms / 1000.0);
+}
+
 GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend& backend,
                    bool untilClosed, std::ostream& err, ::Platform::ScriptParse script)
     : options_(options),
@@ -106,6 +116,9 @@ bool GameLoop::Start() {
         }
         record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
         driver_.Record(&record_, o.dt);
+    } else if (o.share) {
+        shared_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
+        driver_.Record(&shared_, o.dt);
     }
     if (o.autoplay) {
         pilot_.continueAfterRun = o.runs > 1;
@@ -143,7 +156,7 @@ bool GameLoop::Frame() {
         driver_.SetDelta(recorded != script_.deltas.end() ? recorded->second : o.dt);
     } else if (!o.headless) {
         double real = std::min(now - frameStart_, kMaxDelta);
-        driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : static_cast<float>(real));
+        driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : WholeMilliseconds(real));
     }
     restartClock_ = false;
     frameStart_ = now;
@@ -160,6 +173,7 @@ bool GameLoop::Frame() {
         else
             frameMs_.push_back((backend_.Seconds() - now) * 1000);
     }
+    if (challenge_) challenge_->AfterFrame();
     NoteRuns(fresh);
     return true;
 }
@@ -179,6 +193,7 @@ void GameLoop::NoteRuns(bool fresh) {
     if (!recorded_ && RunEnded()) {
         recorded_ = true;
         runs_.End(rt.store());
+        if (challenge_) challenge_->RunEnded();
         // Let the end panels open before the process ends.
         if (runs_.ended() >= (o.listRuns ? o.runs : 1) && stopAt_ < 0)
             stopAt_ = rt.time.realtime() + kSettleSeconds;
@@ -213,6 +228,10 @@ bool GameLoop::Finish() {
     return false;
 }
 
+std::string GameLoop::SharedRecording() const {
+    return shared_.str() + ::Platform::FormatEnd(driver_.frames()) + "\n";
+}
+
 void GameLoop::PageHidden() {
     restartClock_ = true;
     pausePending_ = RunIsOn(session_.runner->scene()) && session_.runtime->time.timeScale() > 0;
@@ -243,6 +262,7 @@ void GameLoop::TapPauseWhenAllowed(long frame, std::vector<InputEvent>& out) {
 nlohmann::ordered_json GameLoop::Summary() const {
     auto summary = Summarize(session_, driver_.frames(), runs_, options_.listRuns);
     if (options_.hash) summary["stateHash"] = StateHashText(session_);
+    if (challenge_) challenge_->AddTo(summary);
     if (!options_.headless) {
         summary["perf"] = {{"frameMsP50", Round2(Percentile(frameMs_, 50))},
                            {"frameMsP99", Round2(Percentile(frameMs_, 99))},

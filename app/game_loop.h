@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 
 #include "app/autopilot.h"
 #include "app/options.h"
+#include "app/race.h"
 #include "app/session.h"
 #include "app/summary.h"
 #include "engine/random.h"
@@ -69,11 +71,22 @@ class GameLoop {
 
     Platform::FrameDriver& driver() { return driver_; }
 
+    /// A race or a track of the day that this process plays (app/race.h); before Start.
+    void SetChallenge(std::unique_ptr<Challenge> challenge) { challenge_ = std::move(challenge); }
+    Challenge* challenge() { return challenge_.get(); }
+    /// Frames run so far.
+    long frames() const { return driver_.frames(); }
+    /// The runs played so far.
+    const RunLog& runs() const { return runs_; }
+    /// With --share and no --record: the recording of what was played, to the last frame.
+    std::string SharedRecording() const;
+
   private:
     void NoteRuns(bool fresh);
     void CheckRecording();
     void FailRecording(int error);
     void TapPauseWhenAllowed(long frame, std::vector<Platform::InputEvent>& out);
+    float WholeMilliseconds(double real);
 
     const Options options_;
     Session& session_;
@@ -89,6 +102,9 @@ class GameLoop {
     bool recordFailed_ = false;
     std::string recordFault_;  // why the recording is incomplete
 
+    std::ostringstream shared_;  // the recording that --share makes a link of
+    std::unique_ptr<Challenge> challenge_;
+
     RunLog runs_;
     Engine::Random soakSeeds_;
     int seenLoads_ = 0;
@@ -100,6 +116,7 @@ class GameLoop {
     bool pausePending_ = false;  // the page was hidden during a run that is not paused yet
     long pauseTappedAt_ = 0;     // the frame the pause button was last pressed in
     bool restartClock_ = true;   // the next frame steps the fixed delta
+    double carriedSeconds_ = 0;  // real time not yet stepped (under half a millisecond)
     double frameStart_ = 0;      // backend seconds at the start of the frame
     std::vector<double> frameMs_;
     double firstFrameMs_ = -1;

@@ -7,6 +7,8 @@
 
 namespace Project::Game {
 
+struct SceneInstances;
+
 class ListAudio : public Engine::Component {
   public:
     static ListAudio* instance() { return instance_; }
@@ -47,6 +49,7 @@ class ListAudio : public Engine::Component {
   private:
     Engine::AudioSource* gameaudio = nullptr;
     Engine::AudioSource* audio2 = nullptr;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static ListAudio* instance_ = nullptr;
 };
 
@@ -66,6 +69,7 @@ class Virbrate : public Engine::Component {
     }
 
   private:
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static Virbrate* instance_ = nullptr;
 };
 
