@@ -229,6 +229,28 @@ std::optional<int64_t> WholeMilliseconds(float dt) {
     return ms;
 }
 
+// The delta that a frame's whole milliseconds are coded against: the mean of the last eight
+// (a display's frames jitter about their rate, so the mean guesses better than the last).
+class DeltaGuess {
+  public:
+    explicit DeltaGuess(float headerDt) {
+        const int64_t ms = std::llround(static_cast<double>(headerDt) * 1000.0);
+        last_.fill(ms);
+        sum_ = ms * static_cast<int64_t>(last_.size());
+    }
+    int64_t Guess() const { return (sum_ + 4) / 8; }
+    void Add(int64_t ms) {
+        sum_ += ms - last_[at_];
+        last_[at_] = ms;
+        at_ = (at_ + 1) % last_.size();
+    }
+
+  private:
+    std::array<int64_t, 8> last_{};
+    int64_t sum_ = 0;
+    size_t at_ = 0;
+};
+
 // A pointer coordinate on the whole-pixel grid that the change from the last one codes.
 constexpr float kGridLimit = 1 << 24;
 bool OnGrid(float v) {
@@ -412,7 +434,7 @@ std::string Encode(const SharedRun& run) {
 
     size_t next = 0;
     int lastSame = 1, lastHad = 0;
-    int64_t lastMs = std::llround(static_cast<double>(h.dt) * 1000.0);
+    DeltaGuess guess(h.dt);
     int32_t at[2] = {0, 0};
     for (long f = 1; f <= frames; ++f) {
         const auto dt = r.deltas.find(f);
@@ -423,8 +445,8 @@ std::string Encode(const SharedRun& run) {
             const auto ms = WholeMilliseconds(dt->second);
             e.Bit(m.dtWhole, ms ? 1 : 0);
             if (ms) {
-                PutSigned(e, m.dtChange, *ms - lastMs);
-                lastMs = *ms;
+                PutSigned(e, m.dtChange, *ms - guess.Guess());
+                guess.Add(*ms);
             } else {
                 e.Direct(FloatBits(dt->second), 32);
             }
@@ -509,7 +531,7 @@ std::string Decode(std::string_view bytes, SharedRun& run) {
     if (last > 0) r.lastFrame = static_cast<long>(last);
 
     int lastSame = 1, lastHad = 0;
-    int64_t lastMs = std::llround(static_cast<double>(h.dt) * 1000.0);
+    DeltaGuess guess(h.dt);
     int64_t at[2] = {0, 0};
     for (long f = 1; f <= static_cast<long>(frames); ++f) {
         const int same = d.Bit(m.dtSame[static_cast<size_t>(lastSame)]);
@@ -517,9 +539,10 @@ std::string Decode(std::string_view bytes, SharedRun& run) {
         if (!same) {
             float dt;
             if (d.Bit(m.dtWhole)) {
-                lastMs += GetSigned(d, m.dtChange);
-                if (lastMs < 0 || lastMs > 1000) return "a frame's delta is out of range";
-                dt = Milliseconds(lastMs);
+                const int64_t ms = guess.Guess() + GetSigned(d, m.dtChange);
+                if (ms < 0 || ms > 1000) return "a frame's delta is out of range";
+                guess.Add(ms);
+                dt = Milliseconds(ms);
             } else {
                 dt = BitsFloat(d.Direct(32));
                 if (!(dt >= 0 && dt <= 1)) return "a frame's delta is out of range";

@@ -6,7 +6,7 @@
 // check of everything before it. The coder works in integers alone, so the desktop, node
 // and the page write and read the very same bytes. What it codes, frame by frame from the
 // first to the last of the recording: whether the frame stepped the header's delta (else
-// its delta in whole milliseconds, as a change from the last such delta, or the float's
+// its delta in whole milliseconds, as a change from the mean of the last eight, or the float's
 // bits where it is no whole millisecond), whether the screen changed, and the frame's
 // input events (pointer positions as whole-pixel changes from the last position, or the
 // float's bits; taps by name). Each of those choices has its own adaptive probability, so
