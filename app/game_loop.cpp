@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -194,6 +195,7 @@ void GameLoop::NoteRuns(bool fresh) {
         recorded_ = true;
         runs_.End(rt.store());
         if (challenge_) challenge_->RunEnded();
+        if (o.share && !o.headless && runs_.ended() == 1) ShareInWindow();
         // Let the end panels open before the process ends.
         if (runs_.ended() >= (o.listRuns ? o.runs : 1) && stopAt_ < 0)
             stopAt_ = rt.time.realtime() + kSettleSeconds;
@@ -226,6 +228,21 @@ bool GameLoop::Finish() {
     Tell(err_,
          "cannot write the recording to " + ShownPath(options_.recordFile) + ": " + recordFault_);
     return false;
+}
+
+// In a window the run's link goes on the clipboard and out on stdout as soon as the run has
+// ended, while the window (which owns the clipboard) is still open.
+void GameLoop::ShareInWindow() {
+    std::string error;
+    const auto link = ShareLink(options_, session_, *this, options_.shareUrl, error);
+    if (!link) {
+        Tell(err_, error);
+        return;
+    }
+    linkShown_ = true;
+    std::cout << *link << std::endl;
+    if (backend_.CopyText(*link))
+        Tell(err_, "the run's link is on the clipboard: paste it to a friend");
 }
 
 std::string GameLoop::SharedRecording() const {

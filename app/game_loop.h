@@ -80,6 +80,8 @@ class GameLoop {
     const RunLog& runs() const { return runs_; }
     /// With --share and no --record: the recording of what was played, to the last frame.
     std::string SharedRecording() const;
+    /// The window has printed the run's link already.
+    bool linkShown() const { return linkShown_; }
 
   private:
     void NoteRuns(bool fresh);
@@ -87,6 +89,7 @@ class GameLoop {
     void FailRecording(int error);
     void TapPauseWhenAllowed(long frame, std::vector<Platform::InputEvent>& out);
     float WholeMilliseconds(double real);
+    void ShareInWindow();
 
     const Options options_;
     Session& session_;
@@ -104,6 +107,7 @@ class GameLoop {
 
     std::ostringstream shared_;  // the recording that --share makes a link of
     std::unique_ptr<Challenge> challenge_;
+    bool linkShown_ = false;  // the window printed the run's link when the run ended
 
     RunLog runs_;
     Engine::Random soakSeeds_;

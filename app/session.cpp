@@ -236,7 +236,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 1;
     }
     if (!recorded) return 1;
-    if (o.share && !PrintShareLink(o, s, loop, out, err)) return 1;
+    if (o.share && !loop.linkShown() && !PrintShareLink(o, s, loop, out, err)) return 1;
     if (o.summary) out << DumpSummary(loop.Summary()) << "\n";
     return 0;
 }

@@ -191,13 +191,18 @@ EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
     return page.text.c_str();
 }
 
-/// The run where it stands: "menu" while the start menu is open, "running", or how the run
-/// ended ("finish", "gameover", "fall").
+/// The run where it stands: "menu" while the start menu is open ("panel" while a panel is open
+/// over it: the settings, the shop), "running", or how the run
+/// ended ("finish", "gameover", "fall"); then a comma and the number of the scene's loads
+/// (1 for the first run of the visit: a link carries the page's recording from its start, so
+/// only that run can be shared).
 EMSCRIPTEN_KEEPALIVE const char* squash_run_state() {
     page.text = "";
     if (!page.session) return "";
     Engine::Node* menu = page.session->runner->scene().Find("PanelMenu");
-    page.text = menu && menu->activeInHierarchy() ? "menu" : Outcome();
+    const bool onMenu = menu && menu->activeInHierarchy();
+    page.text = onMenu ? (AnyPanelOpen() ? "panel" : "menu") : Outcome();
+    page.text += "," + std::to_string(page.session->runner->loads());
     return page.text.c_str();
 }
 

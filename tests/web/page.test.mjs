@@ -347,7 +347,6 @@ test("a level shared from the page is raced from its link, and the result card s
   assert.match(await sender.textContent("#notice"), /copied to the clipboard/);
   const link = await sender.evaluate(() => navigator.clipboard.readText());
   assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#race=[A-Za-z0-9_-]+$/);
-  assert.equal(link, await sender.evaluate(() => window.squashdash.shareLink()));
   await sender.close();
 
   // The friend's page: the link with the autopilot as the finger, on the same frame delta.

@@ -267,11 +267,12 @@
   }
   var raceShown = false, resultShown = false;
   function watch() {
-    var state = text("squash_run_state");
+    var parts = text("squash_run_state").split(","), state = parts[0], first = parts[1] === "1";
     var ended = state === "finish" || state === "gameover" || state === "fall";
-    show("share", ended && !resultShown);
+    // A link replays the visit from its start: the first run of a visit is the one it holds.
+    show("share", ended && first && !resultShown);
     show("daily", state === "menu" && !params.has("daily") && !raceShown);
-    if (ended && raceShown && !resultShown) {
+    if (ended && first && raceShown && !resultShown) {
       var challenge = JSON.parse(text("squash_challenge") || "{}");
       if (challenge.race && challenge.race.ghost.outcome !== "running") {
         resultShown = true;
