@@ -608,13 +608,17 @@ std::string_view Trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string MakeLink(const SharedRun& run, const std::string& base) {
+std::string SealedLink(std::string_view coded) {
     std::string payload(1, static_cast<char>(kLinkVersion));
-    payload += Encode(run);
+    payload += coded;
     const uint32_t check = Check(payload);
     for (int i = 0; i < 4; ++i)
         payload.push_back(static_cast<char>((check >> (8 * i)) & 0xFF));
-    return base + std::string(kFragment) + Base64Url(payload);
+    return std::string(kFragment) + Base64Url(payload);
+}
+
+std::string MakeLink(const SharedRun& run, const std::string& base) {
+    return base + SealedLink(Encode(run));
 }
 
 LinkRead ReadLink(std::string_view text) {

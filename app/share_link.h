@@ -56,6 +56,10 @@ struct LinkRead {
 /// changed, too long or of another version.
 LinkRead ReadLink(std::string_view text);
 
+/// A link of this version around `coded`, as if it were a coded run, with its check: for the
+/// tests and the fuzz target, which reach the run's decoder with bytes of their choosing.
+std::string SealedLink(std::string_view coded);
+
 /// The recording of `run` in the input script format, as --record writes it.
 std::string RecordingText(const Platform::ScriptParse& recording);
 
