@@ -97,6 +97,11 @@ GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend
       replayDeltas_(script_.header && !options.dtGiven),
       soakSeeds_(options.seed) {}
 
+GameLoop::~GameLoop() {
+    // The ghost's scene goes with the loop; the picture must not show it any longer.
+    if (challenge_ && challenge_->ghost()) backend_.ShowCompanion(nullptr);
+}
+
 bool GameLoop::Start() {
     const Options& o = options_;
     driver_.AddProducer([this](long frame, std::vector<InputEvent>& out) {
@@ -174,7 +179,12 @@ bool GameLoop::Frame() {
         else
             frameMs_.push_back((backend_.Seconds() - now) * 1000);
     }
-    if (challenge_) challenge_->AfterFrame();
+    if (challenge_) {
+        challenge_->AfterFrame();
+        // The sender's runner runs beside the player's, drawn as a ghost, in the raced run.
+        if (GhostRun* ghost = challenge_->ghost(); ghost && !o.headless)
+            backend_.ShowCompanion(session_.runner->loads() == 1 ? ghost->Body() : nullptr);
+    }
     NoteRuns(fresh);
     return true;
 }

@@ -38,6 +38,9 @@ class GameLoop {
     /// deltas it holds unless --dt was given.
     GameLoop(const Options& options, Session& session, Platform::Backend& backend, bool untilClosed,
              std::ostream& err, Platform::ScriptParse script = {});
+    ~GameLoop();
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
 
     /// Opens the recording that the options name and writes its header. False after writing
     /// why to `err` (the process should end with exit code 2).

@@ -131,7 +131,7 @@ void FigureTracker::Note(const Engine::Runtime& rt) {
 }
 
 GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
-                   const Engine::AssetSource& assets)
+                   const Engine::AssetSource& assets, bool drawn)
     : run_(run) {
     const Platform::RecordingHeader h = run_.recording.header.value_or(Platform::RecordingHeader{});
     store_.SetInt(StoreKey::kLevel, run_.level);
@@ -140,6 +140,7 @@ GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
     runtime_->random.Seed(h.seed);
     runtime_->input.SetScreen(h.screenWidth, h.screenHeight);
     runtime_->input.SetPlatform(h.platform);
+    runtime_->drawn = drawn;
     const Game::SceneInstances player = Game::SceneInstances::Current();
     runner_ = std::make_unique<Engine::Runner>(*runtime_, SceneData::Scenes(data));
     runner_->Load(SceneData::kGameScene);
@@ -161,6 +162,10 @@ GhostRun::~GhostRun() {
     Game::CurrentInstancesGuard current(instances_);
     driver_.reset();
     runner_.reset();
+}
+
+const Engine::Node* GhostRun::Body() const {
+    return instances_.player ? instances_.player->body.get() : nullptr;
 }
 
 bool GhostRun::StepOne() {
@@ -203,7 +208,9 @@ std::string Winner(const RunFigures& player, const RunFigures& ghost) {
 Challenge::Challenge(const Options& options, Session& session, std::optional<SharedRun> race,
                      Engine::SettingsStore& kept)
     : options_(options), session_(session), kept_(kept) {
-    if (race) ghost_ = std::make_unique<GhostRun>(*race, session.data, *session.assets);
+    if (race)
+        ghost_ = std::make_unique<GhostRun>(*race, session.data, *session.assets,
+                                            session.runtime->drawn);
     if (!options_.daily.empty()) {
         best_ = kept_.GetInt(StoreKey::kDailyBestPrefix + options_.daily);
         streak_ = kept_.GetInt(StoreKey::kDailyStreak);

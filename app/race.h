@@ -69,8 +69,9 @@ class GhostRun {
   public:
     /// Loads the game scene of `run` on a store of its own. The player's instances stay
     /// current.
+    /// `drawn`: the player's scene is drawn, so the ghost is too (its figure poses).
     GhostRun(const SharedRun& run, const SceneData::GameData& data,
-             const Engine::AssetSource& assets);
+             const Engine::AssetSource& assets, bool drawn);
     ~GhostRun();
 
     /// Steps the ghost's frames up to where the player is: all of its frames before its run
@@ -83,6 +84,9 @@ class GhostRun {
     /// The ghost's scene, for drawing; its instances are current only inside Follow.
     Engine::Runner& runner() { return *runner_; }
     const Game::SceneInstances& instances() const { return instances_; }
+    /// The ghost's runner as it is drawn: its body, which carries its shape; null when its
+    /// scene has none.
+    const Engine::Node* Body() const;
 
   private:
     bool StepOne();

@@ -78,6 +78,10 @@ class Backend {
         return false;
     }
 
+    /// Draws `node` of another scene (a race's ghost runner) translucent in every picture
+    /// from now on; null stops. Nothing where nothing draws.
+    virtual void ShowCompanion(const Engine::Node* node) { (void)node; }
+
     // What the device did, for the summary.
 
     /// Vibrations asked of the device so far (counted also where nothing shakes).
