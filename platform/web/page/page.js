@@ -299,7 +299,13 @@
     document.getElementById("daily").addEventListener("click", function () {
       location.href = pageAddress() + "?daily=" + localDate();
     });
-    setInterval(watch, 250);
+    // Every animation frame, after the game's own: a card or button over the canvas follows
+    // the frame that opened or closed a panel of the game, so it never takes a tap meant for
+    // the game.
+    (function follow() {
+      watch();
+      requestAnimationFrame(follow);
+    })();
   }
   hook.ready.then(startCards, function () {});
 
