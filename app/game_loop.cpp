@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <system_error>
 
@@ -87,6 +88,16 @@ bool IsBackPress(const InputEvent& e) {
 
 }  // namespace
 
+// A frame steps its real time in whole milliseconds, the remainder carried into the next
+// frame: the game's clock keeps to the real one, and a recording (and a shared link) holds a
+// small whole number for each frame's delta instead of the bits of a float.
+float GameLoop::WholeMilliseconds(double real) {
+    carriedSeconds_ += real;
+    const double ms = std::max(0.0, std::round(carriedSeconds_ * 1000));
+    carriedSeconds_ -= ms / 1000;
+    return static_cast<float>(ms / 1000.0);
+}
+
 GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend& backend,
                    bool untilClosed, std::ostream& err, ::Platform::ScriptParse script)
     : options_(options),
@@ -99,6 +110,11 @@ GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend
       script_(std::move(script)),
       replayDeltas_(script_.header && !options.dtGiven),
       soakSeeds_(options.seed) {}
+
+GameLoop::~GameLoop() {
+    // The ghost's scene goes with the loop; the picture must not show it any longer.
+    if (challenge_ && challenge_->ghost()) backend_.ShowCompanion(nullptr);
+}
 
 bool GameLoop::Start() {
     const Options& o = options_;
@@ -118,6 +134,9 @@ bool GameLoop::Start() {
         }
         record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
         driver_.Record(&record_, o.dt);
+    } else if (o.share) {
+        shared_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
+        driver_.Record(&shared_, o.dt);
     }
     if (o.autoplay) {
         pilot_.continueAfterRun = o.runs > 1;
@@ -153,7 +172,7 @@ bool GameLoop::Frame() {
         driver_.SetDelta(recorded != script_.deltas.end() ? recorded->second : o.dt);
     } else if (!o.headless) {
         double real = std::min(now - frameStart_, kMaxDelta);
-        driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : static_cast<float>(real));
+        driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : WholeMilliseconds(real));
     }
     restartClock_ = false;
     frameStart_ = now;
@@ -169,6 +188,12 @@ bool GameLoop::Frame() {
             firstFrameMs_ = backend_.Seconds() * 1000;
         else
             frameMs_.push_back((backend_.Seconds() - now) * 1000);
+    }
+    if (challenge_) {
+        challenge_->AfterFrame();
+        // The sender's runner runs beside the player's, drawn as a ghost, in the raced run.
+        if (GhostRun* ghost = challenge_->ghost(); ghost && !o.headless)
+            backend_.ShowCompanion(session_.runner->loads() == 1 ? ghost->Body() : nullptr);
     }
     NoteRuns(fresh);
     return true;
@@ -207,6 +232,8 @@ void GameLoop::NoteRuns(bool fresh) {
     if (!recorded_ && RunEnded()) {
         recorded_ = true;
         runs_.End(rt.store());
+        if (challenge_) challenge_->RunEnded();
+        if (o.share && !o.headless && runs_.ended() == 1) ShareInWindow();
         // Let the end panels open before the process ends.
         if (runs_.ended() >= (o.listRuns ? o.runs : 1) && stopAt_ < 0)
             stopAt_ = rt.time.realtime() + kSettleSeconds;
@@ -239,6 +266,25 @@ bool GameLoop::Finish() {
     Tell(err_,
          "cannot write the recording to " + ShownPath(options_.recordFile) + ": " + recordFault_);
     return false;
+}
+
+// In a window the run's link goes on the clipboard and out on stdout as soon as the run has
+// ended, while the window (which owns the clipboard) is still open.
+void GameLoop::ShareInWindow() {
+    std::string error;
+    const auto link = ShareLink(options_, session_, *this, options_.shareUrl, error);
+    if (!link) {
+        Tell(err_, error);
+        return;
+    }
+    linkShown_ = true;
+    std::cout << *link << std::endl;
+    if (backend_.CopyText(*link))
+        Tell(err_, "the run's link is on the clipboard: paste it to a friend");
+}
+
+std::string GameLoop::SharedRecording() const {
+    return shared_.str() + ::Platform::FormatEnd(driver_.frames()) + "\n";
 }
 
 void GameLoop::PageHidden() {
@@ -291,6 +337,7 @@ void GameLoop::BackPausesTheRun(long frame, std::vector<InputEvent>& events) {
 nlohmann::ordered_json GameLoop::Summary() const {
     auto summary = Summarize(session_, driver_.frames(), runs_, options_.listRuns);
     if (options_.hash) summary["stateHash"] = StateHashText(session_);
+    if (challenge_) challenge_->AddTo(summary);
     if (!options_.headless) {
         summary["perf"] = {{"frameMsP50", Round2(Percentile(frameMs_, 50))},
                            {"frameMsP99", Round2(Percentile(frameMs_, 99))},

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 #include "app/autopilot.h"
 #include "app/options.h"
+#include "app/race.h"
 #include "app/session.h"
 #include "app/summary.h"
 #include "engine/outside_file.h"
@@ -36,6 +38,9 @@ class GameLoop {
     /// deltas it holds unless --dt was given.
     GameLoop(const Options& options, Session& session, Platform::Backend& backend, bool untilClosed,
              std::ostream& err, Platform::ScriptParse script = {});
+    ~GameLoop();
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
 
     /// Opens the recording that the options name and writes its header. False after writing
     /// why to `err` (the process should end with exit code 2).
@@ -74,6 +79,18 @@ class GameLoop {
 
     Platform::FrameDriver& driver() { return driver_; }
 
+    /// A race or a track of the day that this process plays (app/race.h); before Start.
+    void SetChallenge(std::unique_ptr<Challenge> challenge) { challenge_ = std::move(challenge); }
+    Challenge* challenge() { return challenge_.get(); }
+    /// Frames run so far.
+    long frames() const { return driver_.frames(); }
+    /// The runs played so far.
+    const RunLog& runs() const { return runs_; }
+    /// With --share and no --record: the recording of what was played, to the last frame.
+    std::string SharedRecording() const;
+    /// The window has printed the run's link already.
+    bool linkShown() const { return linkShown_; }
+
   private:
     bool RunPastItsCaps();
     void NoteRuns(bool fresh);
@@ -81,6 +98,8 @@ class GameLoop {
     void FailRecording(int error);
     void TapPauseWhenAllowed(long frame, std::vector<Platform::InputEvent>& out);
     void BackPausesTheRun(long frame, std::vector<Platform::InputEvent>& events);
+    float WholeMilliseconds(double real);
+    void ShareInWindow();
 
     const Options options_;
     Session& session_;
@@ -96,6 +115,10 @@ class GameLoop {
     bool recordFailed_ = false;
     std::string recordFault_;  // why the recording is incomplete
 
+    std::ostringstream shared_;  // the recording that --share makes a link of
+    std::unique_ptr<Challenge> challenge_;
+    bool linkShown_ = false;  // the window printed the run's link when the run ended
+
     RunLog runs_;
     Engine::Random soakSeeds_;
     int seenLoads_ = 0;
@@ -109,7 +132,8 @@ class GameLoop {
         false;                  // the page was hidden, or back pressed, during a run not paused yet
     long pauseTappedAt_ = 0;    // the frame the pause button was last pressed in
     bool restartClock_ = true;  // the next frame steps the fixed delta
-    double frameStart_ = 0;     // backend seconds at the start of the frame
+    double carriedSeconds_ = 0;  // real time not yet stepped (under half a millisecond)
+    double frameStart_ = 0;      // backend seconds at the start of the frame
     std::vector<double> frameMs_;
     double firstFrameMs_ = -1;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/race_options.h"
 #include "engine/message.h"
 #include "platform/input_script.h"
 #include "render/world_scale.h"
@@ -75,7 +76,8 @@ std::string Usage() {
            "                  (default 0.6 on a software renderer, 1 on a GPU)\n"
            "  --hash          add the hash of the scene's state at the end to the summary\n"
            "  --mode M        game (the levels, default) or endless (blocks slide towards\n"
-           "                  a standing character)\n";
+           "                  a standing character)\n" +
+           RaceUsage();
 }
 
 std::string DefaultDataDir() {
@@ -175,10 +177,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile) || o.screenshotFile.empty())
                 return fail("--screenshot needs a file");
+        } else if (std::string fault; ParseRaceOption(args, i, o, fault)) {
+            if (!fault.empty()) return fail(fault);
         } else {
             return fail("unknown argument " + Shown(a) + " (see --help)");
         }
     }
+    if (std::string fault = CheckRaceOptions(o); !fault.empty()) return fail(fault);
     o.listRuns = o.autoplay;
     o.reseedRuns = o.soak;
     if (o.headless && !o.screenshotFile.empty())

@@ -47,6 +47,20 @@ struct Options {
     float worldScale = 0;    // the window: the world's share of the pixels; 0: the renderer's pick
     Mode mode = Mode::Game;  // the main game, or the endless scroller
     bool modeGiven = false;
+
+    // Races and the track of the day (app/race.h).
+    bool share = false;    // print the link of the run just played
+    std::string shareUrl;  // the page's address that the link starts with; empty: the default
+    std::string race;      // a link, or a file holding one: race the run it carries
+    std::string daily;     // YYYY-MM-DD: play that day's track
+    // The track that a race link names: its seed, its stored level and the check of that
+    // level's parameters. The run plays it on a copy of the store, which it never writes.
+    struct Track {
+        uint64_t seed = 1;
+        int level = 0;
+        uint32_t levelCheck = 0;
+    };
+    std::optional<Track> raceTrack;
 };
 
 struct ParseResult {

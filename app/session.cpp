@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "app/game_loop.h"
+#include "app/race.h"
 #include "app/replay.h"
 #include "app/window_main.h"
 #include "engine/message.h"
+#include "game/scene/keys.h"
 #include "platform/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/file_store.h"
@@ -101,6 +103,26 @@ auto LoadAsset(const AssetSource& assets, const std::string& name, Load load, st
     return loaded;
 }
 
+// A race or a track of the day: the track it names, played on a copy of the store. False when
+// the run plays as any other (a race's track that this catalogue does not hold says why).
+bool PlayTrack(const Options& o, Session& s) {
+    std::optional<Options::Track> track = o.raceTrack;
+    if (!o.daily.empty()) track = DailyTrack(o.daily, s.data.levels);
+    if (!track) return false;
+    if (track->levelCheck != LevelCheck(s.data.levels.GetLevel(track->level))) {
+        s.trackRefused = "cannot race this link: its level " + std::to_string(track->level) +
+                         " is not this game's (another level catalogue); playing normally";
+        return false;
+    }
+    auto copy = std::make_unique<MemorySettingsStore>();
+    for (auto& [key, value] : s.kept->All())
+        copy->Set(key, value);
+    copy->SetInt(StoreKey::kLevel, track->level);
+    s.trackStore = std::move(copy);
+    s.track = track;
+    return true;
+}
+
 }  // namespace
 
 std::string ShownPath(const std::string& path) {
@@ -156,8 +178,11 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     if (!bodies.bodies) return r;
     s->data.bodies = std::move(*bodies.bodies);
 
-    s->runtime = std::make_unique<Runtime>(deviceStore ? *deviceStore : *s->store, *s->assets);
-    s->runtime->random.Seed(o.seed);
+    s->kept = deviceStore ? deviceStore : s->store.get();
+    uint64_t seed = o.seed;
+    if (PlayTrack(o, *s)) seed = s->track->seed;
+    s->runtime = std::make_unique<Runtime>(s->trackStore ? *s->trackStore : *s->kept, *s->assets);
+    s->runtime->random.Seed(seed);
     s->runtime->input.SetScreen(o.screenWidth, o.screenHeight);
     s->runtime->input.SetPlatform(o.platform);
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
@@ -179,6 +204,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // A recording's header sets what the run starts with, before the window takes its size.
     ::Platform::ScriptParse script;
     if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, err)) return 2;
+    std::optional<SharedRun> race = TakeRace(parsed.options, err);
     const Options o = WindowDefaults(parsed.options);
     if (!o.screenshotFile.empty()) {
         if (std::string fault = OwnFileFault("--screenshot", o.screenshotFile, o); !fault.empty()) {
@@ -193,13 +219,21 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 2;
     }
     Session& s = *opened.session;
+    if (!s.trackRefused.empty()) {
+        Tell(err, s.trackRefused);
+        race.reset();
+    }
     std::unique_ptr<::Platform::Backend> backend;
     if (o.headless)
         backend = std::make_unique<::Platform::HeadlessBackend>();
     else if (!(backend = OpenWindow(o, s, err)))
         return 2;
     // The process ends when the window closes, not when a run ends: a person is playing.
-    GameLoop loop(o, s, *backend, !o.headless && !o.autoplay, err, std::move(script));
+    // A race or a daily run records the seed of the track it plays.
+    Options played = o;
+    if (s.track) played.seed = s.track->seed;
+    GameLoop loop(played, s, *backend, !o.headless && !o.autoplay, err, std::move(script));
+    if (race || s.track) loop.SetChallenge(std::make_unique<Challenge>(played, s, race, *s.kept));
     if (!loop.Start()) return 2;
     while (loop.Frame()) {
     }
@@ -213,6 +247,7 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 1;
     }
     if (!recorded) return 1;
+    if (o.share && !loop.linkShown() && !PrintShareLink(o, s, loop, out, err)) return 1;
     if (o.summary) out << DumpSummary(loop.Summary()) << "\n";
     return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,12 @@ namespace Project::App {
 
 struct Session {
     std::unique_ptr<Engine::SettingsStore> store;  // the data dir's; null on a device store
+    Engine::SettingsStore* kept = nullptr;         // the data dir's or the device's store
+    // A race or a track of the day plays on a copy of the kept store (with the track's level),
+    // which nothing writes back.
+    std::unique_ptr<Engine::SettingsStore> trackStore;
+    std::optional<Options::Track> track;  // the track of a race or of the day, when one plays
+    std::string trackRefused;  // why the race's track cannot be played here; empty when it can
     std::unique_ptr<Engine::AssetSource> assets;
     SceneData::GameData data;
     std::unique_ptr<Engine::Runtime> runtime;

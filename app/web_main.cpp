@@ -9,11 +9,14 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/body_pictures.h"
 #include "app/game_loop.h"
+#include "app/race.h"
 #include "app/replay.h"
 #include "app/session.h"
 #include "app/summary.h"
@@ -30,7 +33,8 @@ struct Page {
     std::unique_ptr<Platform::WebBackend> backend;
     std::unique_ptr<Session> session;
     std::unique_ptr<GameLoop> loop;
-    std::string text;  // what the last exported call returned
+    std::optional<SharedRun> race;  // the run raced, from the link the page was opened with
+    std::string text;               // what the last exported call returned
     // The page is out of sight or asks to be turned upright: no frame runs until it is back,
     // so a run paused meanwhile stays where it was, and one the pause could not reach yet
     // (a slow motion) waits too.
@@ -45,6 +49,11 @@ EM_JS(void, squash_page_error, (const char* text), {
         Module["squashdash"].fail(message);
     else
         console.error(message);
+});
+
+EM_JS(void, squash_page_notice, (const char* text), {
+    if (Module["squashdash"] && Module["squashdash"].notice)
+        Module["squashdash"].notice(UTF8ToString(text));
 });
 
 EM_JS(void, squash_page_started, (), {
@@ -88,6 +97,12 @@ int main(int argc, char** argv) {
     ::Platform::ScriptParse script;
     if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, std::cerr))
         return Fail("cannot read the input script: see the console");
+    // A link's race (?race=... from the URL's fragment) refused shows a one-line notice, and
+    // the game plays as it would without it.
+    std::ostringstream refused;
+    page.race = TakeRace(parsed.options, refused);
+    // The Share button may make a link of any run: the page always keeps its recording.
+    parsed.options.share = true;
     page.options = parsed.options;
 
     std::string error;
@@ -98,6 +113,15 @@ int main(int argc, char** argv) {
     if (!opened.session) return Fail(opened.error);
     page.session = std::move(opened.session);
     Session& s = *page.session;
+    if (!s.trackRefused.empty()) {
+        refused << s.trackRefused;
+        page.race.reset();
+    }
+    if (s.track) page.options.seed = s.track->seed;
+    if (!refused.str().empty()) {
+        const std::string line = refused.str().substr(0, refused.str().find('\n'));
+        squash_page_notice(line.c_str());
+    }
     s.runtime->drawn = true;
     const float worldScale = page.options.worldScale;
     auto setUp = [&s, worldScale](Render::Renderer& r) {
@@ -109,6 +133,8 @@ int main(int argc, char** argv) {
     // A page runs until it is closed; the autopilot's last run stays on screen.
     page.loop = std::make_unique<GameLoop>(page.options, s, *page.backend, true, std::cerr,
                                            std::move(script));
+    if (page.race || s.track)
+        page.loop->SetChallenge(std::make_unique<Challenge>(page.options, s, page.race, *s.kept));
     if (!page.loop->Start()) return Fail("cannot start: see the console");
     squash_page_started();
     emscripten_set_main_loop(Frame, 0, false);
@@ -176,6 +202,60 @@ EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
         const float height = static_cast<float>(page.backend->DrawableSize().height);
         page.text = std::to_string(centre->x) + "," + std::to_string(height - centre->y);
     }
+    return page.text.c_str();
+}
+
+/// The run where it stands: "menu" while the start menu is open ("panel" while a panel is open
+/// over it: the settings, the shop), "running", or how the run
+/// ended ("finish", "gameover", "fall"); then a comma and the number of the scene's loads
+/// (1 for the first run of the visit: a link carries the page's recording from its start, so
+/// only that run can be shared).
+EMSCRIPTEN_KEEPALIVE const char* squash_run_state() {
+    page.text = "";
+    if (!page.session) return "";
+    Engine::Node* menu = page.session->runner->scene().Find("PanelMenu");
+    const bool onMenu = menu && menu->activeInHierarchy();
+    page.text = onMenu ? (AnyPanelOpen() ? "panel" : "menu") : Outcome();
+    page.text += "," + std::to_string(page.session->runner->loads());
+    return page.text.c_str();
+}
+
+/// The link of the run played so far, after the page's address `base`; "" when it cannot be
+/// made (the reason goes to the console).
+EMSCRIPTEN_KEEPALIVE const char* squash_share_link(const char* base) {
+    page.text.clear();
+    if (!page.loop) return "";
+    page.loop->FlushRecording();
+    std::string error;
+    if (auto link = ShareLink(page.options, *page.session, *page.loop, base, error))
+        page.text = *link;
+    else
+        Tell(std::cerr, error);
+    return page.text.c_str();
+}
+
+/// The challenge card of the link the page was opened with, as JSON: the sender's level (as
+/// the game counts it, from 1), score, outcome, body and day; "" without a race.
+EMSCRIPTEN_KEEPALIVE const char* squash_race_card() {
+    page.text.clear();
+    if (!page.race) return "";
+    nlohmann::ordered_json card = {{"level", page.race->level + 1},
+                                   {"score", page.race->score},
+                                   {"outcome", page.race->outcome},
+                                   {"body", page.race->body},
+                                   {"daily", page.race->daily}};
+    page.text = card.dump();
+    return page.text.c_str();
+}
+
+/// The race's and the day's figures as the summary holds them ("race", "daily"), as JSON;
+/// "" when the page plays neither.
+EMSCRIPTEN_KEEPALIVE const char* squash_challenge() {
+    page.text.clear();
+    if (!page.loop || !page.loop->challenge()) return "";
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    page.loop->challenge()->AddTo(j);
+    page.text = j.dump();
     return page.text.c_str();
 }
 

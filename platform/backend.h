@@ -25,6 +25,7 @@
 // all drive it the same way.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/scene.h"
@@ -69,6 +70,17 @@ class Backend {
     /// Seconds since the program started (the process, the page's navigation), from a
     /// monotonic clock.
     virtual double Seconds() const = 0;
+
+    /// Puts `text` (a run's share link) on the device's clipboard; false where there is none
+    /// (headless; the page copies with the browser's own clipboard).
+    virtual bool CopyText(const std::string& text) {
+        (void)text;
+        return false;
+    }
+
+    /// Draws `node` of another scene (a race's ghost runner) translucent in every picture
+    /// from now on; null stops. Nothing where nothing draws.
+    virtual void ShowCompanion(const Engine::Node* node) { (void)node; }
 
     // What the device did, for the summary.
 

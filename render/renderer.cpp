@@ -299,6 +299,8 @@ struct Renderer::Impl {
 
     bool Init(std::string& error);
     void Collect(const Scene& scene);
+    const Node* companion = nullptr;  // another scene's node, drawn as a ghost
+    bool asGhost = false;             // Visit is collecting the companion
     void Visit(const Node& node, int caster);
     void AddMesh(const MeshRenderer& r, int caster);
     void AddFigure(const SkinnedMeshRenderer& r, int caster);
@@ -425,6 +427,11 @@ void Renderer::Impl::Collect(const Scene& scene) {
     time = scene.time().time();
     for (const Node* root : scene.roots())
         Visit(*root, -1);
+    if (companion) {
+        asGhost = true;
+        Visit(*companion, -1);
+        asGhost = false;
+    }
 }
 
 void Renderer::Impl::Visit(const Node& node, int caster) {
@@ -441,6 +448,10 @@ void Renderer::Impl::Visit(const Node& node, int caster) {
     for (const auto& c : node.components()) {
         if (!c->enabled()) continue;
         Component* p = c.get();
+        // A companion brings its meshes and figures alone: its scene's light, camera and
+        // effects are not this one's.
+        if (asGhost && !dynamic_cast<MeshRenderer*>(p) && !dynamic_cast<SkinnedMeshRenderer*>(p))
+            continue;
         if (auto* m = dynamic_cast<MeshRenderer*>(p))
             AddMesh(*m, caster);
         else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(p))
@@ -470,7 +481,7 @@ void Renderer::Impl::Push(const Mat4& node, Vec3 offset, Quat turn, Vec3 size, i
                   axis,
                   &m,
                   Vec4(c.r, c.g, c.b, c.a),
-                  shader == Shader::Ghost ? Look::Ghost : Look::Solid,
+                  shader == Shader::Ghost || asGhost ? Look::Ghost : Look::Solid,
                   specular};
     // An unlit material shows its colour as it is: all glow, no light.
     item.emission = shader == Shader::Unlit ? 1.0f : mat ? mat->emission : 0.0f;
@@ -1064,6 +1075,10 @@ void Renderer::SetPicture(const std::string& sprite, const Engine::Picture& pict
 #else
     (void)sprite, (void)picture;
 #endif
+}
+
+void Renderer::SetCompanion(const Engine::Node* node) {
+    impl_->companion = node;
 }
 
 void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {

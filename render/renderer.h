@@ -53,6 +53,11 @@ class Renderer {
     /// draws the sky, the world and the particles, then the interface on top.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
 
+    /// Draws `node` and what is below it (a node of another scene: a race's ghost runner)
+    /// into the world of every frame from now on, translucent as the ghost is; null stops.
+    /// The node must outlive its showing.
+    void SetCompanion(const Engine::Node* node);
+
     /// Paints `picture` as the interface sprite `sprite` (an Image names it), from the next
     /// frame on. Before or after Init.
     void SetPicture(const std::string& sprite, const Engine::Picture& picture);

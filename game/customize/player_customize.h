@@ -33,6 +33,10 @@
 #include "engine/ui.h"
 #include "game/data/body.h"
 
+namespace Project::Game {
+struct SceneInstances;
+}
+
 namespace Project::UI {
 
 class PlayerCustomize : public Engine::Component {
@@ -118,6 +122,7 @@ class PlayerCustomize : public Engine::Component {
     void Highlight(int page, const std::vector<std::string>& candidates, const std::string& shown);
 
     bool rolling_ = false;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static PlayerCustomize* instance_ = nullptr;
 };
 

@@ -9,6 +9,8 @@
 
 namespace Project::Game {
 
+struct SceneInstances;
+
 class ListAudio : public Engine::Component {
   public:
     static ListAudio* instance() { return instance_; }
@@ -65,6 +67,7 @@ class ListAudio : public Engine::Component {
     Engine::AudioSource* audio2 = nullptr;
     Engine::AudioSource* cue_ = nullptr;
     Engine::AudioSource* music_ = nullptr;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static ListAudio* instance_ = nullptr;
 };
 
@@ -84,6 +87,7 @@ class Virbrate : public Engine::Component {
     }
 
   private:
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static Virbrate* instance_ = nullptr;
 };
 

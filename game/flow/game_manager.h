@@ -9,6 +9,10 @@
 #include "engine/ui.h"
 #include "game/data/level.h"
 
+namespace Project::Game {
+struct SceneInstances;
+}
+
 namespace Project {
 
 class GameManager : public Engine::Component {
@@ -30,6 +34,7 @@ class GameManager : public Engine::Component {
 
   private:
     void LoadLevel(const Scriptable::Level& level);
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static GameManager* instance_ = nullptr;
 };
 

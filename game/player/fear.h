@@ -8,6 +8,10 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 
+namespace Project::Game {
+struct SceneInstances;
+}
+
 namespace Project::UI {
 
 /// The fever meter ("fear" throughout the game's names).
@@ -34,6 +38,7 @@ class Fear : public Engine::Component {
     // out of `maxfear` steps of the bar.
     int maxfear = 7;
     int fear = 0;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static Fear* instance_ = nullptr;
 };
 

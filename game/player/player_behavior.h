@@ -17,6 +17,10 @@
 #include "engine/sequence.h"
 
 namespace Project::Game {
+struct SceneInstances;
+}
+
+namespace Project::Game {
 class ListAudio;
 }
 
@@ -109,6 +113,7 @@ class PlayerBehavior : public Engine::Component {
     bool gravity = false;
     int maxhp = 3;
     int hp = 0;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static PlayerBehavior* instance_ = nullptr;
 };
 

@@ -14,6 +14,10 @@
 #include "engine/node.h"
 #include "engine/sequence.h"
 
+namespace Project::Game {
+struct SceneInstances;
+}
+
 namespace Project::Player {
 
 /// A waypoint: a fixed world position and the turn (degrees about the up axis) that
@@ -71,6 +75,7 @@ class PlayerMove : public Engine::Component {
 
   private:
     PointTarget* FindPos() const;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static PlayerMove* instance_ = nullptr;
 };
 

@@ -25,6 +25,14 @@ inline constexpr const char* kDisableHaptic = "disablehaptic";
 /// Present (holding 1) while sound is switched off.
 inline constexpr const char* kDisableSound = "disablesound";
 
+// The track of the day, kept beside the run's own keys (a daily run never writes those).
+/// Followed by the date (YYYY-MM-DD): the best score played on that day's track (integer).
+inline constexpr const char* kDailyBestPrefix = "daily.best.";
+/// The last day whose track was played, YYYY-MM-DD (string).
+inline constexpr const char* kDailyLast = "daily.last";
+/// Consecutive days played up to that day (integer).
+inline constexpr const char* kDailyStreak = "daily.streak";
+
 }  // namespace Project::StoreKey
 
 namespace Project::SceneTag {

@@ -16,6 +16,10 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 
+namespace Project::Game {
+struct SceneInstances;
+}
+
 namespace Project::UI {
 
 class StartCollect;
@@ -97,6 +101,7 @@ class Gem : public Engine::Component {
 
     int currentGem_ = 0;
     float time_ = 0;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static Gem* instance_ = nullptr;
 };
 

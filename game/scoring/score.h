@@ -16,6 +16,10 @@
 #include "engine/store.h"
 #include "engine/ui.h"
 
+namespace Project::Game {
+struct SceneInstances;
+}
+
 namespace Project::UI {
 
 /// The stored best run, as read back from "highscore".
@@ -81,6 +85,7 @@ class Score : public Engine::Component {
     Engine::Button* restartButton() const;
 
     float time_ = 0;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static Score* instance_ = nullptr;
 };
 

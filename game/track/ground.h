@@ -29,6 +29,8 @@ class PlayerBehavior;
 
 namespace Project::Game {
 
+struct SceneInstances;
+
 class Ground : public Engine::Component {
   public:
     static Ground* instance() { return instance_; }
@@ -98,6 +100,7 @@ class Ground : public Engine::Component {
     float cooldown = 0;
     float backupspeed = 0;
     Engine::Ref<Player::PlayerBehavior> runnerBehavior_;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static Ground* instance_ = nullptr;
 };
 

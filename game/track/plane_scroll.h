@@ -21,6 +21,8 @@
 
 namespace Project::Game {
 
+struct SceneInstances;
+
 class PlaneScroll : public Engine::Component {
   public:
     static PlaneScroll* instance() { return instance_; }
@@ -85,6 +87,7 @@ class PlaneScroll : public Engine::Component {
     void SpawnGem();
 
     int blocksPassed_ = 0;
+    friend struct Game::SceneInstances;  // swaps the instance with another scene's
     inline static PlaneScroll* instance_ = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -71,6 +73,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Open(int width, int height,
 
 double SdlBackend::Seconds() const {
     return SteadySeconds() - startedAt_;
+}
+
+bool SdlBackend::CopyText(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
 void SdlBackend::Draw(const Engine::Scene& scene) {

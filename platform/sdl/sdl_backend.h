@@ -40,6 +40,8 @@ class SdlBackend final : public Backend {
     void Vibrate(int) override { ++vibrations_; }
     Engine::SettingsStore* Store() override { return nullptr; }
     double Seconds() const override;
+    bool CopyText(const std::string& text) override;
+    void ShowCompanion(const Engine::Node* node) override { renderer_.SetCompanion(node); }
 
     int vibrations() const override { return vibrations_; }
     int soundsStarted() const override { return audio_ ? audio_->started() : -1; }

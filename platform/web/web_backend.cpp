@@ -77,6 +77,7 @@ bool WebBackend::MakeRenderer(std::string& error) {
         return false;
     }
     if (onRenderer_) onRenderer_(*renderer);
+    renderer->SetCompanion(companion_);
     renderer_ = std::move(renderer);
     ++renderersMade_;
     return true;

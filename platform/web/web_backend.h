@@ -51,6 +51,10 @@ class WebBackend final : public Backend {
     PixelSize DrawableSize() const override { return size_; }
     float PixelRatio() const override;
     void Present(const Engine::Scene& scene) override;
+    void ShowCompanion(const Engine::Node* node) override {
+        companion_ = node;
+        if (renderer_) renderer_->SetCompanion(node);
+    }
     void PlaySound(const Engine::Scene& scene) override { mixer_.Sync(scene); }
     void Vibrate(int milliseconds) override;
     Engine::SettingsStore* Store() override { return &store_; }
@@ -90,6 +94,7 @@ class WebBackend final : public Backend {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
     std::function<void(Render::Renderer&)> onRenderer_;
     std::unique_ptr<Render::Renderer> renderer_;
+    const Engine::Node* companion_ = nullptr;  // given again to a renderer made anew
     bool lost_ = false;
     int renderersMade_ = 0;
     PixelSize size_;

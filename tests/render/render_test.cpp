@@ -159,6 +159,51 @@ TEST_F(Drawing, SolidShowsItsColourAndTheGhostIsSeeThrough) {
     EXPECT_GT(ghost.r, 50) << "the white wall shows through the ghost";
 }
 
+// A node of another scene (a race's ghost runner, from the ghost's own scene) is drawn into
+// this scene's world, see-through whatever its own material, until it is taken away again.
+TEST_F(Drawing, ACompanionOfAnotherSceneIsDrawnSeeThrough) {
+    TestSupport::Fixture stage(BuildStage);
+    stage.Load();
+    stage.Frames(1);
+    TestSupport::Fixture other([](Scene& scene) {
+        Node& n = scene.CreateNode("Runner");
+        n.SetLocalPosition(Vec3(1, 0, 0));
+        auto& r = n.Add<MeshRenderer>();
+        r.meshSize = Vec3(1.2f);
+        r.SetMaterial(MakeMaterial("solid blue", Color{0.1f, 0.2f, 0.9f, 1}));
+    });
+    other.Load();
+    other.Frames(1);
+    // The stage's own ghost goes, so that only the companion can stand there.
+    stage.scene().Find("Ghost")->SetActive(false);
+    const float x = 0.5f + 0.16f, y = 0.5f;
+    renderer.Draw(stage.scene(), kWidth, kHeight);
+    const Pixel bare = At(Context().ReadPixels(), x, y);
+    EXPECT_LT(std::abs(bare.b - bare.r), 30) << "the white wall alone";
+
+    renderer.SetCompanion(other.scene().Find("Runner"));
+    renderer.Draw(stage.scene(), kWidth, kHeight);
+    const Pixel shown = At(Context().ReadPixels(), x, y);
+    EXPECT_GT(shown.b, shown.r + 30) << "the companion's blue";
+    EXPECT_GT(shown.r, 50) << "the wall shows through the companion";
+
+    renderer.SetCompanion(nullptr);
+    renderer.Draw(stage.scene(), kWidth, kHeight);
+    const Pixel gone = At(Context().ReadPixels(), x, y);
+    EXPECT_EQ(gone.r, bare.r);
+    EXPECT_EQ(gone.b, bare.b);
+
+    // The same box in the stage itself is solid: the wall does not show through it.
+    Node& solid = stage.scene().CreateNode("Solid");
+    solid.SetLocalPosition(Vec3(1, 0, 0));
+    auto& r = solid.Add<MeshRenderer>();
+    r.meshSize = Vec3(1.2f);
+    r.SetMaterial(MakeMaterial("solid blue", Color{0.1f, 0.2f, 0.9f, 1}));
+    renderer.Draw(stage.scene(), kWidth, kHeight);
+    const Pixel opaque = At(Context().ReadPixels(), x, y);
+    EXPECT_GT(shown.r, opaque.r + 25) << "the companion lets more of the wall through";
+}
+
 TEST_F(Drawing, TheGameSceneDrawsSkyTrackAndCharacter) {
     TestSupport::Fixture fx;
     fx.runtime().input.SetScreen(kWidth, kHeight);

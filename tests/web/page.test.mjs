@@ -439,3 +439,36 @@ test("the service worker keeps the game playable offline", () => withPhone(SMALL
   await waitFor(page, (s) => !s.menuOpen && s.position[2] > 2, { what: "an offline run" });
   assert.ok(colours(await screenshot(page, "offline")) > 50);
 }));
+
+// A run shared as a link and raced on another page: the finish card's Share button copies the
+// link (desktop Chromium has no Web Share API), a new page opened at it shows the challenge,
+// the race is run, and the result card says who won.
+test("a level shared from the page is raced from its link, and the result card shows", () => withPhone(SMALL, async (context) => {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
+  const dt = "0.033333335";
+  const sender = await openGame(context, server.url, { seed: 3, dt, autoplay: 1 });
+  await waitFor(sender, (s) => s.runs?.[0]?.outcome === "finish", { timeout: 90000, what: "the finish" });
+  await sender.waitForSelector("#share:not(.hidden)");
+  await sender.click("#share");
+  await sender.waitForSelector("#notice:not(.hidden)");
+  assert.match(await sender.textContent("#notice"), /copied to the clipboard/);
+  const link = await sender.evaluate(() => navigator.clipboard.readText());
+  assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#race=[A-Za-z0-9_-]+$/);
+  await sender.close();
+
+  // The friend's page: the link with the autopilot as the finger, on the same frame delta.
+  const at = link.indexOf("#");
+  const friend = await context.newPage();
+  await friend.goto(link.slice(0, at) + "?" + new URLSearchParams({ dt, autoplay: 1 }) + link.slice(at));
+  await friend.evaluate(() => window.squashdash.ready);
+  await friend.waitForSelector("#challenge:not(.hidden)");
+  assert.match(await friend.textContent("#challenge-text"), /scored \d+ on level 1 and reached the finish/);
+  await friend.click("#race");
+  await friend.waitForSelector("#result:not(.hidden)", { timeout: 90000 });
+  assert.equal(await friend.textContent("#result-title"), "A tie!");
+  assert.match(await friend.textContent("#result-text"), /By \+0 points, \+0\.0 m, \+0\.0 s/);
+  const s = await summary(friend);
+  assert.equal(s.race.winner, "tie");
+  assert.equal(s.level, 0, "the sender's level, though this browser's stored level is 1");
+  await screenshot(friend, "race-result");
+}));

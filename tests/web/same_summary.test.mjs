@@ -171,3 +171,20 @@ test("the node build's store carries on and keeps a broken file", () => {
     t.remove();
   }
 });
+
+// The track of the day is the date's alone: both programs play the same track for a day,
+// and a run's link, and the race against it, come out the same text in both.
+test("a day's track, a run's link and a race against it are the same in both", () => {
+  for (const date of ["2027-01-02", "2031-12-31"]) {
+    const r = both(["--headless", "--daily", date, "--autoplay", "--hash", "--share"]);
+    r.remove();
+    assert.equal(r.node, r.native, date);
+    const [link, summary] = r.native.trim().split("\n");
+    assert.match(link, /#race=[A-Za-z0-9_-]+$/);
+    assert.equal(JSON.parse(summary).daily.date, date);
+    const raced = both(["--headless", "--race", link, "--autoplay", "--hash"]);
+    raced.remove();
+    assert.equal(raced.node, raced.native, "the race of " + date);
+    assert.equal(JSON.parse(raced.native).race.winner, "tie");
+  }
+});

@@ -15,6 +15,7 @@
 //   renderers()    renderers made (one more after each lost and restored WebGL context)
 //   audioState()   "running", "suspended", ... or "none" without Web Audio
 //   elsewhere      true while the game is open in another tab and this one waits for it
+//   shareLink()    the link of the run played so far (what the Share button sends)
 //   ready          a promise settled once the game runs its frames
 (function () {
   "use strict";
@@ -26,7 +27,7 @@
   var android = /Android/i.test(navigator.userAgent);
 
   // The URL parameters the game takes, as its own flags; any other parameter is left alone.
-  var VALUE_FLAGS = ["seed", "dt", "frames", "runs", "mode", "platform", "world-scale"];
+  var VALUE_FLAGS = ["seed", "dt", "frames", "runs", "mode", "platform", "world-scale", "daily"];
   var SWITCHES = ["autoplay", "play", "soak"];
   var INPUT_FILE = "/input.jsonl", RECORD_FILE = "/record.jsonl";
 
@@ -42,6 +43,8 @@
     if (!params.has("platform")) args.push("--platform", android ? "android" : "web");
     if (params.has("input")) args.push("--input", INPUT_FILE);
     if (params.has("record")) args.push("--record", RECORD_FILE);
+    // A friend's run to race rides in the fragment, which no server ever sees.
+    if (location.hash.indexOf("#race=") === 0) args.push("--race", location.hash);
     return args;
   }
 
@@ -78,6 +81,8 @@
     renderers: function () { return call("squash_renderers_made") || 0; },
     elsewhere: false,
     audioState: function () { return audio ? audio.state : "none"; },
+    shareLink: function () { return text("squash_share_link", pageAddress()); },
+    notice: function (line) { notice(line); },
     // What the module asks of the page (through Module.squashdash).
     audio: null,
     fail: fail,
@@ -140,7 +145,10 @@
   var finger = null, mouseDown = false, last = [0, 0];
   function at(clientX, clientY) {
     var r = canvas.getBoundingClientRect();
-    last = [(clientX - r.left) * canvas.width / r.width, (clientY - r.top) * canvas.height / r.height];
+    // Whole pixels: finer than a finger can aim, and a whole number is what a shared link
+    // carries most cheaply.
+    last = [Math.round((clientX - r.left) * canvas.width / r.width),
+            Math.round((clientY - r.top) * canvas.height / r.height)];
     return last;
   }
   function pointer(kind, xy) { call("squash_pointer", kind, xy[0], xy[1]); }
@@ -237,6 +245,90 @@
   else if (sideways.addListener) sideways.addListener(checkAway);
   window.addEventListener("resize", checkAway);
   checkAway();
+
+  // --- Sharing, races and the track of the day ------------------------------------------
+  // The cards are the page's own, over the canvas: Share on the finish and game-over panels,
+  // the challenge card of a friend's link, the race's result, and Daily on the menu.
+  function pageAddress() { return location.origin + location.pathname; }
+  function show(id, on) { document.getElementById(id).classList.toggle("hidden", !on); }
+  function localDate() {
+    var d = new Date();
+    function two(n) { return (n < 10 ? "0" : "") + n; }
+    return d.getFullYear() + "-" + two(d.getMonth() + 1) + "-" + two(d.getDate());
+  }
+  function share() {
+    var link = hook.shareLink();
+    if (!link) return notice("This run cannot be shared.");
+    if (navigator.share) {
+      navigator.share({ title: "Squash Dash", text: "Race my run in Squash Dash!", url: link })
+        .catch(function () {});
+    } else if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(function () {
+        notice("Link copied to the clipboard: send it to a friend to race your run.");
+      }, function () { notice("Copy this link to race: " + link); });
+    } else {
+      notice("Copy this link to race: " + link);
+    }
+  }
+  function describe(figures) {
+    return figures.score + " points, " + figures.distance.toFixed(1) + " m, " +
+           figures.time.toFixed(1) + " s (" + figures.outcome + ")";
+  }
+  function showResult(race) {
+    var by = race.by, line;
+    if (race.winner === "tie") line = "A tie!";
+    else if (race.winner === "player") line = "You won!";
+    else line = "Your friend won.";
+    document.getElementById("result-title").textContent = line;
+    document.getElementById("result-text").textContent =
+      "You: " + describe(race.player) + ". Your friend: " + describe(race.ghost) + ". By " +
+      (by.score >= 0 ? "+" : "") + by.score + " points, " + (by.distance >= 0 ? "+" : "") +
+      by.distance.toFixed(1) + " m, " + (by.time >= 0 ? "+" : "") + by.time.toFixed(1) + " s.";
+    show("result", true);
+  }
+  var raceShown = false, resultShown = false;
+  function watch() {
+    var parts = text("squash_run_state").split(","), state = parts[0], first = parts[1] === "1";
+    var ended = state === "finish" || state === "gameover" || state === "fall";
+    // A link replays the visit from its start: the first run of a visit is the one it holds.
+    show("share", ended && first && !resultShown);
+    show("daily", state === "menu" && !params.has("daily") && !raceShown);
+    if (ended && first && raceShown && !resultShown) {
+      var challenge = JSON.parse(text("squash_challenge") || "{}");
+      if (challenge.race && challenge.race.ghost.outcome !== "running") {
+        resultShown = true;
+        show("share", false);
+        showResult(challenge.race);
+      }
+    }
+  }
+  function startCards() {
+    var card = text("squash_race_card");
+    if (card) {
+      var c = JSON.parse(card);
+      raceShown = true;
+      document.getElementById("challenge-text").textContent =
+        "A friend scored " + c.score + " on level " + c.level + (c.daily ? " (the track of " + c.daily + ")" : "") +
+        (c.outcome === "finish" ? " and reached the finish" : "") + (c.body ? ", running as " + c.body : "") +
+        ". Run the same track beside their ghost.";
+      show("challenge", true);
+    }
+    document.getElementById("race").addEventListener("click", function () { show("challenge", false); });
+    document.getElementById("share").addEventListener("click", share);
+    document.getElementById("share-back").addEventListener("click", share);
+    document.getElementById("result-close").addEventListener("click", function () { show("result", false); });
+    document.getElementById("daily").addEventListener("click", function () {
+      location.href = pageAddress() + "?daily=" + localDate();
+    });
+    // Every animation frame, after the game's own: a card or button over the canvas follows
+    // the frame that opened or closed a panel of the game, so it never takes a tap meant for
+    // the game.
+    (function follow() {
+      watch();
+      requestAnimationFrame(follow);
+    })();
+  }
+  hook.ready.then(startCards, function () {});
 
   // --- Starting ---------------------------------------------------------------------------
   function hasWebGL2() {

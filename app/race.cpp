@@ -1,0 +1,356 @@
+#include "app/race.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "app/game_loop.h"
+#include "app/race_options.h"
+#include "app/session.h"
+#include "app/summary.h"
+#include "engine/data_text.h"
+#include "game/player/player_behavior.h"
+#include "game/player/player_move.h"
+#include "game/scene/keys.h"
+#include "game/scoring/score.h"
+#include "game/ui/menu.h"
+
+namespace Project::App {
+
+using Json = nlohmann::ordered_json;
+using Player::PlayerBehavior;
+
+namespace {
+
+constexpr uint32_t kFnvBasis32 = 2166136261u, kFnvPrime32 = 16777619u;
+
+void Mix(uint32_t& h, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        h ^= (value >> (8 * i)) & 0xFF;
+        h *= kFnvPrime32;
+    }
+}
+
+uint64_t Hash64(const std::string& text) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
+    for (char c : text) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 1099511628211ull;
+    }
+    // Spread the low bits that nearby dates share across the whole word (splitmix64's end).
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    return h ^ (h >> 31);
+}
+
+double Round2(double v) {
+    return std::round(v * 100) / 100;
+}
+
+Json FiguresJson(const RunFigures& f) {
+    return {{"outcome", f.outcome},
+            {"score", f.score},
+            {"distance", Round2(f.distance)},
+            {"time", Round2(f.time)}};
+}
+
+// A finished run ranks above one that did not finish; a run's rank among its own kind is
+// given by Winner.
+int Compare(double a, double b) {
+    return a > b ? 1 : a < b ? -1 : 0;
+}
+
+// Presses the menu's play button, as --play does for the recorded run.
+void PressPlay(const Engine::Scene& scene) {
+    Engine::Node* play = scene.Find("BtnPlay");
+    if (auto* button = play ? play->Get<UI::ButtonPlay>() : nullptr) button->OnButtonClick();
+}
+
+}  // namespace
+
+uint32_t LevelCheck(const Scriptable::Level& level) {
+    uint32_t h = kFnvBasis32;
+    Mix(h, static_cast<uint32_t>(level.levelIndex));
+    Mix(h, static_cast<uint32_t>(level.lengthGround));
+    uint32_t speed;
+    std::memcpy(&speed, &level.playerSpeed, sizeof speed);
+    Mix(h, speed);
+    Mix(h, static_cast<uint32_t>(level.minBlocks));
+    Mix(h, static_cast<uint32_t>(level.maxBlocks));
+    Mix(h, static_cast<uint32_t>(level.gemPercent));
+    Mix(h, level.railGround ? 1u : 0u);
+    return h;
+}
+
+Options::Track DailyTrack(const std::string& date, const Scriptable::LevelAble& levels) {
+    const uint64_t h = Hash64("squashdash track of the day " + date);
+    Options::Track t;
+    t.seed = h;
+    const uint64_t count = std::max<size_t>(levels.Levels.size(), 1);
+    // Stored level k plays the catalogue's k-th entry when its keys run 1..K (GetLevel).
+    t.level = static_cast<int>((h >> 32) % count);
+    t.levelCheck = LevelCheck(levels.GetLevel(t.level));
+    return t;
+}
+
+std::string LocalDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+void FigureTracker::Note(const Engine::Runtime& rt) {
+    if (figures_.ended) return;
+    PlayerBehavior* player = PlayerBehavior::instance();
+    Player::PlayerMove* move = Player::PlayerMove::instance();
+    if (!player || !move) return;
+    const Engine::Vec3 at = move->node().position();
+    if (!figures_.started) {
+        if (!player->isRun()) return;
+        figures_.started = true;
+        startedAt_ = rt.time.time();
+        last_ = at;
+    }
+    const Engine::Vec3 step = at - last_;
+    figures_.distance +=
+        std::sqrt(static_cast<double>(step.x) * step.x + static_cast<double>(step.z) * step.z);
+    last_ = at;
+    figures_.time = rt.time.time() - startedAt_;
+    if (auto* score = UI::Score::instance()) figures_.score = score->Stack();
+    if (player->ending() != PlayerBehavior::Ending::None) {
+        figures_.outcome = Outcome();
+        figures_.ended = true;
+    }
+}
+
+GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
+                   const Engine::AssetSource& assets, bool drawn)
+    : run_(run) {
+    const Platform::RecordingHeader h = run_.recording.header.value_or(Platform::RecordingHeader{});
+    store_.SetInt(StoreKey::kLevel, run_.level);
+    if (!run_.body.empty()) store_.SetString(StoreKey::kBody, run_.body);
+    runtime_ = std::make_unique<Engine::Runtime>(store_, assets);
+    runtime_->random.Seed(h.seed);
+    runtime_->input.SetScreen(h.screenWidth, h.screenHeight);
+    runtime_->input.SetPlatform(h.platform);
+    runtime_->drawn = drawn;
+    const Game::SceneInstances player = Game::SceneInstances::Current();
+    runner_ = std::make_unique<Engine::Runner>(*runtime_, SceneData::Scenes(data));
+    runner_->Load(SceneData::kGameScene);
+    driver_ = std::make_unique<Platform::FrameDriver>(*runner_, h.dt, faults_);
+    driver_->AddProducer([this](long frame, std::vector<Platform::InputEvent>& out) {
+        const auto& events = run_.recording.events;
+        while (next_ < events.size() && events[next_].frame <= frame)
+            out.push_back(events[next_++]);
+    });
+    instances_ = Game::SceneInstances::Current();
+    player.MakeCurrent();
+    lastFrame_ = run_.recording.lastFrame.value_or(0);
+    if (!run_.recording.events.empty())
+        lastFrame_ = std::max(lastFrame_, run_.recording.events.back().frame);
+}
+
+GhostRun::~GhostRun() {
+    // The scene's components hear OnDestroy with their own instances current.
+    Game::CurrentInstancesGuard current(instances_);
+    driver_.reset();
+    runner_.reset();
+}
+
+const Engine::Node* GhostRun::Body() const {
+    return instances_.player ? instances_.player->body.get() : nullptr;
+}
+
+bool GhostRun::StepOne() {
+    const Platform::ScriptParse& r = run_.recording;
+    const long frame = driver_->frames() + 1;
+    if (frame > lastFrame_) return false;
+    if (auto screen = r.screens.find(frame); screen != r.screens.end())
+        driver_->SetScreen(screen->second.width, screen->second.height);
+    auto delta = r.deltas.find(frame);
+    driver_->SetDelta(delta != r.deltas.end() ? delta->second : r.header->dt);
+    driver_->Step();
+    if (frame == 1 && r.header->play && !r.header->autoplay) PressPlay(runner_->scene());
+    tracker_.Note(*runtime_);
+    return true;
+}
+
+void GhostRun::Follow(bool playerStarted, double playerRunTime, bool toTheEnd) {
+    Game::CurrentInstancesGuard current(instances_);
+    while (!tracker_.figures().ended) {
+        const RunFigures& f = tracker_.figures();
+        if (f.started && !toTheEnd && (!playerStarted || f.time >= playerRunTime)) break;
+        if (!StepOne()) break;
+    }
+    instances_ = Game::SceneInstances::Current();
+}
+
+std::string Winner(const RunFigures& player, const RunFigures& ghost) {
+    const bool pf = player.outcome == "finish", gf = ghost.outcome == "finish";
+    int c = Compare(pf, gf);
+    if (c == 0 && pf) {
+        c = Compare(player.score, ghost.score);
+        if (c == 0) c = Compare(ghost.time, player.time);
+    } else if (c == 0) {
+        c = Compare(Round2(player.distance), Round2(ghost.distance));
+        if (c == 0) c = Compare(player.score, ghost.score);
+    }
+    return c > 0 ? "player" : c < 0 ? "ghost" : "tie";
+}
+
+Challenge::Challenge(const Options& options, Session& session, std::optional<SharedRun> race,
+                     Engine::SettingsStore& kept)
+    : options_(options), session_(session), kept_(kept) {
+    if (race)
+        ghost_ = std::make_unique<GhostRun>(*race, session.data, *session.assets,
+                                            session.runtime->drawn);
+    if (!options_.daily.empty()) {
+        best_ = kept_.GetInt(StoreKey::kDailyBestPrefix + options_.daily);
+        streak_ = kept_.GetInt(StoreKey::kDailyStreak);
+    }
+}
+
+void Challenge::AfterFrame() {
+    player_.Note(*session_.runtime);
+    const RunFigures& p = player_.figures();
+    if (ghost_) ghost_->Follow(p.started, p.time, p.ended);
+}
+
+void Challenge::RunEnded() {
+    AfterFrame();
+    if (options_.daily.empty() || recorded_) return;
+    recorded_ = true;
+    const std::string& date = options_.daily;
+    const std::string bestKey = StoreKey::kDailyBestPrefix + date;
+    const int score = player_.figures().score;
+    best_ = kept_.HasKey(bestKey) ? std::max(kept_.GetInt(bestKey), score) : score;
+    kept_.SetInt(bestKey, best_);
+    const std::string last = kept_.GetString(StoreKey::kDailyLast);
+    const long day = DayNumber(date);
+    const long lastDay = IsDate(last) ? DayNumber(last) : day - 2;
+    int streak = kept_.GetInt(StoreKey::kDailyStreak);
+    if (day == lastDay + 1)
+        ++streak;
+    else if (day > lastDay + 1 || streak < 1)
+        streak = 1;
+    // An earlier day played again keeps the streak as it is.
+    if (day >= lastDay) kept_.SetString(StoreKey::kDailyLast, date);
+    kept_.SetInt(StoreKey::kDailyStreak, streak);
+    streak_ = streak;
+}
+
+void Challenge::AddTo(Json& summary) const {
+    if (ghost_) {
+        const RunFigures& p = player_.figures();
+        const RunFigures& g = ghost_->figures();
+        Json ghost = FiguresJson(g);
+        ghost["body"] = ghost_->run().body;
+        summary["race"] = {{"level", ghost_->run().level},
+                           {"player", FiguresJson(p)},
+                           {"ghost", ghost},
+                           {"winner", Winner(p, g)},
+                           {"by",
+                            {{"score", p.score - g.score},
+                             {"distance", Round2(p.distance - g.distance)},
+                             {"time", Round2(p.time - g.time)}}}};
+        if (!ghost_->run().daily.empty()) summary["race"]["daily"] = ghost_->run().daily;
+    }
+    if (!options_.daily.empty()) {
+        const Options::Track t = DailyTrack(options_.daily, session_.data.levels);
+        summary["daily"] = {{"date", options_.daily}, {"seed", t.seed},
+                            {"level", t.level},       {"score", player_.figures().score},
+                            {"best", best_},          {"streak", streak_}};
+    }
+}
+
+LinkRead ReadRace(const std::string& text) {
+    std::error_code ec;
+    if (text.find("#race=") == std::string::npos && text.size() < 4096 &&
+        std::filesystem::exists(text, ec)) {
+        Engine::FileText file = Engine::ReadFileCapped(text, kMaxLinkBytes);
+        if (!file.text) {
+            LinkRead r;
+            r.error = "cannot read " + ShownPath(text) + ": " + file.fault;
+            return r;
+        }
+        return ReadLink(*file.text);
+    }
+    return ReadLink(text);
+}
+
+SharedRun ShareOf(const Session& session, const Platform::ScriptParse& recording, int level,
+                  const std::string& outcome, int score, const std::string& daily) {
+    SharedRun run;
+    run.recording = recording;
+    run.level = level;
+    run.levelCheck = LevelCheck(session.data.levels.GetLevel(level));
+    run.body = session.runtime->store().GetString(StoreKey::kBody);
+    run.outcome = outcome;
+    run.score = score;
+    run.daily = daily;
+    return run;
+}
+
+std::optional<SharedRun> TakeRace(Options& o, std::ostream& err) {
+    if (o.race.empty()) return std::nullopt;
+    LinkRead read = ReadRace(o.race);
+    if (read.run && read.run->recording.header->endless)
+        read = {std::nullopt, "it holds a run of the endless scroller, which has no track to race"};
+    if (!read.run) {
+        Tell(err, "cannot race this link: " + read.error + "; playing normally");
+        return std::nullopt;
+    }
+    o.raceTrack =
+        Options::Track{read.run->recording.header->seed, read.run->level, read.run->levelCheck};
+    return std::move(read.run);
+}
+
+std::optional<std::string> ShareLink(const Options& o, const Session& s, const GameLoop& loop,
+                                     const std::string& base, std::string& error) {
+    std::string text;
+    if (o.recordFile.empty()) {
+        text = loop.SharedRecording();
+    } else {
+        Engine::FileText file = Engine::ReadFileCapped(o.recordFile, Platform::kMaxScriptBytes);
+        if (!file.text) {
+            error = "cannot share the run: " + ShownPath(o.recordFile) + ": " + file.fault;
+            return std::nullopt;
+        }
+        text = *file.text + Platform::FormatEnd(loop.frames()) + "\n";
+    }
+    Platform::ScriptParse recording = Platform::ParseInputScript(text, "the run's recording");
+    if (!recording.error.empty()) {
+        error = "cannot share the run: " + recording.error;
+        return std::nullopt;
+    }
+    const auto& runs = loop.runs().runs();
+    const int level =
+        runs.empty() ? s.runtime->store().GetInt(StoreKey::kLevel) : runs.front().level;
+    const std::string outcome = runs.empty() ? Outcome() : runs.front().outcome;
+    int score = runs.empty() ? 0 : runs.front().score;
+    if (runs.empty() || runs.front().outcome == "running")
+        if (auto* now = UI::Score::instance()) score = now->Stack();
+    const SharedRun run = ShareOf(s, recording, level, outcome, score, o.daily);
+    return MakeLink(run, base.empty() ? kDefaultShareUrl : base);
+}
+
+bool PrintShareLink(const Options& o, const Session& s, const GameLoop& loop, std::ostream& out,
+                    std::ostream& err) {
+    std::string error;
+    const auto link = ShareLink(o, s, loop, o.shareUrl, error);
+    if (!link) {
+        Tell(err, error);
+        return false;
+    }
+    out << *link << "\n";
+    return true;
+}
+
+}  // namespace Project::App
