@@ -27,29 +27,29 @@ inline Project::Scriptable::LevelAble OneLevel(int length = 5, float speed = 5) 
     return levels;
 }
 
-/// The shipped body pages (assets/bodies.json); throws when the file cannot be read or is
-/// refused, so the test that needs it fails with the loader's message.
-inline Project::Scriptable::BodyCatalogue ShippedBodies() {
-    const std::string path = std::string(SQUASH_ASSETS_DIR) + "/bodies.json";
+/// The text of the shipped asset `name` (assets/NAME); throws when it cannot be read.
+inline std::string ShippedAsset(const std::string& name) {
+    const std::string path = std::string(SQUASH_ASSETS_DIR) + "/" + name;
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
     std::ostringstream text;
     text << file.rdbuf();
+    return text.str();
+}
+
+/// The shipped body pages (assets/bodies.json); throws when the file cannot be read or is
+/// refused, so the test that needs it fails with the loader's message.
+inline Project::Scriptable::BodyCatalogue ShippedBodies() {
     Project::Scriptable::BodyLoadResult loaded =
-        Project::Scriptable::LoadBodyGroups(text.str(), "bodies.json");
+        Project::Scriptable::LoadBodyGroups(ShippedAsset("bodies.json"), "bodies.json");
     if (!loaded.bodies) throw std::runtime_error(loaded.error);
     return std::move(*loaded.bodies);
 }
 
 /// The shipped level catalogue (assets/levels.json); throws as ShippedBodies does.
 inline Project::Scriptable::LevelAble ShippedLevels() {
-    const std::string path = std::string(SQUASH_ASSETS_DIR) + "/levels.json";
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << file.rdbuf();
     Project::Scriptable::LevelLoadResult loaded =
-        Project::Scriptable::LoadLevelAble(text.str(), "levels.json");
+        Project::Scriptable::LoadLevelAble(ShippedAsset("levels.json"), "levels.json");
     if (!loaded.levels) throw std::runtime_error(loaded.error);
     return std::move(*loaded.levels);
 }

@@ -402,6 +402,17 @@ TEST(ScoreBoard, NeverCoversTheNextOpening) {
 
 // --- The end cards show what the run earned ---------------------------------------
 
+// From stored level 5 the track opens on rails: a finger that stretches the runner thin
+// early on drops it between them.
+void StretchThin(PlayedScene& p) {
+    using Kind = Platform::InputEvent::Kind;
+    p.headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
+        if (frame == 100) out.push_back({frame, Kind::PointerDown, Vec2(540, 900), "", false});
+        if (frame == 110) out.push_back({frame, Kind::PointerMove, Vec2(540, 1400), "", false});
+        if (frame == 120) out.push_back({frame, Kind::PointerUp, Vec2(540, 1400), "", false});
+    });
+}
+
 TEST(EndCards, TheGameOverAndFailCardsShowTheRunsScoreAndGems) {
     using Project::Game::RunFeedback;
     {
@@ -418,15 +429,8 @@ TEST(EndCards, TheGameOverAndFailCardsShowTheRunsScoreAndGems) {
     }
     {
         SCOPED_TRACE("fall");
-        // From stored level 5 the track opens on rails; stretched thin, the runner drops
-        // between them.
         PlayedScene p(false, 5);
-        using Kind = Platform::InputEvent::Kind;
-        p.headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
-            if (frame == 100) out.push_back({frame, Kind::PointerDown, Vec2(540, 900), "", false});
-            if (frame == 110) out.push_back({frame, Kind::PointerMove, Vec2(540, 1400), "", false});
-            if (frame == 120) out.push_back({frame, Kind::PointerUp, Vec2(540, 1400), "", false});
-        });
+        StretchThin(p);
         ASSERT_EQ(p.Play(), Project::Player::PlayerBehavior::Ending::Fall);
         const Node& line = p.node("FailLine");
         EXPECT_TRUE(line.activeInHierarchy());
@@ -442,12 +446,7 @@ TEST(EndCards, TheGameOverAndFailCardsShowTheRunsScoreAndGems) {
 // at its full size; the camera stays behind.
 TEST(EndCards, TheFailCardWaitsForTheDrop) {
     PlayedScene p(false, 5);
-    using Kind = Platform::InputEvent::Kind;
-    p.headless.AddProducer([](long frame, std::vector<Platform::InputEvent>& out) {
-        if (frame == 100) out.push_back({frame, Kind::PointerDown, Vec2(540, 900), "", false});
-        if (frame == 110) out.push_back({frame, Kind::PointerMove, Vec2(540, 1400), "", false});
-        if (frame == 120) out.push_back({frame, Kind::PointerUp, Vec2(540, 1400), "", false});
-    });
+    StretchThin(p);
     using Project::Player::PlayerBehavior;
     for (int i = 0;
          i < 60 * 20 && PlayerBehavior::instance()->ending() == PlayerBehavior::Ending::None; ++i)
