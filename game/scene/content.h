@@ -54,6 +54,11 @@ struct Content {
     Engine::MaterialRef triggerEmpty;   // the ghost is free of blocks
     Engine::MaterialRef isTrigger;      // the ghost touches a block
 
+    /// The floor of the straights, whose bands run on along the track.
+    Engine::MaterialRef runningFloor;
+    /// The kerbs, whose blocks run on along the track.
+    Engine::MaterialRef runningKerb;
+
     /// The regular segment templates in listground order.
     std::vector<const Engine::Template*> Segments() const;
 };
