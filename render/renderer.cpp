@@ -187,10 +187,6 @@ class WorldTarget {
     WorldTarget& operator=(const WorldTarget&) = delete;
     ~WorldTarget() { Release(); }
 
-    /// How many samples a pixel of the world gets where the context can give them: four is
-    /// what every GLES 3 and WebGL 2 device must support.
-    static constexpr int kWorldSamples = 4;
-
     /// The samples the target asks for (1: none); set before the first Bind.
     void SetSamples(int samples) { wanted_ = std::max(1, samples); }
     /// The samples of the buffers made (1 when single-sampled).
@@ -323,7 +319,8 @@ struct Renderer::Impl {
     int widthPx = 1, heightPx = 1;  // the size the world is drawn at this frame
     WorldScale worldScale;
     WorldTarget world;
-    bool multisample = true;  // the world's buffer may have samples (until it turns out not)
+    int samplesFixed = 0;      // SetWorldSamples's count, 0 when not given
+    bool multisample = false;  // the world's buffer asks for samples (until it turns out not)
     std::chrono::steady_clock::time_point lastDrawn;  // when the previous frame was drawn
     double lastTime = -1;                             // its game time
     GLuint emptyVao = 0;
@@ -427,7 +424,6 @@ bool Renderer::Impl::Init(std::string& error) {
     overlayU = {overlay.Uniform("uTint"), overlay.Uniform("uLines"), overlay.Uniform("uTime"),
                 overlay.Uniform("uAspect"), overlay.Uniform("uStreaks")};
     glGenVertexArrays(1, &emptyVao);
-    world.SetSamples(WorldTarget::kWorldSamples);
     box = Upload(BuildBox());
     sphere = Upload(BuildSphere());
     cylinder = Upload(BuildCylinder());
@@ -1098,9 +1094,22 @@ Renderer::~Renderer() = default;
 bool Renderer::Init(std::string& error) {
     if (!impl_->Init(error)) return false;
     // A share fixed before Init stays fixed.
-    if (SoftwareRasteriser() && !impl_->worldScale.fixed())
-        impl_->worldScale = WorldScale(kSoftwareWorldScale);
+    const bool software = SoftwareRasteriser();
+    if (software && !impl_->worldScale.fixed()) impl_->worldScale = WorldScale(kSoftwareWorldScale);
+    // A GPU resolves samples for little; a software driver pays for each one on the CPU (4
+    // samples doubled llvmpipe's time per frame), so there the edges go without.
+    const int samples = impl_->samplesFixed > 0 ? impl_->samplesFixed
+                        : software              ? 1
+                                                : kWorldSamples;
+    impl_->world.SetSamples(samples);
+    impl_->multisample = samples > 1;
     return true;
+}
+
+void Renderer::SetWorldSamples(int samples) {
+    impl_->samplesFixed = std::clamp(samples, 1, 16);
+    impl_->world.SetSamples(impl_->samplesFixed);
+    impl_->multisample = impl_->samplesFixed > 1;
 }
 
 void Renderer::SetWorldScale(float scale) {

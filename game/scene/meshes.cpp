@@ -188,6 +188,26 @@ std::vector<Engine::Vec2> ClipPolygon(const std::vector<Engine::Vec2>& polygon, 
     return out.size() >= 3 ? out : std::vector<Engine::Vec2>{};
 }
 
+// A flat square facing up, in `cells` x `cells` quads: the renderer works the fog out at the
+// corners, so a plane that reaches into the fog needs corners all over it.
+Mesh BuildGrid(int cells) {
+    Mesh m;
+    m.name = "grid";
+    const float step = 1.0f / static_cast<float>(cells);
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j) {
+            const float x0 = -0.5f + step * static_cast<float>(i), x1 = x0 + step;
+            const float z0 = -0.5f + step * static_cast<float>(j), z1 = z0 + step;
+            FlatQuad(m, Vec3(x0, 0, z0), Vec3(x0, 0, z1), Vec3(x1, 0, z1), Vec3(x1, 0, z0));
+        }
+    return m;
+}
+
+const Engine::MeshRef& GroundGridMesh() {
+    static const Engine::MeshRef mesh = std::make_shared<const Mesh>(BuildGrid(40));
+    return mesh;
+}
+
 const Engine::MeshRef& PitMesh() {
     static const Engine::MeshRef mesh = std::make_shared<const Mesh>(BuildPit());
     return mesh;

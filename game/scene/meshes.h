@@ -46,6 +46,9 @@ std::vector<Engine::Vec2> ClipPolygon(const std::vector<Engine::Vec2>& polygon, 
 /// below it, flat-shaded so each facet catches the light on its own.
 const Engine::MeshRef& GemMesh();
 
+/// A flat square facing up (y 0) in 40 x 40 quads, for a plane that reaches into the fog.
+const Engine::MeshRef& GroundGridMesh();
+
 /// The inside of an open-topped box (a pit's walls and floor), its faces turned inwards.
 const Engine::MeshRef& PitMesh();
 

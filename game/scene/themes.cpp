@@ -204,9 +204,12 @@ std::vector<Game::Scenery::Part> SegmentParts(const Theme& theme, const std::str
         const Vec3 a = path[leg], b = path[leg + 1];
         const float length = glm::length(b - a);
         const Vec3 dir = (b - a) / length, right = glm::cross(kUp, dir);
-        // A pillar under the middle of each leg, down to the land.
-        const Vec3 mid = (a + b) * 0.5f;
-        m.trunk.Column(Vec3(mid.x, -kGroundBelow, mid.z), kGroundBelow - 1.3f, 1.1f, 0.8f, 6);
+        // A pillar under the middle of each leg, down to the land; on the rails, under the
+        // floor on either side of the pit.
+        std::vector<Vec3> pillars{(a + b) * 0.5f};
+        if (name == "rails") pillars = {a + dir * 4.0f, b - dir * 6.0f};
+        for (Vec3 p : pillars)
+            m.trunk.Column(Vec3(p.x, -kGroundBelow, p.z), kGroundBelow - 1.3f, 1.1f, 0.8f, 6);
         for (float t = 3.5f - std::fmod(along, 7.0f); t < length; t += 7.0f, ++n) {
             const float side = (n & 1U) ? 1.0f : -1.0f;
             const float off = kTrackWidth / 2 + 3.5f + 3 * Noise(n + 17);
@@ -317,9 +320,10 @@ void AddGroundBelow(Node& node, const Theme& theme, float below) {
     MaterialRef& m = made[&theme];
     if (!m) m = Plain("groundBelow", theme.ground);
     auto& mesh = node.Add<MeshRenderer>();
-    mesh.shape = MeshShape::Box;
-    mesh.meshOffset = Vec3(0, -below - 0.5f, 0);
-    mesh.meshSize = Vec3(600, 1, 600);
+    mesh.shape = MeshShape::Custom;
+    mesh.mesh = GroundGridMesh();
+    mesh.meshOffset = Vec3(0, -below, 0);
+    mesh.meshSize = Vec3(400, 1, 400);
     mesh.SetMaterial(m);
 }
 

@@ -242,6 +242,8 @@ void BuildTiltedBar(Scene& scene) {
 }
 
 TEST_F(Drawing, TheWorldsEdgesAreSmoothed) {
+    // The test context rasterises on the CPU, where the samples are off unless asked for.
+    renderer.SetWorldSamples(Render::Renderer::kWorldSamples);
     TestSupport::Fixture fx(BuildTiltedBar);
     fx.Load();
     fx.Frames(1);

@@ -38,9 +38,11 @@ std::string SceneAfterFrames(bool drawn, uint64_t seed) {
     fx.runtime().drawn = drawn;
     fx.Load(Project::SceneData::kGameScene);
     fx.Frames(3);
+    // The track and the camera carry the scenery (the character's idle pose moves only where
+    // it is drawn, and is not the scenery's).
     std::string out;
     for (const Node* root : fx.scene().roots())
-        Describe(*root, out);
+        if (root->name() == "Track" || root->name() == "Camera") Describe(*root, out);
     return out;
 }
 
