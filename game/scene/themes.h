@@ -2,7 +2,8 @@
 // its own for the endless mode. A theme is the sky, the land or water far below the track, and
 // the props: tall things rising from below beside the track, pillars under it, and big set
 // pieces far off. Props are merged per segment template and material (one draw each) and are
-// drawn only: no node, no collider.
+// drawn only: no node, no collider. No theme uses the ghost's bright green, so the ghost stays
+// the one thing of its colour on the screen.
 #pragma once
 
 #include <cstddef>
