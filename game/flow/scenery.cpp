@@ -12,7 +12,8 @@ namespace {
 
 MeshRenderer& AddPart(Node& node, const Scenery::Part& part) {
     auto& mesh = node.Add<MeshRenderer>();
-    mesh.shape = MeshShape::Custom;
+    mesh.shape = part.shape;
+    mesh.meshRotation = part.turn;
     mesh.mesh = part.mesh;
     mesh.meshOffset = part.centre;
     mesh.meshSize = part.size;
@@ -72,6 +73,9 @@ void Scenery::Update() {
         if (Node* root = track.get(); root && root->childCount() > 0) {
             float distance = 0;
             for (Node* segment : root->children()) {
+                if (segment == &root->child(0) && segment->childCount() > kFloor)
+                    for (const Part& part : start)
+                        AddPart(segment->child(kFloor), part);
                 Dress(*segment, distance);
                 distance += PathLength(*segment);
             }

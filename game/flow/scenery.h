@@ -24,6 +24,9 @@ class Scenery : public Engine::Component {
         Engine::MeshRef mesh;
         Engine::Vec3 centre, size;
         Engine::MaterialRef material;
+        /// A basic shape in place of `mesh`, turned by `turn` about its centre.
+        Engine::MeshShape shape = Engine::MeshShape::Custom;
+        Engine::Quat turn = Engine::Identity();
     };
 
     // Scene settings.
@@ -32,6 +35,9 @@ class Scenery : public Engine::Component {
     Engine::NodeRef track;
     /// What stands around each kind of segment, by the segment template's name.
     std::map<std::string, std::vector<Part>> bySegment;
+    /// What marks the start: on the floor of the track's first segment only (a segment of
+    /// the same kind later on the track goes without).
+    std::vector<Part> start;
     /// The materials whose patterns run on along the track, from segment to segment (on the
     /// meshes of the floor's tiles, laid along each tile's z).
     Engine::MaterialRef runningFloor, runningKerb;

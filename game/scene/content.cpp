@@ -199,43 +199,44 @@ Layout MakeLayout(Node& root) {
 
 // A straight segment of `length` along +z: three markers, slots every `slotStep` units.
 // The start: where the runner waits, a chequered line across the floor just behind its feet
-// with a short striped post on either side, and white arrows ahead pointing the way.
-// Drawn on the start segment's own floor tile (centred on the runner's start).
-void DressStart(Node& tile) {
+// with a short striped post on either side, and white arrows ahead pointing the way. In the
+// start segment's frame (the runner starts at its middle); only the track's first segment
+// carries them.
+std::vector<Game::Scenery::Part> StartMarks() {
     static const MaterialRef arrow = [] {
         MaterialRef m = MakeMaterial("startArrow", Color{1, 1, 1, 1});
         m->outline = false;
         return m;
     }();
-    constexpr float kLine = -2.4f;  // behind the runner's feet, low on the screen at the start
-    AddMesh(tile, MeshShape::Box, Vec3(0, 0.012f, kLine),
-            Vec3(kTrackWidth - 2 * kKerbWidth, 0.02f, 1.0f), CheckerMaterial());
+    constexpr float kRunner = 10, kLine = kRunner - 2.4f;
+    using Part = Game::Scenery::Part;
+    std::vector<Part> marks;
+    marks.push_back({nullptr, Vec3(0, 0.012f, kLine),
+                     Vec3(kTrackWidth - 2 * kKerbWidth, 0.02f, 1.0f), CheckerMaterial(),
+                     MeshShape::Box});
     for (float x : {-kHalfWidth - 0.35f, kHalfWidth + 0.35f}) {
-        AddMesh(tile, MeshShape::Cylinder, Vec3(x, 1.1f, kLine), Vec3(0.4f, 2.2f, 0.4f),
-                FinishMaterial());
-        AddMesh(tile, MeshShape::Sphere, Vec3(x, 2.45f, kLine), Vec3(0.6f), GemMaterial());
+        marks.push_back({nullptr, Vec3(x, 1.1f, kLine), Vec3(0.4f, 2.2f, 0.4f), FinishMaterial(),
+                         MeshShape::Cylinder});
+        marks.push_back(
+            {nullptr, Vec3(x, 2.45f, kLine), Vec3(0.6f), GemMaterial(), MeshShape::Sphere});
     }
     for (float z : {3.5f, 5.5f})
-        for (float arm : {-1.0f, 1.0f}) {
-            auto& m = tile.Add<MeshRenderer>();
-            m.shape = MeshShape::Box;
-            m.meshOffset = Vec3(arm * 0.42f, 0.012f, z);
-            m.meshSize = Vec3(0.3f, 0.02f, 1.3f);
-            m.meshRotation = AngleAxis(arm * -40.0f, kUp);
-            m.SetMaterial(arrow);
-        }
+        for (float arm : {-1.0f, 1.0f})
+            marks.push_back({nullptr, Vec3(arm * 0.42f, 0.012f, kRunner + z),
+                             Vec3(0.3f, 0.02f, 1.3f), arrow, MeshShape::Box,
+                             AngleAxis(arm * -40.0f, kUp)});
+    return marks;
 }
 
 Template Straight(std::string name, float length, std::vector<float> slotZ) {
-    return {name, {}, [length, slotZ, name](Node& root) {
+    return {name, {}, [length, slotZ](Node& root) {
                 Layout l = MakeLayout(root);
                 l.anchor.SetLocalPosition(Vec3(0, 0, length));
                 for (int i = 1; i <= 3; ++i)
                     Child(l.waypoints, "P" + std::to_string(i), Vec3(0, 0, length * i / 3.0f));
                 for (size_t i = 0; i < slotZ.size(); ++i)
                     Child(l.slots, "slot" + std::to_string(i), Vec3(0, 0, slotZ[i]));
-                Node& tile = FloorTile(l.floor, Vec3(0, 0, length / 2), length, 0);
-                if (name == "start") DressStart(tile);
+                FloorTile(l.floor, Vec3(0, 0, length / 2), length, 0);
             }};
 }
 
@@ -596,6 +597,7 @@ Content Build() {
     c.blockBreak = BlockBreak();
     c.runningFloor = FloorMaterial();
     c.runningKerb = KerbMaterial();
+    c.startMarks = StartMarks();
     c.materialClone = MakeMaterial("ghost", Color{0.7f, 0.9f, 1, 0.45f});
     c.triggerEmpty = MakeMaterial("ghostFree", Color{0.45f, 1, 0.55f, 0.45f});
     c.isTrigger = MakeMaterial("ghostTouch", Color{1, 0.25f, 0.25f, 0.55f});

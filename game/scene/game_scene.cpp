@@ -63,6 +63,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     scenery.track = track.ref();
     scenery.runningFloor = content.runningFloor;
     scenery.runningKerb = content.runningKerb;
+    scenery.start = content.startMarks;
     DressTrack(scenery, level);
     AddGroundBelow(pivot, ThemeOfLevel(level), kGroundBelow + pivot.localPosition().y);
     if (auto* pose = runner.behavior.node().Get<Player::CharacterPose>())
