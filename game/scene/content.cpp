@@ -19,7 +19,9 @@ using namespace Engine;
 namespace {
 
 constexpr float kHalfWidth = kTrackWidth / 2;
-constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f, kKerbProud = 0.01f;
+// The kerbs stand on the floor's top (sunk into it, their ends would lie in the planes of the
+// floor's ends).
+constexpr float kKerbWidth = 0.32f, kKerbTop = 0.1f, kKerbProud = 0.01f;
 constexpr float kFloorThickness = 0.5f;
 constexpr float kWallHeight = 7.0f;
 constexpr float kWallThickness = 0.6f;
@@ -160,8 +162,8 @@ Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float 
     // of a face of the other.
     for (float x : {-1.0f, 1.0f})
         AddMesh(tile, MeshShape::Box,
-                Vec3(x * ((width - kKerbWidth) / 2 + kKerbProud), kKerbHeight / 2 - 0.02f, 0),
-                Vec3(kKerbWidth, kKerbHeight, length), KerbMaterial());
+                Vec3(x * ((width - kKerbWidth) / 2 + kKerbProud), kKerbTop / 2, 0),
+                Vec3(kKerbWidth, kKerbTop, length), KerbMaterial());
     return tile;
 }
 
@@ -319,7 +321,7 @@ const CurveLegMeshes& CurveMeshes(float side) {
                 floor.Prism(local(poly), -kFloorThickness, 0);
             for (const Band& b : {Band{kerbIn, kerbOut, kerbOut}, Band{-kerbOut, -kerbIn, kerbOut}})
                 for (const auto& poly : pieces(b))
-                    kerbs.Prism(local(poly), -0.02f, kKerbHeight - 0.02f);
+                    kerbs.Prism(local(poly), 0, kKerbTop);
             out.floor[leg] = floor.Finish("curveFloor");
             out.kerbs[leg] = kerbs.Finish("curveKerbs");
         }

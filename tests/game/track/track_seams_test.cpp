@@ -116,4 +116,61 @@ TEST(TrackSeamsTest, CurvesAreMitredAndEachSpotOfFloorAndKerbIsDrawnOnce) {
     }
 }
 
+// An axis-aligned face of a box: its outward axis and sign, the plane it lies in, and its
+// rectangle in the other two axes.
+struct Face {
+    int axis;
+    float sign, plane;
+    Vec2 lo, hi;
+};
+
+// The faces of every unturned box drawn under `node` (positions in `root`'s frame).
+void CollectFaces(const Node& node, Vec3 at, std::vector<Face>& out) {
+    if (!RotationsEqual(node.localRotation(), Identity())) return;
+    at += node.localPosition();
+    for (const MeshRenderer* m : node.GetAll<MeshRenderer>()) {
+        if (m->shape != MeshShape::Box || !RotationsEqual(m->meshRotation, Identity())) continue;
+        const Vec3 c = at + m->meshOffset, h = glm::abs(m->meshSize) * 0.5f;
+        for (int axis = 0; axis < 3; ++axis) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (float sign : {-1.0f, 1.0f})
+                out.push_back({axis, sign, c[axis] + sign * h[axis], Vec2(c[u] - h[u], c[v] - h[v]),
+                               Vec2(c[u] + h[u], c[v] + h[v])});
+        }
+    }
+    for (const Node* child : node.children())
+        CollectFaces(*child, at, out);
+}
+
+// No two faces of a block or a straight segment lie in one plane facing the same way where
+// they overlap (undersides resting on the floor aside): the two would flicker through each other
+// (the rim round a wall's opening, a kerb along the floor's side).
+TEST(TrackSeamsTest, NoTwoFacesOfABlockOrAStraightShareAPlane) {
+    const auto& c = Project::SceneData::GetContent();
+    std::vector<const Template*> templates{&c.straightLong, &c.straightShort, &c.start, &c.rails,
+                                           &c.finish};
+    for (const Template& block : c.blocks)
+        templates.push_back(&block);
+    MemorySettingsStore store;
+    EmbeddedAssets assets(nullptr);
+    Runtime rt(store, assets);
+    Scene scene(rt);
+    for (const Template* t : templates) {
+        std::vector<Face> faces;
+        CollectFaces(scene.Instantiate(*t), Vec3(0), faces);
+        int shared = 0;
+        for (size_t i = 0; i < faces.size(); ++i)
+            for (size_t j = i + 1; j < faces.size(); ++j) {
+                const Face &a = faces[i], &b = faces[j];
+                if (a.axis != b.axis || a.sign != b.sign || std::abs(a.plane - b.plane) > 1e-4f)
+                    continue;
+                // What stands on the floor hides its undersides in the floor's top.
+                if (a.axis == 1 && a.sign < 0 && std::abs(a.plane) < 1e-4f) continue;
+                const Vec2 lo = glm::max(a.lo, b.lo), hi = glm::min(a.hi, b.hi);
+                shared += hi.x - lo.x > 1e-3f && hi.y - lo.y > 1e-3f;
+            }
+        EXPECT_EQ(shared, 0) << t->name << ": pairs of faces in one plane";
+    }
+}
+
 }  // namespace
