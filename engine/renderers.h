@@ -59,6 +59,9 @@ struct Material {
     float patternScale = 1;
     /// Node-local direction the pattern runs along (stripes, gradient, chevrons).
     Vec3 patternDirection{0, 1, 0};
+    /// Node units the pattern is moved by before it is laid, so that the pattern of one node
+    /// can run on from where the pattern of another left off.
+    Vec3 patternShift{0, 0, 0};
     /// Strength of the highlights, 0 (chalk) to 1 (polished metal).
     float specular = 0.22f;
     /// 0 is lit by the scene's light; 1 shows the colour as it is (a glowing rim).
@@ -68,6 +71,9 @@ struct Material {
     /// A thin dark line round the shape's silhouette (off for flat details that lie on
     /// another surface).
     bool outline = true;
+    /// Turns see-through while it stands between the camera and a character that has moved
+    /// on beyond it (a wall just passed); off for scenery that reaches all round the camera.
+    bool fadesNearCamera = true;
 };
 using MaterialRef = std::shared_ptr<Material>;
 

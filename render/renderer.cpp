@@ -176,14 +176,21 @@ struct MeshProgram {
     }
 };
 
-// Where the world is drawn when it gets fewer pixels than the screen: a colour and a
-// depth-and-stencil buffer of that size, made again when the size changes.
+// Where the world is drawn when it gets its own buffer: a colour and a depth-and-stencil
+// buffer of that size, made again when the size changes. Where the context gives
+// multisampled renderbuffers, both are multisampled (up to kWorldSamples samples) and
+// resolved into a plain colour buffer before the stretch, so the world's edges are smooth.
 class WorldTarget {
   public:
     WorldTarget() = default;
     WorldTarget(const WorldTarget&) = delete;
     WorldTarget& operator=(const WorldTarget&) = delete;
     ~WorldTarget() { Release(); }
+
+    /// The samples the target asks for (1: none); set before the first Bind.
+    void SetSamples(int samples) { wanted_ = std::max(1, samples); }
+    /// The samples of the buffers made (1 when single-sampled).
+    int samples() const { return samples_; }
 
     /// Binds the target at `width` x `height` pixels; false if the context cannot make it.
     bool Bind(int width, int height) {
@@ -192,49 +199,96 @@ class WorldTarget {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         return true;
     }
-    /// Stretches what was drawn onto framebuffer `screen` (`width` x `height`), smoothly,
-    /// and leaves `screen` bound. The depth and stencil are done with: a tiled GPU need not
-    /// write them back.
+    /// Resolves the samples and stretches what was drawn onto framebuffer `screen` (`width` x
+    /// `height`), smoothly, and leaves `screen` bound. The depth and stencil are done with: a
+    /// tiled GPU need not write them back.
     void StretchOnto(GLuint screen, int width, int height) const {
         const GLenum done[] = {GL_DEPTH_STENCIL_ATTACHMENT};
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, done);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        GLuint from = fbo_;
+        if (resolveFbo_) {
+            // A multisampled buffer resolves only into one of its own size and format.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            from = resolveFbo_;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+                          width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
     }
 
   private:
+    // A renderbuffer of `format`, multisampled when `samples` > 1.
+    static GLuint Storage(GLenum format, int samples, int width, int height) {
+        GLuint id = 0;
+        glGenRenderbuffers(1, &id);
+        glBindRenderbuffer(GL_RENDERBUFFER, id);
+        if (samples > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        return id;
+    }
+    // Whether framebuffer `fbo` is complete; leaves framebuffer 0 bound.
+    static bool Complete(GLuint fbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
     void Make(int width, int height) {
         Release();
         width_ = width;
         height_ = height;
-        glGenRenderbuffers(1, &color_);
-        glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glGenRenderbuffers(1, &depthStencil_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples_ = std::clamp(wanted_, 1, std::max(1, static_cast<int>(most)));
+        color_ = Storage(GL_RGBA8, samples_, width, height);
+        depthStencil_ = Storage(GL_DEPTH24_STENCIL8, samples_, width, height);
         glGenFramebuffers(1, &fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                   depthStencil_);
-        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) Release();  // the world goes straight to the screen instead
+        bool complete = Complete(fbo_);
+        if (complete && samples_ > 1) {
+            resolveColor_ = Storage(GL_RGBA8, 1, width, height);
+            glGenFramebuffers(1, &resolveFbo_);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      resolveColor_);
+            complete = Complete(resolveFbo_);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        if (complete) return;
+        // Refused (some drivers refuse multisampled depth and stencil): try again without
+        // samples, and failing that the world goes straight to the screen.
+        Release();
+        if (wanted_ > 1) {
+            const int wanted = wanted_;
+            wanted_ = 1;
+            Make(width, height);
+            wanted_ = wanted;
+        }
     }
     void Release() {
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (color_) glDeleteRenderbuffers(1, &color_);
-        if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
-        fbo_ = color_ = depthStencil_ = 0;
+        if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+        for (GLuint* rb : {&color_, &depthStencil_, &resolveColor_})
+            if (*rb) glDeleteRenderbuffers(1, rb);
+        fbo_ = resolveFbo_ = color_ = depthStencil_ = resolveColor_ = 0;
+        samples_ = 1;
     }
 
     GLuint fbo_ = 0, color_ = 0, depthStencil_ = 0;
+    GLuint resolveFbo_ = 0, resolveColor_ = 0;  // where the samples resolve, if multisampled
     int width_ = 0, height_ = 0;
+    int wanted_ = 1, samples_ = 1;
 };
 
 // Whether the context's driver rasterises on the CPU (Mesa's llvmpipe and softpipe,
@@ -265,6 +319,8 @@ struct Renderer::Impl {
     int widthPx = 1, heightPx = 1;  // the size the world is drawn at this frame
     WorldScale worldScale;
     WorldTarget world;
+    int samplesFixed = 0;      // SetWorldSamples's count, 0 when not given
+    bool multisample = false;  // the world's buffer asks for samples (until it turns out not)
     std::chrono::steady_clock::time_point lastDrawn;  // when the previous frame was drawn
     double lastTime = -1;                             // its game time
     GLuint emptyVao = 0;
@@ -669,6 +725,7 @@ void Renderer::Impl::FadeNearCamera() {
     if (character > 1e29f) return;
     auto fades = [this, character](DrawItem& item) {
         if (item.look != Look::Solid) return false;
+        if (item.material && !item.material->fadesNearCamera) return false;
         const Bounds b = BoundsOf(item);
         // Only what spans the camera's height: the camera never passes through the floor.
         if (view.position.y < b.centre.y - b.half.y - 1 ||
@@ -883,7 +940,8 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, float grow) const {
     if (p.patterned && item.patterned()) {
         const Material* mat = item.material;
         const Pattern kind = mat->pattern;
-        Mat4 local = glm::translate(Mat4(1), item.offset) * glm::mat4_cast(item.turn) * shape;
+        const Vec3 origin = item.offset + mat->patternShift;
+        Mat4 local = glm::translate(Mat4(1), origin) * glm::mat4_cast(item.turn) * shape;
         glm::mat3 localNormal = glm::inverseTranspose(glm::mat3(local));
         glUniformMatrix4fv(u.local, 1, GL_FALSE, glm::value_ptr(local));
         glUniformMatrix3fv(u.localNormal, 1, GL_FALSE, glm::value_ptr(localNormal));
@@ -896,7 +954,7 @@ void Renderer::Impl::DrawItemPass(const DrawItem& item, float grow) const {
         float len = glm::length(mat->patternDirection);
         Vec3 dir = len > 1e-6f ? mat->patternDirection / len : Vec3(0, 1, 0);
         glUniform3fv(u.patternDir, 1, glm::value_ptr(dir));
-        glUniform3fv(u.meshOffset, 1, glm::value_ptr(item.offset));
+        glUniform3fv(u.meshOffset, 1, glm::value_ptr(origin));
         Vec3 sizeSafe = glm::max(glm::abs(item.size), Vec3(1e-4f));
         glUniform3fv(u.meshSize, 1, glm::value_ptr(sizeSafe));
     }
@@ -1047,9 +1105,22 @@ Renderer::~Renderer() = default;
 bool Renderer::Init(std::string& error) {
     if (!impl_->Init(error)) return false;
     // A share fixed before Init stays fixed.
-    if (SoftwareRasteriser() && !impl_->worldScale.fixed())
-        impl_->worldScale = WorldScale(kSoftwareWorldScale);
+    const bool software = SoftwareRasteriser();
+    if (software && !impl_->worldScale.fixed()) impl_->worldScale = WorldScale(kSoftwareWorldScale);
+    // A GPU resolves samples for little; a software driver pays for each one on the CPU (4
+    // samples doubled llvmpipe's time per frame), so there the edges go without.
+    const int samples = impl_->samplesFixed > 0 ? impl_->samplesFixed
+                        : software              ? 1
+                                                : kWorldSamples;
+    impl_->world.SetSamples(samples);
+    impl_->multisample = samples > 1;
     return true;
+}
+
+void Renderer::SetWorldSamples(int samples) {
+    impl_->samplesFixed = std::clamp(samples, 1, 16);
+    impl_->world.SetSamples(impl_->samplesFixed);
+    impl_->multisample = impl_->samplesFixed > 1;
 }
 
 void Renderer::SetWorldScale(float scale) {
@@ -1097,11 +1168,19 @@ void Renderer::Draw(const Scene& scene, int widthPx, int heightPx) {
     const float share = r.worldScale.scale();
     const int worldW = std::max(1, static_cast<int>(std::lround(widthPx * share)));
     const int worldH = std::max(1, static_cast<int>(std::lround(heightPx * share)));
+    // A multisampled world goes through its own buffer at every share: the resolve is what
+    // smooths its edges.
     GLint screen = 0;  // where the stretch goes: the framebuffer bound by the caller
     bool scaled = false;
-    if (share < 1 && r.frame > 0) {
+    if ((share < 1 || r.multisample) && r.frame > 0) {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
         scaled = r.world.Bind(worldW, worldH);
+        if (scaled && share >= 1 && r.world.samples() < 2) {
+            // No samples to be had: at every pixel, the screen itself serves.
+            r.multisample = false;
+            scaled = false;
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
+        }
     }
     r.widthPx = scaled ? worldW : widthPx;
     r.heightPx = scaled ? worldH : heightPx;

@@ -66,12 +66,19 @@ class Renderer {
     /// stretched onto the screen; the interface always gets every pixel. The share adapts
     /// to the frame time (render/world_scale.h), from 1 on a GPU and from
     /// kSoftwareWorldScale where the context rasterises on the CPU (a software driver pays
-    /// for every pixel it shades). SetWorldScale fixes it instead (0.25 to 1; 1 draws the
-    /// world straight into the screen's framebuffer).
+    /// for every pixel it shades). SetWorldScale fixes it instead (0.25 to 1; 1 draws every
+    /// pixel, straight into the screen's framebuffer unless the world is multisampled).
     void SetWorldScale(float scale);
     /// The share the next frame is drawn at.
     float worldScale() const;
     static constexpr float kSoftwareWorldScale = 0.6f;
+
+    /// The world's buffer is multisampled, so its edges are smooth: kWorldSamples samples a
+    /// pixel (what every GLES 3 and WebGL 2 device must give) on a GPU, none where the context
+    /// rasterises on the CPU. SetWorldSamples fixes the count instead (1: none; more than
+    /// the context gives: what it gives). Before or after Init.
+    void SetWorldSamples(int samples);
+    static constexpr int kWorldSamples = 4;
 
   private:
     struct Impl;

@@ -1,9 +1,11 @@
-// WorldLook: the mood of the world around the track, on the camera. Each level gets its own
-// sky (horizon and zenith colours, the distant hills, how cloudy it is) when the scene
-// starts, and while the character is in fever the picture warms up and speed streaks rush
+// WorldLook: the mood of the world around the track, on the camera. Each band of levels gets
+// its own sky (horizon and zenith colours, the distant hills, how cloudy it is) when the
+// scene starts, and while the character is in fever the picture warms up and speed streaks rush
 // past, easing in and out on game time (a paused game holds them). It only writes the
 // camera's look, and where nothing draws (headless) only the sky.
 #pragma once
+
+#include <vector>
 
 #include "engine/node.h"
 
@@ -11,12 +13,19 @@ namespace Project::Game {
 
 class WorldLook : public Engine::Component {
   public:
-    /// The sky of `level` (any number; the skies repeat).
     struct Sky {
         Engine::Color horizon, top, hills;
         float clouds;
     };
-    static Sky SkyOf(int level);
+
+    // Scene settings.
+    /// One sky per band of `levelsPerSky` levels, in order; levels past the last band keep
+    /// the last sky. Empty: the camera's own.
+    std::vector<Sky> skies;
+    int levelsPerSky = 5;
+
+    /// The sky of `level` (any number below 0 counts as 0).
+    const Sky* SkyOf(int level) const;
 
     /// How far the fever look has eased in, 0 to 1.
     float fever() const { return fever_; }

@@ -19,6 +19,9 @@ using namespace Engine;
 namespace {
 
 constexpr float kHalfWidth = kTrackWidth / 2;
+// The kerbs stand on the floor's top (sunk into it, their ends would lie in the planes of the
+// floor's ends).
+constexpr float kKerbWidth = 0.32f, kKerbTop = 0.1f, kKerbProud = 0.01f;
 constexpr float kFloorThickness = 0.5f;
 constexpr float kWallHeight = 7.0f;
 constexpr float kWallThickness = 0.6f;
@@ -125,30 +128,42 @@ const MaterialRef& StripeMaterial() {
     static const MaterialRef m = MakeMaterial("railStripe", Color{0.22f, 0.18f, 0.34f, 1});
     return m;
 }
+// The pit's walls fall away from a dim violet under the rails into black.
 const MaterialRef& PitMaterial() {
-    static const MaterialRef m = MakeMaterial("pit", Color{0.10f, 0.08f, 0.20f, 1});
+    static const MaterialRef m = [] {
+        MaterialRef p = Patterned("pit", Color{0.01f, 0.01f, 0.03f, 1}, Pattern::Gradient,
+                                  Color{0.34f, 0.27f, 0.5f, 1}, 1, Vec3(0, 1, 0));
+        p->outline = false;
+        p->specular = 0;
+        return p;
+    }();
     return m;
 }
-
-constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
+constexpr float kPitDepth = 9;
 
 // A floor tile whose top lies at height 0, centred at `centre` and turned by `heading`, with
 // kerbs along its two edges and a deeper, darker underside. `material` lays the top.
 // A bend's square (`bend`) fills the wedge between two legs: it lies a hair below them, so
 // where they overlap the legs show, and carries no kerbs of its own.
+// A curve's tiles are drawn by the curve's own mitred meshes (`drawn` false): they keep
+// their colliders and undersides only.
 Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float width = kTrackWidth,
-                const MaterialRef& material = FloorMaterial(), bool bend = false) {
+                const MaterialRef& material = FloorMaterial(), bool bend = false,
+                bool drawn = true) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
     tile.SetTag(SceneTag::kGround);
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
     AddBox(tile, box, size).isGround = true;
-    AddMesh(tile, MeshShape::Box, box - Vec3(0, bend ? 0.006f : 0, 0), size, material);
+    if (drawn) AddMesh(tile, MeshShape::Box, box, size, material);
     AddMesh(tile, MeshShape::Box, Vec3(0, -kFloorThickness - 0.4f, 0),
             Vec3(width - 0.6f, 0.8f, length - 0.2f), UnderMaterial());
-    if (bend) return tile;
-    for (float x : {-(width - kKerbWidth) / 2, (width - kKerbWidth) / 2})
-        AddMesh(tile, MeshShape::Box, Vec3(x, kKerbHeight / 2 - 0.02f, 0),
-                Vec3(kKerbWidth, kKerbHeight, length), KerbMaterial());
+    if (bend || !drawn) return tile;
+    // The kerbs stand a hair proud of the floor's sides, so no face of one lies in the plane
+    // of a face of the other.
+    for (float x : {-1.0f, 1.0f})
+        AddMesh(tile, MeshShape::Box,
+                Vec3(x * ((width - kKerbWidth) / 2 + kKerbProud), kKerbTop / 2, 0),
+                Vec3(kKerbWidth, kKerbTop, length), KerbMaterial());
     return tile;
 }
 
@@ -185,6 +200,36 @@ Layout MakeLayout(Node& root) {
 }
 
 // A straight segment of `length` along +z: three markers, slots every `slotStep` units.
+// The start: where the runner waits, a chequered line across the floor just behind its feet
+// with a short striped post on either side, and white arrows ahead pointing the way. In the
+// start segment's frame (the runner starts at its middle); only the track's first segment
+// carries them.
+std::vector<Game::Scenery::Part> StartMarks() {
+    static const MaterialRef arrow = [] {
+        MaterialRef m = MakeMaterial("startArrow", Color{1, 1, 1, 1});
+        m->outline = false;
+        return m;
+    }();
+    constexpr float kRunner = 10, kLine = kRunner - 2.4f;
+    using Part = Game::Scenery::Part;
+    std::vector<Part> marks;
+    marks.push_back({nullptr, Vec3(0, 0.012f, kLine),
+                     Vec3(kTrackWidth - 2 * kKerbWidth, 0.02f, 1.0f), CheckerMaterial(),
+                     MeshShape::Box});
+    for (float x : {-kHalfWidth - 0.35f, kHalfWidth + 0.35f}) {
+        marks.push_back({nullptr, Vec3(x, 1.1f, kLine), Vec3(0.4f, 2.2f, 0.4f), FinishMaterial(),
+                         MeshShape::Cylinder});
+        marks.push_back(
+            {nullptr, Vec3(x, 2.45f, kLine), Vec3(0.6f), GemMaterial(), MeshShape::Sphere});
+    }
+    for (float z : {3.5f, 5.5f})
+        for (float arm : {-1.0f, 1.0f})
+            marks.push_back({nullptr, Vec3(arm * 0.42f, 0.012f, kRunner + z),
+                             Vec3(0.3f, 0.02f, 1.3f), arrow, MeshShape::Box,
+                             AngleAxis(arm * -40.0f, kUp)});
+    return marks;
+}
+
 Template Straight(std::string name, float length, std::vector<float> slotZ) {
     return {name, {}, [length, slotZ](Node& root) {
                 Layout l = MakeLayout(root);
@@ -195,6 +240,100 @@ Template Straight(std::string name, float length, std::vector<float> slotZ) {
                     Child(l.slots, "slot" + std::to_string(i), Vec3(0, 0, slotZ[i]));
                 FloorTile(l.floor, Vec3(0, 0, length / 2), length, 0);
             }};
+}
+
+// The drawn floor and kerbs of a curve's three legs, mitred where two legs meet, each leg's
+// in the frame of its tile (centred on the leg, z along it). The last leg meets the next
+// segment, which starts square across its own heading (90 degrees on): the curve draws up to
+// that square start and fills the wedge on the outer side, and draws nothing the next segment
+// draws itself, so no two faces lie in one plane and no kerb runs through another.
+struct CurveLegMeshes {
+    MeshMerger::Fitted floor[3], kerbs[3];
+};
+
+const CurveLegMeshes& CurveMeshes(float side) {
+    static const auto build = [](float s) {
+        auto forward = [](float deg) {
+            const Vec3 f = AngleAxis(deg, kUp) * kForward;
+            return Vec2(f.x, f.z);
+        };
+        auto right = [](float deg) {
+            const Vec3 r = AngleAxis(deg, kUp) * kRight;
+            return Vec2(r.x, r.z);
+        };
+        Vec2 joint[4] = {Vec2(0)};
+        for (int i = 0; i < 3; ++i)
+            joint[i + 1] = joint[i] + forward(s * 30.0f * static_cast<float>(i)) * kCurveLeg;
+        const Vec2 fNext = forward(s * 90), rNext = right(s * 90);
+        // A band [x0, x1] across the direction `f` (right `r`) from `from`, `back` before it to
+        // `ahead` after.
+        auto band = [](Vec2 from, Vec2 f, Vec2 r, float x0, float x1, float back, float ahead) {
+            return std::vector<Vec2>{from + r * x0 - f * back, from + r * x1 - f * back,
+                                     from + r * x1 + f * ahead, from + r * x0 + f * ahead};
+        };
+        // Keeps the side of the line through `at` where dot(n, p - at) <= 0.
+        auto keep = [](std::vector<Vec2> poly, Vec2 n, Vec2 at) {
+            return ClipPolygon(poly, n, glm::dot(n, at));
+        };
+        struct Band {
+            float x0, x1, edge;  // edge: how far out the next segment draws the same
+        };
+        const float kerbIn = kHalfWidth - kKerbWidth + kKerbProud,
+                    kerbOut = kHalfWidth + kKerbProud;
+        CurveLegMeshes out;
+        for (int leg = 0; leg < 3; ++leg) {
+            const float heading = s * 30.0f * static_cast<float>(leg);
+            const Vec2 f = forward(heading), r = right(heading);
+            const Vec2 centre = joint[leg] + f * (kCurveLeg / 2);
+            // Into the leg's own frame: x across, z along.
+            auto local = [&](const std::vector<Vec2>& poly) {
+                std::vector<Vec2> l;
+                for (Vec2 p : poly)
+                    l.emplace_back(glm::dot(p - centre, r), glm::dot(p - centre, f));
+                return l;
+            };
+            auto pieces = [&](const Band& b) {
+                std::vector<std::vector<Vec2>> got;
+                auto poly = band(joint[leg], f, r, b.x0, b.x1, 12, kCurveLeg + 12);
+                if (leg == 0)
+                    poly = keep(poly, -f, joint[0]);
+                else
+                    poly = keep(poly, -glm::normalize(f + forward(heading - s * 30)), joint[leg]);
+                if (leg < 2) {
+                    got.push_back(
+                        keep(poly, glm::normalize(f + forward(heading + s * 30)), joint[leg + 1]));
+                    return got;
+                }
+                const Vec2 j = joint[3], mitre = glm::normalize(f + fNext);
+                poly = keep(poly, mitre, j);
+                got.push_back(keep(poly, fNext, j));  // up to the next segment's start
+                // Past its start, only beyond what the next segment draws there.
+                const auto past = keep(poly, -fNext, j);
+                got.push_back(keep(past, -rNext, j + rNext * b.edge));
+                got.push_back(keep(past, rNext, j - rNext * b.edge));
+                // The wedge on the outer side, between the mitre and the next start.
+                auto wedge = band(j, fNext, rNext, b.x0, b.x1, 12, 0);
+                got.push_back(keep(wedge, -mitre, j));
+                return got;
+            };
+            MeshMerger floor, kerbs;
+            for (const auto& poly : pieces({-kHalfWidth, kHalfWidth, kHalfWidth}))
+                floor.Prism(local(poly), -kFloorThickness, 0);
+            for (const Band& b : {Band{kerbIn, kerbOut, kerbOut}, Band{-kerbOut, -kerbIn, kerbOut}})
+                for (const auto& poly : pieces(b))
+                    kerbs.Prism(local(poly), 0, kKerbTop);
+            out.floor[leg] = floor.Finish("curveFloor");
+            out.kerbs[leg] = kerbs.Finish("curveKerbs");
+        }
+        return out;
+    };
+    static const CurveLegMeshes right = build(1), left = build(-1);
+    return side > 0 ? right : left;
+}
+
+void AddFitted(Node& node, const MeshMerger::Fitted& f, const MaterialRef& material) {
+    AddMesh(node, MeshShape::Custom, f.centre, f.size, material);
+    node.GetAll<MeshRenderer>().back()->mesh = f.mesh;
 }
 
 // A quarter turn to the right (side +1) or left (side -1) as three straight legs of
@@ -212,13 +351,17 @@ Template Curve(std::string name, float side) {
                     Vec3 dir = AngleAxis(heading, kUp) * kForward;
                     // Late on the leg, where the runner's turn has settled.
                     Child(l.slots, "slot", at + dir * (kCurveLeg * 2 / 3), AngleAxis(heading, kUp));
-                    FloorTile(l.floor, at + dir * (kCurveLeg / 2), kCurveLeg, heading, kTrackWidth,
-                              CurveMaterial(side));
+                    Node& tile = FloorTile(l.floor, at + dir * (kCurveLeg / 2), kCurveLeg, heading,
+                                           kTrackWidth, CurveMaterial(side), false, false);
+                    const CurveLegMeshes& drawn = CurveMeshes(side);
+                    AddFitted(tile, drawn.floor[leg], CurveMaterial(side));
+                    AddFitted(tile, drawn.kerbs[leg], KerbMaterial());
                     at += dir * kCurveLeg;
                     Child(l.waypoints, prefix + std::to_string(leg + 1), at);
-                    // A square on each bend fills the wedge between two legs.
+                    // A square on each bend fills the wedge between two legs underfoot (the
+                    // mitred floor above draws it).
                     FloorTile(l.floor, at, kTrackWidth, heading + side * 15.0f, kTrackWidth,
-                              CurveMaterial(side), true);
+                              CurveMaterial(side), true, false);
                 }
                 l.anchor.SetLocalPosition(at);
                 l.anchor.SetLocalRotation(AngleAxis(side * 90, kUp));
@@ -252,11 +395,12 @@ Template Rails() {
                         FloorMark(rail, Vec3(0, 0, z), Vec3(kRailWidth, 0, 0.7f), 0,
                                   StripeMaterial());
                 }
-                // A dark pit under the gap, so that it reads as a hole (no collider: what
-                // drops in falls on).
+                // A pit under the gap, its walls going down from under the rails into the
+                // dark, so that it reads as a hole (no collider: what drops in falls on).
                 Node& pit = Child(l.floor, "pit", Vec3(0, 0, railZ));
-                AddMesh(pit, MeshShape::Box, Vec3(0, -2.35f, 0), Vec3(kRailGap, 3.5f, kRailLength),
-                        PitMaterial());
+                AddMesh(pit, MeshShape::Custom, Vec3(0, -kFloorThickness - kPitDepth / 2, 0),
+                        Vec3(kRailGap, kPitDepth, kRailLength), PitMaterial());
+                pit.Get<MeshRenderer>()->mesh = PitMesh();
                 const float exitLength = kLength - kEntry - kRailLength;
                 FloorTile(l.floor, Vec3(0, 0, kLength - exitLength / 2), exitLength, 0);
 
@@ -344,17 +488,25 @@ Template Block(const Opening& o) {
     return {o.name, {}, [o](Node& root) {
                 root.SetTag(SceneTag::kBlock);
                 float side = kHalfWidth - o.width / 2;
-                auto piece = [&root, &o](Vec3 centre, Vec3 size) {
+                // The colliders stop at the opening's edges. The faces drawn stop halfway
+                // into the rim instead, so that no face of the wall lies in the plane of a
+                // face of the rim (the two would flicker through each other).
+                constexpr float kTuck = kRim / 2;
+                auto piece = [&root, &o](Vec3 centre, Vec3 size, Vec3 drawnCentre, Vec3 drawnSize) {
                     AddBox(root, centre, size);
-                    AddMesh(root, MeshShape::Box, centre, size, o.face);
+                    AddMesh(root, MeshShape::Box, drawnCentre, drawnSize, o.face);
                 };
-                piece(Vec3(-(kHalfWidth - side / 2), kWallHeight / 2, 0),
-                      Vec3(side, kWallHeight, kWallThickness));
-                piece(Vec3(kHalfWidth - side / 2, kWallHeight / 2, 0),
-                      Vec3(side, kWallHeight, kWallThickness));
+                for (float x : {-1.0f, 1.0f})
+                    piece(Vec3(x * (kHalfWidth - side / 2), kWallHeight / 2, 0),
+                          Vec3(side, kWallHeight, kWallThickness),
+                          Vec3(x * (kHalfWidth - (side - kTuck) / 2), kWallHeight / 2, 0),
+                          Vec3(side - kTuck, kWallHeight, kWallThickness));
                 if (o.height < kWallHeight)
-                    piece(Vec3(0, (o.height + kWallHeight) / 2, 0),
-                          Vec3(o.width, kWallHeight - o.height, kWallThickness));
+                    piece(
+                        Vec3(0, (o.height + kWallHeight) / 2, 0),
+                        Vec3(o.width, kWallHeight - o.height, kWallThickness),
+                        Vec3(0, (o.height + kTuck + kWallHeight) / 2, 0),
+                        Vec3(o.width + 2 * kTuck, kWallHeight - o.height - kTuck, kWallThickness));
                 // The rim lies on the wall's side of the opening's edges, so the opening
                 // shows exactly what lets the character through.
                 Node& rim = Child(root, "rim");
@@ -447,6 +599,9 @@ Content Build() {
     c.bodyColor = Color{1, 0.42f, 0.24f, 1};
     c.body = BodyTemplate("body1", {MeshShape::Capsule, Vec3(1.8f, 1.8f, 2.0f), c.bodyColor});
     c.blockBreak = BlockBreak();
+    c.runningFloor = FloorMaterial();
+    c.runningKerb = KerbMaterial();
+    c.startMarks = StartMarks();
     c.materialClone = MakeMaterial("ghost", Color{0.7f, 0.9f, 1, 0.45f});
     c.triggerEmpty = MakeMaterial("ghostFree", Color{0.45f, 1, 0.55f, 0.45f});
     c.isTrigger = MakeMaterial("ghostTouch", Color{1, 0.25f, 0.25f, 0.55f});

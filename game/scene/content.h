@@ -14,6 +14,7 @@
 
 #include "engine/media.h"
 #include "engine/scene.h"
+#include "game/flow/scenery.h"
 
 namespace Project::SceneData {
 
@@ -53,6 +54,14 @@ struct Content {
     Engine::MaterialRef materialClone;  // given to a new ghost model
     Engine::MaterialRef triggerEmpty;   // the ghost is free of blocks
     Engine::MaterialRef isTrigger;      // the ghost touches a block
+
+    /// The floor of the straights, whose bands run on along the track.
+    Engine::MaterialRef runningFloor;
+    /// The kerbs, whose blocks run on along the track.
+    Engine::MaterialRef runningKerb;
+
+    /// What marks the start of the track, on the first segment's floor.
+    std::vector<Game::Scenery::Part> startMarks;
 
     /// The regular segment templates in listground order.
     std::vector<const Engine::Template*> Segments() const;

@@ -6,6 +6,7 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
+#include "game/flow/scenery.h"
 #include "game/flow/world_look.h"
 #include "game/player/fear.h"
 #include "game/scene/content.h"
@@ -14,6 +15,7 @@
 #include "game/scene/keys.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
+#include "game/scene/themes.h"
 #include "game/scene/ui_parts.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/game_setting.h"
@@ -46,7 +48,7 @@ void AddBoxMesh(Node& node, Vec3 centre, Vec3 size, const MaterialRef& material)
 // darker underside, so the endless mode reads as the same world. The floor lies still (the
 // blocks come to the runner), so its top and kerbs are plain: bands that stood still under
 // a running character would say it is standing.
-void BuildFloor(Scene& scene) {
+Node& BuildFloor(Scene& scene) {
     static const MaterialRef top = FlatMaterial("floor", Color{0.97f, 0.9f, 0.96f, 1});
     static const MaterialRef kerb = FlatMaterial("kerb", Color{1, 0.3f, 0.4f, 1});
     static const MaterialRef under = FlatMaterial("under", Color{0.55f, 0.45f, 0.75f, 1});
@@ -65,6 +67,7 @@ void BuildFloor(Scene& scene) {
     for (float x : {-(kTrackWidth - kKerbWidth) / 2, (kTrackWidth - kKerbWidth) / 2})
         AddBoxMesh(Make(scene, "kerb", &floor), Vec3(x, kKerbHeight / 2 - 0.02f, 0),
                    Vec3(kKerbWidth, kKerbHeight, length), kerb);
+    return floor;
 }
 
 // The plane at the origin facing +z with its block container as child 0. The run control
@@ -183,12 +186,18 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     player.listaudio = &MakeAudio(scene);
 
     Game::EndlessRun& run = BuildPlane(scene, content);
-    BuildFloor(scene);
+    Node& floor = BuildFloor(scene);
+    // The endless mode's own world: candy props sliding past with the plane's travel, sugar
+    // mountains far off and pink land below.
+    auto& scenery = floor.Add<Game::Scenery>();
+    scenery.scroller = run.node().ref();
+    DressEndless(scenery, floor, floor.localPosition().z);
+    AddGroundBelow(floor, EndlessTheme(), kGroundBelow);
 
     // The game scene's camera: behind and above the character, looking down the floor.
     Node& camera = Make(scene, "Camera", nullptr, Vec3(0, 5.5f, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
-    camera.Add<Game::WorldLook>();
+    camera.Add<Game::WorldLook>().skies = {EndlessTheme().sky};
     // The sun turns with the camera, so the side the player sees is lit on every heading.
     Make(scene, "Sun", &camera, Vec3(0), Euler(26, 30, 0)).Add<DirectionalLight>();
     player.camTrans = camera.ref();

@@ -5,6 +5,7 @@
 #include "game/customize/shop_stage.h"
 #include "game/feedback/list_audio.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/scenery.h"
 #include "game/flow/world_look.h"
 #include "game/player/character_pose.h"
 #include "game/player/fear.h"
@@ -14,9 +15,11 @@
 #include "game/scene/endless_scene.h"
 #include "game/scene/feedback_ui.h"
 #include "game/scene/interface.h"
+#include "game/scene/keys.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
 #include "game/scene/shop_ui.h"
+#include "game/scene/themes.h"
 #include "game/track/ground.h"
 #include "game/ui/in_run_controls.h"
 
@@ -53,7 +56,19 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     Node& pivot = Make(scene, "Camera", nullptr, Vec3(0, 1.5f, 0));
     Node& camera = Make(scene, "View", &pivot, Vec3(0, 4, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
-    camera.Add<Game::WorldLook>();
+    camera.Add<Game::WorldLook>().skies = LevelSkies();
+    // The world round the track in the theme of the stored level: props on the segments
+    // (dressed once the track is built) and the land far below, which follows the camera.
+    const int level = scene.runtime().store().HasKey(StoreKey::kLevel)
+                          ? scene.runtime().store().GetInt(StoreKey::kLevel)
+                          : 0;
+    auto& scenery = track.Add<Game::Scenery>();
+    scenery.track = track.ref();
+    scenery.runningFloor = content.runningFloor;
+    scenery.runningKerb = content.runningKerb;
+    scenery.start = content.startMarks;
+    DressTrack(scenery, level);
+    AddGroundBelow(pivot, ThemeOfLevel(level), kGroundBelow + pivot.localPosition().y);
     if (auto* pose = runner.behavior.node().Get<Player::CharacterPose>())
         pose->camera = camera.ref();
     // The sun turns with the camera, so the side the player sees is lit on every heading.

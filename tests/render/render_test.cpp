@@ -263,6 +263,54 @@ TEST_F(Drawing, AWorldDrawnAtFewerPixelsIsStretchedOntoTheScreen) {
     EXPECT_GT(ghost.r, 50) << "the white wall shows through the ghost";
 }
 
+// A black bar tilted across a white wall, both unlit and without outlines: its edges are
+// the only place a pixel can be other than black or white, and one that is between the two
+// is a pixel the bar covers in part, which only a multisampled world gives.
+void BuildTiltedBar(Scene& scene) {
+    Node& cam = scene.CreateNode("Camera");
+    cam.SetLocalPosition(Vec3(0, 0, -6));
+    cam.Add<Camera>().fogEnd = 0;
+    auto flat = [](const char* name, Color c) {
+        MaterialRef m = MakeMaterial(name, c);
+        m->shader = Shader::Unlit;
+        m->outline = false;
+        return m;
+    };
+    auto mesh = [&scene](const char* name, Vec3 at, Quat turn, Vec3 size, MaterialRef m) {
+        Node& n = scene.CreateNode(name);
+        n.SetLocalPosition(at);
+        n.SetLocalRotation(turn);
+        auto& r = n.Add<MeshRenderer>();
+        r.meshSize = size;
+        r.SetMaterial(std::move(m));
+    };
+    mesh("Wall", Vec3(0, 0, 6), Identity(), Vec3(30, 30, 1), flat("white", Color{1, 1, 1, 1}));
+    mesh("Bar", Vec3(0), AngleAxis(23, kForward), Vec3(5, 1, 0.2f),
+         flat("black", Color{0, 0, 0, 1}));
+}
+
+TEST_F(Drawing, TheWorldsEdgesAreSmoothed) {
+    // The test context rasterises on the CPU, where the samples are off unless asked for.
+    renderer.SetWorldSamples(Render::Renderer::kWorldSamples);
+    TestSupport::Fixture fx(BuildTiltedBar);
+    fx.Load();
+    fx.Frames(1);
+    int between = 0, dark = 0;
+    for (int frame = 0; frame < 2; ++frame) {  // the first frame goes straight to the screen
+        renderer.Draw(fx.scene(), kWidth, kHeight);
+        const auto px = Context().ReadPixels();
+        between = dark = 0;
+        for (size_t i = 0; i + 3 < px.size(); i += 4) {
+            dark += px[i] < 40;
+            between += px[i] >= 40 && px[i] <= 215;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    ASSERT_GT(dark, 100) << "the bar is in view";
+    // The bar's edges cross the screen twice, some 180 pixels: most are partly covered.
+    EXPECT_GT(between, 60) << "pixels along the bar's edges mix its black with the wall";
+}
+
 // The character alone in view (the camera follows it): a quarter of a run cycle later it is
 // drawn in another stride, and while the game is paused every frame is drawn the same, sky
 // and all.

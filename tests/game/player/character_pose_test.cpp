@@ -20,6 +20,7 @@
 #include "game/player/player_move.h"
 #include "game/scene/body_model.h"
 #include "game/scene/keys.h"
+#include "game/scene/themes.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -248,13 +249,16 @@ TEST(PoseHeadlessTest, NothingDrawnNothingPosed) {
     for (const Node* root : game.scene().roots())
         if (!camera) camera = root->GetInChildren<Camera>();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->clearColor, WorldLook::SkyOf(1).horizon);
+    EXPECT_EQ(camera->clearColor, Project::SceneData::ThemeOfLevel(1).sky.horizon);
     EXPECT_FALSE(camera->node().Get<WorldLook>()->enabled());
 }
 
-TEST(WorldLookTest, EachLevelHasASkyAndFeverEasesInOnGameTime) {
-    EXPECT_NE(WorldLook::SkyOf(0).horizon, WorldLook::SkyOf(1).horizon);
-    EXPECT_EQ(WorldLook::SkyOf(2).top, WorldLook::SkyOf(7).top) << "the skies come round again";
+TEST(WorldLookTest, EachBandOfLevelsHasASkyAndFeverEasesInOnGameTime) {
+    using Project::SceneData::ThemeOfLevel;
+    EXPECT_EQ(ThemeOfLevel(0).sky.horizon, ThemeOfLevel(4).sky.horizon) << "one band";
+    EXPECT_NE(ThemeOfLevel(4).sky.horizon, ThemeOfLevel(5).sky.horizon) << "the next band";
+    EXPECT_NE(ThemeOfLevel(0).sky.top, ThemeOfLevel(19).sky.top) << "the last level's own";
+    EXPECT_EQ(ThemeOfLevel(19).sky.top, ThemeOfLevel(400).sky.top) << "past the catalogue";
 
     TestSupport::Fixture game;
     game.runtime().drawn = true;
@@ -265,7 +269,7 @@ TEST(WorldLookTest, EachLevelHasASkyAndFeverEasesInOnGameTime) {
     for (const Node* root : game.scene().roots())
         if (!camera) camera = root->GetInChildren<Camera>();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->clearColor, WorldLook::SkyOf(1).horizon);
+    EXPECT_EQ(camera->clearColor, ThemeOfLevel(1).sky.horizon);
     EXPECT_GT(camera->hillColor.a, 0);
 
     EXPECT_EQ(camera->speedLines, 0);
