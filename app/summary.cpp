@@ -134,7 +134,10 @@ bool RunEnded() {
     return Outcome() != "running";
 }
 
+// A run left before it ended (the pause panel's way back to the menu) is no run of the list:
+// the scene that follows takes its place. Only the last run may still be running.
 void RunLog::Begin(int level) {
+    if (!runs_.empty() && runs_.back().outcome == "running") runs_.pop_back();
     runs_.push_back({level});
 }
 

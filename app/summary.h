@@ -26,7 +26,8 @@ class RunLog {
         int owned = 0;   // owned bodies once the run has ended
     };
 
-    /// A run starts on the stored level `level`.
+    /// A run starts on the stored level `level`, in the place of one that was left before it
+    /// ended.
     void Begin(int level);
     /// The current run has ended: takes its outcome and figures from the game and `store`.
     void End(const Engine::SettingsStore& store);

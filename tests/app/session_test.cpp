@@ -601,4 +601,22 @@ TEST(HostileInputScripts, ARunHeldPausedStillEnds) {
     EXPECT_LE(s["frames"].get<int>(), 1300);
 }
 
+// A run left from the pause panel for the menu is no run of the list: the run played after it
+// takes its place, so --runs counts and lists the runs that ended.
+TEST(RunList, ARunLeftForTheMenuIsNotListed) {
+    TempDir d;
+    WriteFile(d / "menu.jsonl", R"({"frame": 100, "tap": "BtnPause"}
+{"frame": 200, "tap": "PauseWindow/BtnMenuPause"}
+)");
+    auto r = RunGame({"--headless", "--summary", "--seed", "3", "--autoplay", "--runs", "1",
+                      "--data-dir", d / "data", "--input", d / "menu.jsonl"},
+                     d);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const nlohmann::json s = nlohmann::json::parse(r.out);
+    ASSERT_EQ(s["runs"].size(), 1u) << s["runs"].dump();
+    EXPECT_EQ(s["runs"][0]["outcome"], "finish");
+    EXPECT_EQ(s["store"]["level"], 1);
+}
+
 }  // namespace
