@@ -15,7 +15,7 @@ PORT ?= 8080
 # Debian's emscripten optimises its JavaScript with the acorn of Debian's node modules.
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: run test soak bench fuzz golden shots bootstrap release checked wasm web web-test format clean
+.PHONY: run test check soak bench fuzz golden shots bootstrap release checked wasm web web-test format clean
 
 bootstrap:
 	@scripts/bootstrap
@@ -50,6 +50,11 @@ web: wasm
 web-test:
 	SQUASH_NATIVE=$(CHECKED)/app/squashdash SQUASH_NODE=$(WASM)/app/squashdash.js \
 		SQUASH_WEB=$(WEB) node --test --test-concurrency=1 tests/web/
+
+# The fast inner loop: the checked build, then only the native tests that need no window,
+# browser or fuzzing (labelled "fast"; no wasm or page tests).
+check: checked
+	cd $(CHECKED) && ctest --output-on-failure -j $(JOBS) -L fast
 
 # A thousand autoplay runs on one store, sanitized (minutes; not part of `make test`).
 soak: checked

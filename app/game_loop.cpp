@@ -105,11 +105,11 @@ GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend
       backend_(backend),
       untilClosed_(untilClosed),
       err_(err),
-      driver_(*session.runner, options.dt, err),
-      pilot_(*session.runner, options.dt),
+      driver_(*session.runner, options.RunDt(), err),
+      pilot_(*session.runner, options.RunDt()),
       script_(std::move(script)),
-      replayDeltas_(script_.header && !options.dtGiven),
-      soakSeeds_(options.seed) {}
+      replayDeltas_(script_.header.has_value()),
+      soakSeeds_(options.RunSeed()) {}
 
 GameLoop::~GameLoop() {
     // The ghost's scene goes with the loop; the picture must not show it any longer.
@@ -133,14 +133,14 @@ bool GameLoop::Start() {
             return false;
         }
         record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
-        driver_.Record(&record_, o.dt);
+        driver_.Record(&record_, o.RunDt());
     } else if (o.share) {
         shared_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
-        driver_.Record(&shared_, o.dt);
+        driver_.Record(&shared_, o.RunDt());
     }
     if (o.autoplay) {
         pilot_.continueAfterRun = o.runs > 1;
-        if (o.soak) pilot_.Monkey(10, o.seed);
+        if (o.soak) pilot_.Monkey(10, o.RunSeed());
         driver_.AddProducer([this](long frame, auto& events) { pilot_.Produce(frame, events); });
     }
     driver_.WatchDevice([this](long frame, auto& events) { BackPausesTheRun(frame, events); });
@@ -169,10 +169,10 @@ bool GameLoop::Frame() {
         driver_.SetScreen(screen->second.width, screen->second.height);
     if (replayDeltas_) {
         auto recorded = script_.deltas.find(frame);
-        driver_.SetDelta(recorded != script_.deltas.end() ? recorded->second : o.dt);
+        driver_.SetDelta(recorded != script_.deltas.end() ? recorded->second : o.RunDt());
     } else if (!o.headless) {
         double real = std::min(now - frameStart_, kMaxDelta);
-        driver_.SetDelta(o.dtGiven || restartClock_ ? o.dt : WholeMilliseconds(real));
+        driver_.SetDelta(o.dt || restartClock_ ? o.RunDt() : WholeMilliseconds(real));
     }
     restartClock_ = false;
     frameStart_ = now;

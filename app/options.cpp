@@ -119,13 +119,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(o.assetsDir) || o.assetsDir.empty())
                 return fail("--assets needs a directory");
         } else if (a == "--seed") {
-            if (!value(v) || !ParseNumber(v, o.seed))
+            uint64_t seed = 0;
+            if (!value(v) || !ParseNumber(v, seed))
                 return fail("--seed needs a whole number from 0 to 2^64-1, got " + Shown(v));
-            o.seedGiven = true;
+            o.seed = seed;
         } else if (a == "--dt") {
-            if (!value(v) || !ParseNumber(v, o.dt) || !::Platform::IsRunDelta(o.dt))
+            float dt = 0;
+            if (!value(v) || !ParseNumber(v, dt) || !::Platform::IsRunDelta(dt))
                 return fail(::Platform::RunDeltaFault("--dt", Shown(v)));
-            o.dtGiven = true;
+            o.dt = dt;
         } else if (a == "--world-scale") {
             if (!value(v) || !ParseNumber(v, o.worldScale) ||
                 !(o.worldScale >= Render::WorldScale::kFixedMin &&
@@ -141,15 +143,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             o.autoplay = true;
         } else if (a == "--platform") {
             if (!value(v)) return fail("--platform needs android, desktop or web");
-            if (v == "android")
-                o.platform = Engine::Platform::Android;
-            else if (v == "desktop")
-                o.platform = Engine::Platform::Desktop;
-            else if (v == "web")
-                o.platform = Engine::Platform::Web;
-            else
+            o.platform = Engine::ParsePlatform(v);
+            if (!o.platform)
                 return fail("--platform needs android, desktop or web, got " + Shown(v));
-            o.platformGiven = true;
         } else if (a == "--soak") {
             o.autoplay = o.soak = true;
         } else if (a == "--runs") {
@@ -160,20 +156,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (!value(v) || (v != "game" && v != "endless"))
                 return fail("--mode needs game or endless, got " + Shown(v));
             o.mode = v == "game" ? Mode::Game : Mode::Endless;
-            o.modeGiven = true;
         } else if (a == "--input") {
             if (!value(o.inputFile) || o.inputFile.empty()) return fail("--input needs a file");
         } else if (a == "--record") {
             if (!value(o.recordFile) || o.recordFile.empty()) return fail("--record needs a file");
         } else if (a == "--screen") {
             size_t x = std::string::npos;
+            Options::Screen screen;
             if (!value(v) || (x = v.find('x')) == std::string::npos ||
-                !ParseNumber(v.substr(0, x), o.screenWidth) ||
-                !ParseNumber(v.substr(x + 1), o.screenHeight) || o.screenWidth < 1 ||
-                o.screenHeight < 1 || o.screenWidth > 16384 || o.screenHeight > 16384)
+                !ParseNumber(v.substr(0, x), screen.width) ||
+                !ParseNumber(v.substr(x + 1), screen.height) || screen.width < 1 ||
+                screen.height < 1 || screen.width > 16384 || screen.height > 16384)
                 return fail("--screen needs WIDTHxHEIGHT in pixels, e.g. 1080x1920, got " +
                             Shown(v));
-            o.screenGiven = true;
+            o.screen = screen;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile) || o.screenshotFile.empty())
                 return fail("--screenshot needs a file");

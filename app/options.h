@@ -15,12 +15,12 @@ enum class Mode { Game, Endless };
 
 struct Options {
     bool headless = false;
-    std::string dataDir;    // empty: the default data dir
-    std::string assetsDir;  // empty: the assets built into the binary
-    uint64_t seed = 1;
-    bool seedGiven = false;
-    float dt = 1.0f / 60.0f;
-    bool dtGiven = false;        // --dt was passed: the window steps it too, not the real delta
+    std::string dataDir;           // empty: the default data dir
+    std::string assetsDir;         // empty: the assets built into the binary
+    std::optional<uint64_t> seed;  // none: 1 (RunSeed)
+    // None: 1/60 s (RunDt). Given (--dt, or a recording's header): the window steps it too,
+    // not the real delta.
+    std::optional<float> dt;
     std::optional<long> frames;  // none: until the run ends, at most 10 minutes of game time
     // The frames are the length that the input script asks for (its end line), not a flag:
     // a run still ends after 10 minutes of game time (or 20 of real time).
@@ -38,15 +38,18 @@ struct Options {
     bool listRuns = false;
     // Every run after the first draws a seed of its own (a soak, or the replay of one).
     bool reseedRuns = false;
-    Engine::Platform platform = Engine::Platform::Desktop;  // what the game believes it runs on
-    bool platformGiven = false;
-    int screenWidth = 1080;
-    int screenHeight = 1920;
-    bool screenGiven = false;    // --screen was passed (the window's default is 540x960)
+    // What the game believes it runs on; none: desktop (RunPlatform).
+    std::optional<Engine::Platform> platform;
+    struct Screen {
+        int width = 1080;
+        int height = 1920;
+        bool operator==(const Screen&) const = default;
+    };
+    // The screen in pixels; none: 1080x1920 (RunScreen). The window's default is 540x960.
+    std::optional<Screen> screen;
     std::string screenshotFile;  // the window: write a PNG of the last frame here
-    float worldScale = 0;    // the window: the world's share of the pixels; 0: the renderer's pick
-    Mode mode = Mode::Game;  // the main game, or the endless scroller
-    bool modeGiven = false;
+    float worldScale = 0;  // the window: the world's share of the pixels; 0: the renderer's pick
+    std::optional<Mode> mode;  // the main game, or the endless scroller; none: the game (RunMode)
 
     // Races and the track of the day (app/race.h).
     bool share = false;    // print the link of the run just played
@@ -61,6 +64,13 @@ struct Options {
         uint32_t levelCheck = 0;
     };
     std::optional<Track> raceTrack;
+
+    // What a run uses: the value given, else the default.
+    uint64_t RunSeed() const { return seed.value_or(1); }
+    float RunDt() const { return dt.value_or(1.0f / 60.0f); }
+    Engine::Platform RunPlatform() const { return platform.value_or(Engine::Platform::Desktop); }
+    Screen RunScreen() const { return screen.value_or(Screen{}); }
+    Mode RunMode() const { return mode.value_or(Mode::Game); }
 };
 
 struct ParseResult {

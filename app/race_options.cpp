@@ -70,13 +70,13 @@ bool ParseRaceOption(const std::vector<std::string>& args, size_t& i, Options& o
 std::string CheckRaceOptions(const Options& o) {
     if (!o.race.empty() && !o.daily.empty())
         return "--race and --daily each name a track; give one of them";
-    if ((!o.race.empty() || !o.daily.empty()) && o.mode == Mode::Endless)
+    if ((!o.race.empty() || !o.daily.empty()) && o.RunMode() == Mode::Endless)
         return std::string(o.race.empty() ? "--daily" : "--race") +
                " plays a level; drop --mode endless";
-    if ((!o.race.empty() || !o.daily.empty()) && o.seedGiven)
+    if ((!o.race.empty() || !o.daily.empty()) && o.seed)
         return std::string(o.race.empty() ? "--daily" : "--race") +
                " chooses the track's seed; drop --seed";
-    if (o.share && o.mode == Mode::Endless)
+    if (o.share && o.RunMode() == Mode::Endless)
         return "--share shares a level's run; the endless scroller's runs cannot be raced";
     if (o.share && (o.runs > 1 || o.soak)) return "--share shares one run; drop --runs and --soak";
     return {};

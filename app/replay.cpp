@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,42 +18,44 @@ std::string Number(double value) {
     return out.str();
 }
 
-std::string Screen(int width, int height) {
-    return std::to_string(width) + "x" + std::to_string(height);
+// How an override names a setting's value ("--screen 720x1280, not 1080x1920").
+std::string SettingText(uint64_t seed) {
+    return std::to_string(seed);
+}
+std::string SettingText(float dt) {
+    return Number(dt);
+}
+std::string SettingText(const Options::Screen& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+std::string SettingText(Engine::Platform p) {
+    return Engine::PlatformName(p);
+}
+std::string SettingText(Mode m) {
+    return m == Mode::Endless ? "endless" : "game";
+}
+
+// Takes one recorded setting where the command line gave none; where it gave another, keeps
+// the command line's and names it in `overridden` ("--seed 4, not 5").
+template <typename T>
+void Take(std::optional<T>& given, const T& recorded, const char* flag,
+          std::vector<std::string>& overridden) {
+    if (!given)
+        given = recorded;
+    else if (*given != recorded)
+        overridden.push_back(std::string(flag) + " " + SettingText(*given) + ", not " +
+                             SettingText(recorded));
 }
 
 // Takes the header's settings into `o` where the command line gave none; names in
-// `overridden` each that it gave otherwise ("--seed 4, not 5").
+// `overridden` each that it gave otherwise. A window opens at the recorded size too.
 void TakeHeader(const ::Platform::RecordingHeader& h, Options& o,
                 std::vector<std::string>& overridden) {
-    if (!o.seedGiven)
-        o.seed = h.seed;
-    else if (o.seed != h.seed)
-        overridden.push_back("--seed " + std::to_string(o.seed) + ", not " +
-                             std::to_string(h.seed));
-    if (!o.dtGiven)
-        o.dt = h.dt;
-    else if (o.dt != h.dt)
-        overridden.push_back("--dt " + Number(o.dt) + ", not " + Number(h.dt));
-    if (!o.screenGiven) {
-        o.screenWidth = h.screenWidth;
-        o.screenHeight = h.screenHeight;
-        o.screenGiven = true;  // a window opens at the recorded size too
-    } else if (o.screenWidth != h.screenWidth || o.screenHeight != h.screenHeight) {
-        overridden.push_back("--screen " + Screen(o.screenWidth, o.screenHeight) + ", not " +
-                             Screen(h.screenWidth, h.screenHeight));
-    }
-    if (!o.platformGiven)
-        o.platform = h.platform;
-    else if (o.platform != h.platform)
-        overridden.push_back(std::string("--platform ") + Engine::PlatformName(o.platform) +
-                             ", not " + Engine::PlatformName(h.platform));
-    const Mode mode = h.endless ? Mode::Endless : Mode::Game;
-    if (!o.modeGiven)
-        o.mode = mode;
-    else if (o.mode != mode)
-        overridden.push_back(std::string("--mode ") + (h.endless ? "game" : "endless") + ", not " +
-                             (h.endless ? "endless" : "game"));
+    Take(o.seed, h.seed, "--seed", overridden);
+    Take(o.dt, h.dt, "--dt", overridden);
+    Take(o.screen, Options::Screen{h.screenWidth, h.screenHeight}, "--screen", overridden);
+    Take(o.platform, h.platform, "--platform", overridden);
+    Take(o.mode, h.endless ? Mode::Endless : Mode::Game, "--mode", overridden);
     if (h.play)
         o.play = true;
     else if (o.play && !o.autoplay)
@@ -78,10 +81,14 @@ bool LoadReplay(Options& o, ::Platform::ScriptParse& script, std::ostream& err) 
     }
     std::vector<std::string> overridden;
     if (script.header) {
+        const bool dtGiven = o.dt.has_value();
         TakeHeader(*script.header, o, overridden);
-        if (o.dtGiven && !script.deltas.empty())
-            overridden.push_back("--dt " + Number(o.dt) +
+        // The command line's --dt steps every frame: the deltas recorded for each are dropped.
+        if (dtGiven && !script.deltas.empty()) {
+            overridden.push_back("--dt " + Number(o.RunDt()) +
                                  ", not the delta recorded for each frame");
+            script.deltas.clear();
+        }
     }
     if (script.lastFrame) {
         if (!o.frames) {
@@ -104,12 +111,13 @@ bool LoadReplay(Options& o, ::Platform::ScriptParse& script, std::ostream& err) 
 
 ::Platform::RecordingHeader HeaderOf(const Options& o) {
     ::Platform::RecordingHeader h;
-    h.seed = o.seed;
-    h.dt = o.dt;
-    h.screenWidth = o.screenWidth;
-    h.screenHeight = o.screenHeight;
-    h.platform = o.platform;
-    h.endless = o.mode == Mode::Endless;
+    h.seed = o.RunSeed();
+    h.dt = o.RunDt();
+    const Options::Screen screen = o.RunScreen();
+    h.screenWidth = screen.width;
+    h.screenHeight = screen.height;
+    h.platform = o.RunPlatform();
+    h.endless = o.RunMode() == Mode::Endless;
     h.play = o.play && !o.autoplay;
     h.autoplay = o.listRuns;
     h.soak = o.reseedRuns;

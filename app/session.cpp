@@ -179,14 +179,16 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     s->data.bodies = std::move(*bodies.bodies);
 
     s->kept = deviceStore ? deviceStore : s->store.get();
-    uint64_t seed = o.seed;
+    uint64_t seed = o.RunSeed();
     if (PlayTrack(o, *s)) seed = s->track->seed;
     s->runtime = std::make_unique<Runtime>(s->trackStore ? *s->trackStore : *s->kept, *s->assets);
     s->runtime->random.Seed(seed);
-    s->runtime->input.SetScreen(o.screenWidth, o.screenHeight);
-    s->runtime->input.SetPlatform(o.platform);
+    const Options::Screen screen = o.RunScreen();
+    s->runtime->input.SetScreen(screen.width, screen.height);
+    s->runtime->input.SetPlatform(o.RunPlatform());
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
-    s->runner->Load(o.mode == Mode::Endless ? SceneData::kEndlessScene : SceneData::kGameScene);
+    s->runner->Load(o.RunMode() == Mode::Endless ? SceneData::kEndlessScene
+                                                 : SceneData::kGameScene);
     r.session = std::move(s);
     return r;
 }

@@ -13,10 +13,7 @@ constexpr int kWindowWidth = 540, kWindowHeight = 960;
 }  // namespace
 
 Options WindowDefaults(Options o) {
-    if (!o.headless && !o.screenGiven) {
-        o.screenWidth = kWindowWidth;
-        o.screenHeight = kWindowHeight;
-    }
+    if (!o.headless && !o.screen) o.screen = Options::Screen{kWindowWidth, kWindowHeight};
     return o;
 }
 
@@ -28,7 +25,8 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
         RegisterPictures(s, renderer);
         renderer.Paint(s.runner->scene());
     };
-    auto backend = Platform::SdlBackend::Open(o.screenWidth, o.screenHeight, paint, error, err);
+    const Options::Screen screen = o.RunScreen();
+    auto backend = Platform::SdlBackend::Open(screen.width, screen.height, paint, error, err);
     if (!backend) {
         err << "squashdash: " << Engine::Escaped(error)
             << " (pass --headless to run without a window)\n";

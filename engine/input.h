@@ -5,6 +5,9 @@
 // platform; the back key (the escape key on the desktop).
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "engine/math.h"
 
 namespace Engine {
@@ -22,6 +25,13 @@ constexpr const char* PlatformName(Platform p) {
             break;
     }
     return "desktop";
+}
+
+/// The platform that `name` spells (as PlatformName does); none for any other name.
+constexpr std::optional<Platform> ParsePlatform(std::string_view name) {
+    for (Platform p : {Platform::Android, Platform::Desktop, Platform::Web})
+        if (name == PlatformName(p)) return p;
+    return std::nullopt;
 }
 
 class Input {

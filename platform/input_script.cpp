@@ -157,14 +157,10 @@ std::string ReadHeader(const Json& j, RecordingHeader& h) {
     h.screenWidth = screen.width;
     h.screenHeight = screen.height;
     const Json platform = j.value("platform", Json());
-    if (platform == "android")
-        h.platform = Engine::Platform::Android;
-    else if (platform == "desktop")
-        h.platform = Engine::Platform::Desktop;
-    else if (platform == "web")
-        h.platform = Engine::Platform::Web;
-    else
-        return "the header needs a \"platform\" of \"android\", \"desktop\" or \"web\"";
+    const std::optional<Engine::Platform> named =
+        platform.is_string() ? Engine::ParsePlatform(platform.get<std::string>()) : std::nullopt;
+    if (!named) return "the header needs a \"platform\" of \"android\", \"desktop\" or \"web\"";
+    h.platform = *named;
     if (j.contains("mode")) {
         if (j["mode"] != "game" && j["mode"] != "endless")
             return "\"mode\" must be \"game\" or \"endless\"";

@@ -193,6 +193,10 @@ TEST(InputScript, RefusesABadHeaderOrFrameLineInOneLine) {
          R"( "platform": "ios"})",
          "r.jsonl:1: the header needs a \"platform\" of \"android\", \"desktop\" or "
          "\"web\""},
+        {R"({"recording": "squashdash", "version": 1, "seed": 5, "dt": 0.02, "screen": [9, 9],)"
+         R"( "platform": 1})",
+         "r.jsonl:1: the header needs a \"platform\" of \"android\", \"desktop\" or "
+         "\"web\""},
         {"{" + good + R"(, "mode": "zen"})", "r.jsonl:1: \"mode\" must be \"game\" or \"endless\""},
         {"{" + good + R"(, "play": 1})", "r.jsonl:1: \"play\" must be true or false"},
         {"{" + good + R"(, "seeed": 5})", "r.jsonl:1: a recording's header has no field \"seeed\""},
