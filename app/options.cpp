@@ -47,7 +47,8 @@ std::string Usage() {
            "                  [--frames N] [--play] [--summary] [--input FILE] [--record FILE]\n"
            "                  [--screen WxH] [--autoplay] [--runs N] [--soak] [--platform P] "
            "[--mode game|endless]\n"
-           "                  [--screenshot FILE] [--world-scale S] [--hash]\n"
+           "                  [--screenshot FILE] [--world-scale S] [--hash] [--share]\n"
+           "                  [--share-url URL] [--race LINK|FILE] [--daily YYYY-MM-DD]\n"
            "  --headless      run without a window (default: a window of 540x960 points)\n"
            "  --data-dir DIR  where the settings store lives (default: " +
            Engine::Excerpt(DefaultDataDir(), Engine::kPathExcerptBytes) +
