@@ -29,32 +29,6 @@ using Engine::SettingsStore;
 using Engine::SqliteSettingsStore;
 using Values = std::map<std::string, SettingsStore::Value>;
 
-// A scratch folder for the store file, made once and removed when the process ends; in
-// memory where the system has a memory file system, so that the store's syncs cost nothing.
-class Scratch {
-  public:
-    Scratch() {
-        std::error_code ec;
-        const std::string root = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-        std::string name = root + "/squashdash-fuzz-XXXXXX";
-        if (mkdtemp(name.data())) dir_ = name;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    /// An empty folder for one input.
-    std::string Fresh() {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir_, ec))
-            fs::remove_all(entry.path(), ec);
-        return dir_;
-    }
-
-  private:
-    std::string dir_;
-};
-
 std::vector<std::string> Split(std::string_view text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -147,7 +121,7 @@ std::size_t WriteRows(const std::string& path, std::string_view input, Values& r
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Scratch scratch;
+    static Fuzz::Scratch scratch;
     const std::string path = scratch.Fresh() + "/settings.db";
     Fuzz::Check(SqliteSettingsStore::Open(path).store != nullptr, "a fresh store opens");
     Values readable;

@@ -4,10 +4,13 @@
 // input: bad input is what it is for, and it checks what the code made of it.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -44,5 +47,34 @@ inline bool IsPlainMessage(std::string_view message, std::size_t maxLine) {
 inline std::string_view Text(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
+
+/// A scratch folder for a target's files, made once and removed when the process ends; in
+/// memory where the system has a memory file system, so that a store's syncs cost nothing.
+class Scratch {
+  public:
+    Scratch() {
+        std::error_code ec;
+        const std::string root =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
+        std::string name = root + "/squashdash-fuzz-XXXXXX";
+        if (mkdtemp(name.data())) dir_ = name;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    /// An empty folder for one input.
+    std::string Fresh() {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_, ec))
+            std::filesystem::remove_all(entry.path(), ec);
+        return dir_;
+    }
+
+  private:
+    std::string dir_;
+};
 
 }  // namespace Fuzz

@@ -26,30 +26,6 @@ using Platform::FileSettingsStore;
 using Values = std::map<std::string, SettingsStore::Value>;
 using Json = nlohmann::json;
 
-// A scratch folder for the store file, in memory where the system has a memory file system.
-class Scratch {
-  public:
-    Scratch() {
-        std::error_code ec;
-        const std::string root = fs::is_directory("/dev/shm", ec) ? "/dev/shm" : "/tmp";
-        std::string name = root + "/squashdash-fuzz-XXXXXX";
-        if (mkdtemp(name.data())) dir_ = name;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    std::string Fresh() {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(dir_, ec))
-            fs::remove_all(entry.path(), ec);
-        return dir_;
-    }
-
-  private:
-    std::string dir_;
-};
-
 // One value as a tree of it says: the setting, or nothing when it holds none.
 std::optional<SettingsStore::Value> FromTree(const Json& j) {
     if (j.is_string()) return j.get<std::string>();
@@ -72,7 +48,7 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Scratch scratch;
+    static Fuzz::Scratch scratch;
     const std::string_view input = Fuzz::Text(data, size);
     const bool shallow = !Engine::FindDeepNesting(input, 64);
 
