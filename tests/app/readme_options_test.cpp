@@ -7,7 +7,6 @@
 // synopsis, its prose) must be one that --help names.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,13 +23,26 @@ using Names = std::set<std::string>;
 
 const std::string kHeading = "## Flags";
 
+// The option named at `at` in `text` ("--" then a lowercase letter, then letters, digits and
+// inner hyphens), or empty when none starts there.
+std::string OptionAt(const std::string& text, size_t at) {
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto part = [&](char c) { return lower(c) || (c >= '0' && c <= '9') || c == '-'; };
+    if (text.compare(at, 2, "--") != 0 || at + 2 >= text.size() || !lower(text[at + 2])) return "";
+    if (at > 0 && part(text[at - 1])) return "";  // inside a longer word
+    size_t end = at + 2;
+    while (end < text.size() && part(text[end]))
+        ++end;
+    while (text[end - 1] == '-')
+        --end;
+    return text.substr(at, end - at);
+}
+
 // Every "--name" in `text`.
 Names OptionsIn(const std::string& text) {
-    static const std::regex option("--[a-z][a-z0-9-]*[a-z0-9]");
     Names names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
-         it != std::sregex_iterator(); ++it)
-        names.insert(it->str());
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2))
+        if (std::string name = OptionAt(text, at); !name.empty()) names.insert(name);
     return names;
 }
 
@@ -49,13 +61,16 @@ std::string FlagsSection(const std::string& readme) {
     return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-// The option that each bullet of `section` starts with.
+// The option that each bullet of `section` starts with ("- `--seed N`: ...").
 Names BulletOptions(const std::string& section) {
-    static const std::regex bullet("(^|\n)- `(--[a-z][a-z0-9-]*[a-z0-9])");
+    const std::string bullet = "- `";
     Names names;
-    for (auto it = std::sregex_iterator(section.begin(), section.end(), bullet);
-         it != std::sregex_iterator(); ++it)
-        names.insert((*it)[2].str());
+    for (size_t line = 0; line < section.size(); line = section.find('\n', line) + 1) {
+        if (section.compare(line, bullet.size(), bullet) == 0)
+            if (std::string name = OptionAt(section, line + bullet.size()); !name.empty())
+                names.insert(name);
+        if (section.find('\n', line) == std::string::npos) break;
+    }
     return names;
 }
 
