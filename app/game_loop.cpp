@@ -17,6 +17,7 @@
 #include "game/scene/keys.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/menu.h"
+#include "game/ui/share_cards.h"
 #include "platform/input_script.h"
 
 namespace Project::App {
@@ -109,6 +110,7 @@ GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend
       pilot_(*session.runner, options.RunDt()),
       script_(std::move(script)),
       replayDeltas_(script_.header.has_value()),
+      runSeed_(options.RunSeed()),
       soakSeeds_(options.RunSeed()) {}
 
 GameLoop::~GameLoop() {
@@ -134,7 +136,7 @@ bool GameLoop::Start() {
         }
         record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
         driver_.Record(&record_, o.RunDt());
-    } else if (o.share) {
+    } else if (o.share || o.cards) {
         shared_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
         driver_.Record(&shared_, o.RunDt());
     }
@@ -159,6 +161,7 @@ bool GameLoop::Frame() {
     seenLoads_ = session_.runner->loads();
     // A soak gives every run a seed of its own, drawn from the one it was started with.
     if (fresh && o.reseedRuns && seenLoads_ > 1) rt.random.Seed(soakSeeds_.Next64());
+    if (fresh && o.freshRuns && !o.reseedRuns && seenLoads_ > 1) StartFreshRun();
 
     // Headless frames step the fixed delta; a window or a page steps the real time of each
     // frame unless --dt was given. A recording's frames step what they stepped when it was
@@ -196,7 +199,72 @@ bool GameLoop::Frame() {
             backend_.ShowCompanion(session_.runner->loads() == 1 ? ghost->Body() : nullptr);
     }
     NoteRuns(fresh);
+    if (o.cards) FollowCards();
     return true;
+}
+
+// A run after the first starts as a new process would: a seed of its own, drawn from the one
+// the process started with, and the clocks at 0. Its link then needs nothing from the runs
+// before it.
+void GameLoop::StartFreshRun() {
+    Runtime& rt = *session_.runtime;
+    runSeed_ = soakSeeds_.Next64();
+    rt.random.Seed(runSeed_);
+    const double realBefore = rt.time.realtime();
+    rt.time.Restart();
+    if (stopAt_ >= 0) stopAt_ -= realBefore;
+    runStartedReal_ -= realBefore;
+    runStartFrame_ = driver_.frames() + 1;
+}
+
+// The cards of the game's own interface: what they show, and what their buttons asked.
+void GameLoop::FollowCards() {
+    Engine::Host& host = session_.runtime->host;
+    host.Show(UI::ShareCards::kOffer, "1");
+    for (const std::string& asked : host.TakeAsked()) {
+        if (asked == UI::ShareCards::kAskShare) ShareFromCard();
+        if (asked == UI::ShareCards::kAskRace) host.Show(UI::ShareCards::kChallenge, "");
+    }
+    GhostRun* ghost = challenge_ ? challenge_->ghost() : nullptr;
+    if (!ghost || session_.runner->loads() != 1) {
+        host.Show(UI::ShareCards::kChallenge, "");
+        if (session_.runner->loads() != 1) host.Show(UI::ShareCards::kResultTitle, "");
+        return;
+    }
+    // The challenge waits for a person's tap on Race; a run started by the options or the
+    // autopilot races at once.
+    if (driver_.frames() == 1 && !options_.play && !options_.autoplay && options_.inputFile.empty())
+        host.Show(UI::ShareCards::kChallenge, ChallengeText(ghost->run()));
+    if (!resultShown_ && challenge_->player().ended && ghost->figures().ended) {
+        resultShown_ = true;
+        const ResultCard card = ResultOf(challenge_->player(), ghost->figures());
+        std::string table;
+        for (const auto& row : card.rows)
+            table += row[0] + "\t" + row[1] + "\t" + row[2] + "\n";
+        host.Show(UI::ShareCards::kResultTable, table);
+        host.Show(UI::ShareCards::kResultMargin, card.margin);
+        host.Show(UI::ShareCards::kResultTitle, card.title);
+    }
+}
+
+// The Share button: the link of the run goes on the clipboard (where the backend has one)
+// and out on stdout, and the line under the button says which.
+void GameLoop::ShareFromCard() {
+    Engine::Host& host = session_.runtime->host;
+    std::string error;
+    const auto link = ShareLink(options_, session_, *this, options_.shareUrl, error);
+    if (!link) {
+        Tell(err_, error);
+        host.Show(UI::ShareCards::kNote, "This run cannot be shared");
+        return;
+    }
+    std::cout << *link << std::endl;
+    if (backend_.CopyText(*link)) {
+        host.Show(UI::ShareCards::kNote, "Link copied: paste it to a friend to race this run");
+        Tell(err_, "the run's link is on the clipboard: paste it to a friend");
+    } else {
+        host.Show(UI::ShareCards::kNote, "The link is printed where the game was started");
+    }
 }
 
 // Whatever length a script asks for, a run ends the process after the game time and the real

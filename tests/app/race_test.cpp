@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -110,6 +111,30 @@ TEST(Race, PlaysTheSendersLevelWhateverThePlayersOwn) {
     EXPECT_EQ(raced["level"], 0);
     EXPECT_EQ(raced["race"]["winner"], "tie") << raced["race"].dump();
     EXPECT_EQ(Summary({"--frames", "1"}, d, "player")["store"]["level"], 1);
+}
+
+TEST(Race, TheResultCardCarriesBothRunsFiguresAndTheMargin) {
+    RunFigures player, ghost;
+    player.outcome = "gameover";
+    player.score = 7;
+    player.distance = 120.44;
+    player.time = 31.06;
+    ghost.outcome = "finish";
+    ghost.score = 12;
+    ghost.distance = 250;
+    ghost.time = 40.5;
+    const Project::App::ResultCard card = Project::App::ResultOf(player, ghost);
+    EXPECT_EQ(card.title, "Your friend won");
+    using Row = std::array<std::string, 3>;
+    const std::vector<Row> rows = {{"", "You", "Friend"},
+                                   {"Score", "7", "12"},
+                                   {"Distance", "120.4 m", "250.0 m"},
+                                   {"Time", "31.1 s", "40.5 s"},
+                                   {"Outcome", "gameover", "finish"}};
+    EXPECT_EQ(card.rows, rows);
+    EXPECT_EQ(card.margin, "By -5 points, -129.6 m, -9.4 s");
+    EXPECT_EQ(Project::App::ResultOf(ghost, ghost).title, "A tie!");
+    EXPECT_EQ(Project::App::ResultOf(ghost, ghost).margin, "By +0 points, +0.0 m, +0.0 s");
 }
 
 TEST(Race, TheWinnerGoesByFinishThenScoreThenTime) {
