@@ -226,15 +226,17 @@ void GameLoop::FollowCards() {
         if (asked == UI::ShareCards::kAskRace) host.Show(UI::ShareCards::kChallenge, "");
     }
     GhostRun* ghost = challenge_ ? challenge_->ghost() : nullptr;
-    if (!ghost || session_.runner->loads() != 1) {
+    if (session_.runner->loads() != 1) {
         host.Show(UI::ShareCards::kChallenge, "");
-        if (session_.runner->loads() != 1) host.Show(UI::ShareCards::kResultTitle, "");
+        host.Show(UI::ShareCards::kResultTitle, "");
         return;
     }
-    // The challenge waits for a person's tap on Race; a run started by the options or the
-    // autopilot races at once.
-    if (driver_.frames() == 1 && !options_.play && !options_.autoplay && options_.inputFile.empty())
-        host.Show(UI::ShareCards::kChallenge, ChallengeText(ghost->run()));
+    // The first run waits on the challenge card for a tap on Race (also in the replay of
+    // such a run, which holds that tap).
+    if (driver_.frames() == 1 && options_.challenge)
+        host.Show(UI::ShareCards::kChallenge,
+                  ghost ? ChallengeText(ghost->run()) : "A friend's run to race.");
+    if (!ghost) return;
     if (!resultShown_ && challenge_->player().ended && ghost->figures().ended) {
         resultShown_ = true;
         const ResultCard card = ResultOf(challenge_->player(), ghost->figures());

@@ -44,6 +44,9 @@ struct Options {
     // Every run after the first draws a seed of its own and starts the clocks from 0, so that
     // the link of any run carries all it started from (sharing, or the replay of it).
     bool freshRuns = false;
+    // The first run waits on the challenge card of a race until its Race button is pressed (a
+    // race with the cards that nothing else starts, or the replay of one).
+    bool challenge = false;
     // What the game believes it runs on; none: desktop (RunPlatform).
     std::optional<Engine::Platform> platform;
     struct Screen {

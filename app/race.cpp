@@ -169,6 +169,9 @@ GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
     runtime_->input.SetPlatform(h.platform);
     runtime_->drawn = drawn;
     if (h.cards) runtime_->host.Show(UI::ShareCards::kCards, "1");
+    // The sender raced someone first: their run began on the challenge card, whose Race
+    // button started it.
+    if (h.challenge) runtime_->host.Show(UI::ShareCards::kChallenge, "Race");
     const Game::SceneInstances player = Game::SceneInstances::Current();
     runner_ = std::make_unique<Engine::Runner>(*runtime_, SceneData::Scenes(data));
     runner_->Load(SceneData::kGameScene);

@@ -66,6 +66,7 @@ void TakeHeader(const ::Platform::RecordingHeader& h, Options& o,
     o.reseedRuns = o.reseedRuns || h.soak;
     o.cards = o.cards || h.cards;
     o.freshRuns = o.freshRuns || h.freshRuns;
+    o.challenge = o.challenge || h.challenge;
 }
 
 }  // namespace
@@ -125,6 +126,7 @@ bool LoadReplay(Options& o, ::Platform::ScriptParse& script, std::ostream& err) 
     h.soak = o.reseedRuns;
     h.cards = o.cards;
     h.freshRuns = o.freshRuns;
+    h.challenge = o.challenge;
     return h;
 }
 

@@ -212,6 +212,10 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     // A person playing in the window can share any run from the end panels.
     if (!parsed.options.headless && !parsed.options.autoplay && parsed.options.inputFile.empty())
         parsed.options.cards = parsed.options.freshRuns = true;
+    // A person's race waits on its challenge card: its Race button starts the run.
+    if (race && parsed.options.cards && !parsed.options.play && !parsed.options.autoplay &&
+        !parsed.options.listRuns)
+        parsed.options.challenge = true;
     const Options o = WindowDefaults(parsed.options);
     if (!o.screenshotFile.empty()) {
         if (std::string fault = OwnFileFault("--screenshot", o.screenshotFile, o); !fault.empty()) {

@@ -416,7 +416,8 @@ std::string Encode(const SharedRun& run) {
     e.Direct(
         (h.endless ? 1u : 0u) | (h.play ? 2u : 0u) | (h.autoplay ? 4u : 0u) | (h.soak ? 8u : 0u),
         4);
-    if (LinkVersionOf(run) >= 2) e.Direct((h.cards ? 1u : 0u) | (h.freshRuns ? 2u : 0u), 4);
+    if (LinkVersionOf(run) >= 2)
+        e.Direct((h.cards ? 1u : 0u) | (h.freshRuns ? 2u : 0u) | (h.challenge ? 4u : 0u), 4);
     PutSigned(e, m.level, run.level);
     e.Direct(run.levelCheck, 32);
     PutString(e, m, run.body);
@@ -515,6 +516,7 @@ std::string Decode(std::string_view bytes, int version, SharedRun& run) {
         const uint64_t more = d.Direct(4);
         h.cards = more & 1;
         h.freshRuns = more & 2;
+        h.challenge = more & 4;
     }
     const int64_t level = GetSigned(d, m.level);
     if (level < 0 || level > INT32_MAX) return "its level is out of range";
@@ -616,7 +618,7 @@ std::string_view Trimmed(std::string_view s) {
 
 int LinkVersionOf(const SharedRun& run) {
     const auto& h = run.recording.header;
-    return h && (h->cards || h->freshRuns) ? kLinkVersion : 1;
+    return h && (h->cards || h->freshRuns || h->challenge) ? kLinkVersion : 1;
 }
 
 std::string SealedLink(std::string_view coded, int version) {

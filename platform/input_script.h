@@ -45,6 +45,8 @@ struct RecordingHeader {
     /// Every run after the first drew a seed of its own and started the clocks from 0, so
     /// that each run can be shared by itself.
     bool freshRuns = false;
+    /// The first run began on the challenge card of a race, started by its Race button.
+    bool challenge = false;
 };
 
 /// A screen size in pixels.

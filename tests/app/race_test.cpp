@@ -100,6 +100,30 @@ TEST(Race, TheGhostChangesNothingInThePlayersRunAndNothingIsStored) {
     EXPECT_FALSE(after["store"].contains("gem")) << after["store"].dump();
 }
 
+// With the game's cards, a race that nothing else starts waits on its challenge card, and a
+// scripted tap on the card's Race button starts the run with the ghost beside it.
+TEST(Race, TheChallengeCardsRaceButtonStartsTheRace) {
+    TempDir d;
+    const Played sent = Play({"--seed", "3", "--autoplay"}, d, "sender");
+    ASSERT_FALSE(sent.link.empty());
+    TestSupport::WriteFile(d / "race.jsonl", R"({"frame": 30, "tap": "BtnRace"})"
+                                             "\n");
+    TestSupport::WriteFile(d / "wait.jsonl", R"({"frame": 30, "pointer": "down", "x": 5, "y": 5})"
+                                             "\n");
+    for (const char* script : {"race.jsonl", "wait.jsonl"}) {
+        SCOPED_TRACE(script);
+        const auto r = RunGame({"--headless", "--share", "--race", sent.link, "--input",
+                                d / script, "--frames", "600", "--summary", "--data-dir",
+                                d / (std::string("p") + script)},
+                               d);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const Json race = Json::parse(r.out.substr(r.out.find('\n') + 1))["race"];
+        const bool raced = std::string(script) == "race.jsonl";
+        EXPECT_EQ(race["player"]["time"].get<double>() > 5, raced) << race.dump();
+        EXPECT_EQ(race["ghost"]["time"].get<double>() > 5, raced) << race.dump();
+    }
+}
+
 TEST(Race, PlaysTheSendersLevelWhateverThePlayersOwn) {
     TempDir d;
     const Played sent = Play({"--seed", "5", "--autoplay"}, d, "sender");

@@ -319,7 +319,9 @@
     // friend's ghost beside it.
     document.getElementById("race").addEventListener("click", function () {
       show("challenge", false);
-      if (window.Module && Module.calledRun) Module.ccall("squash_tap", null, ["string"], ["BtnPlay"]);
+      // (The autopilot may have started it already.)
+      if (text("squash_run_state").split(",")[0] !== "menu") return;
+      Module.ccall("squash_tap", null, ["string"], ["BtnPlay"]);
     });
     document.getElementById("share").addEventListener("click", share);
     document.getElementById("share-back").addEventListener("click", share);
