@@ -12,9 +12,9 @@
 
 #include "engine/data_text.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
-#include "game/scene/keys.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/menu.h"
 #include "game/ui/share_cards.h"
@@ -42,12 +42,12 @@ constexpr int kHiddenFrames = 2;
 // game, the start button of the endless scene.
 void StartRun(const Engine::Scene& scene) {
     Node* play = scene.Find("BtnPlay");
-    if (auto* button = play ? play->Get<UI::ButtonPlay>() : nullptr) {
+    if (auto* button = play ? play->Get<Ui::ButtonPlay>() : nullptr) {
         button->OnButtonClick();
         return;
     }
-    if (!Game::StartEndless())
-        if (GameManager* manager = GameManager::instance()) manager->IsPlay();
+    if (!Track::StartEndless())
+        if (Flow::GameManager* manager = Flow::GameManager::instance()) manager->IsPlay();
 }
 
 // The nearest-rank percentile `p` (0 to 100) of `values`; 0 when empty.
@@ -220,21 +220,21 @@ void GameLoop::StartFreshRun() {
 // The cards of the game's own interface: what they show, and what their buttons asked.
 void GameLoop::FollowCards() {
     Engine::Host& host = session_.runtime->host;
-    host.Show(UI::ShareCards::kOffer, "1");
+    host.Show(Ui::ShareCards::kOffer, "1");
     for (const std::string& asked : host.TakeAsked()) {
-        if (asked == UI::ShareCards::kAskShare) ShareFromCard();
-        if (asked == UI::ShareCards::kAskRace) host.Show(UI::ShareCards::kChallenge, "");
+        if (asked == Ui::ShareCards::kAskShare) ShareFromCard();
+        if (asked == Ui::ShareCards::kAskRace) host.Show(Ui::ShareCards::kChallenge, "");
     }
     GhostRun* ghost = challenge_ ? challenge_->ghost() : nullptr;
     if (session_.runner->loads() != 1) {
-        host.Show(UI::ShareCards::kChallenge, "");
-        host.Show(UI::ShareCards::kResultTitle, "");
+        host.Show(Ui::ShareCards::kChallenge, "");
+        host.Show(Ui::ShareCards::kResultTitle, "");
         return;
     }
     // The first run waits on the challenge card for a tap on Race (also in the replay of
     // such a run, which holds that tap).
     if (driver_.frames() == 1 && options_.challenge)
-        host.Show(UI::ShareCards::kChallenge,
+        host.Show(Ui::ShareCards::kChallenge,
                   ghost ? ChallengeText(ghost->run()) : "A friend's run to race.");
     if (!ghost) return;
     if (!resultShown_ && challenge_->player().ended && ghost->figures().ended) {
@@ -243,9 +243,9 @@ void GameLoop::FollowCards() {
         std::string table;
         for (const auto& row : card.rows)
             table += row[0] + "\t" + row[1] + "\t" + row[2] + "\n";
-        host.Show(UI::ShareCards::kResultTable, table);
-        host.Show(UI::ShareCards::kResultMargin, card.margin);
-        host.Show(UI::ShareCards::kResultTitle, card.title);
+        host.Show(Ui::ShareCards::kResultTable, table);
+        host.Show(Ui::ShareCards::kResultMargin, card.margin);
+        host.Show(Ui::ShareCards::kResultTitle, card.title);
     }
 }
 
@@ -257,15 +257,15 @@ void GameLoop::ShareFromCard() {
     const auto link = ShareLink(options_, session_, *this, options_.shareUrl, error);
     if (!link) {
         Tell(err_, error);
-        host.Show(UI::ShareCards::kNote, "This run cannot be shared");
+        host.Show(Ui::ShareCards::kNote, "This run cannot be shared");
         return;
     }
     std::cout << *link << std::endl;
     if (backend_.CopyText(*link)) {
-        host.Show(UI::ShareCards::kNote, "Link copied: paste it to a friend to race this run");
+        host.Show(Ui::ShareCards::kNote, "Link copied: paste it to a friend to race this run");
         Tell(err_, "the run's link is on the clipboard: paste it to a friend");
     } else {
-        host.Show(UI::ShareCards::kNote, "The link is printed where the game was started");
+        host.Show(Ui::ShareCards::kNote, "The link is printed where the game was started");
     }
 }
 
@@ -292,7 +292,7 @@ void GameLoop::NoteRuns(bool fresh) {
     Runtime& rt = *session_.runtime;
     if (fresh) {
         // The manager has started: the store's "level" is the level of this run.
-        runs_.Begin(rt.store().GetInt(StoreKey::kLevel));
+        runs_.Begin(rt.store().GetInt(Base::StoreKey::kLevel));
         recorded_ = false;
         runStartedAt_ = rt.time.time();
         runStartedReal_ = rt.time.realtime();

@@ -10,7 +10,7 @@
 #include "app/replay.h"
 #include "app/window_main.h"
 #include "engine/message.h"
-#include "game/scene/keys.h"
+#include "game/base/keys.h"
 #include "game/ui/share_cards.h"
 #include "platform/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
@@ -118,7 +118,7 @@ bool PlayTrack(const Options& o, Session& s) {
     auto copy = std::make_unique<MemorySettingsStore>();
     for (auto& [key, value] : s.kept->All())
         copy->Set(key, value);
-    copy->SetInt(StoreKey::kLevel, track->level);
+    copy->SetInt(Base::StoreKey::kLevel, track->level);
     s.trackStore = std::move(copy);
     s.track = track;
     return true;
@@ -172,10 +172,10 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     }
 
     s->assets = MakeAssets(o);
-    auto levels = LoadAsset(*s->assets, "levels.json", Scriptable::LoadLevelAble, r.error);
+    auto levels = LoadAsset(*s->assets, "levels.json", Data::LoadLevelAble, r.error);
     if (!levels.levels) return r;
     s->data.levels = std::move(*levels.levels);
-    auto bodies = LoadAsset(*s->assets, "bodies.json", Scriptable::LoadBodyGroups, r.error);
+    auto bodies = LoadAsset(*s->assets, "bodies.json", Data::LoadBodyGroups, r.error);
     if (!bodies.bodies) return r;
     s->data.bodies = std::move(*bodies.bodies);
 
@@ -187,7 +187,7 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     const Options::Screen screen = o.RunScreen();
     s->runtime->input.SetScreen(screen.width, screen.height);
     s->runtime->input.SetPlatform(o.RunPlatform());
-    if (o.cards) s->runtime->host.Show(UI::ShareCards::kCards, "1");
+    if (o.cards) s->runtime->host.Show(Ui::ShareCards::kCards, "1");
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
     s->runner->Load(o.RunMode() == Mode::Endless ? SceneData::kEndlessScene
                                                  : SceneData::kGameScene);

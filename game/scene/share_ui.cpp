@@ -9,7 +9,7 @@
 namespace Project::SceneData {
 
 using namespace Engine;
-using UI::ShareCards;
+using Ui::ShareCards;
 
 namespace {
 
@@ -40,7 +40,7 @@ void BuildChallenge(Scene& scene, Node& canvas, ShareCards& cards) {
     race.onClick.push_back(Bind(cards, &ShareCards::OnButtonRace));
     card.SetActive(false);
     cards.challenge = card.ref();
-    if (Node* play = scene.Find("BtnPlay")) cards.play = play->Get<UI::ButtonPlay>();
+    if (Node* play = scene.Find("BtnPlay")) cards.play = play->Get<Ui::ButtonPlay>();
 }
 
 void BuildResult(Scene& scene, Node& canvas, ShareCards& cards) {

@@ -6,7 +6,7 @@
 #include "engine/scene.h"
 #include "game/ui/menu.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 using namespace Engine;
 
@@ -81,4 +81,4 @@ void ShareCards::OnButtonCloseResult() {
     Show(result, false);
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -14,7 +14,7 @@
 #include "engine/node.h"
 #include "engine/ui.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 class ButtonPlay;
 
@@ -67,4 +67,4 @@ class ShareCards : public Engine::Component {
     bool raced_ = false, resultClosed_ = false;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -112,10 +112,10 @@ TEST(Race, TheChallengeCardsRaceButtonStartsTheRace) {
                                              "\n");
     for (const char* script : {"race.jsonl", "wait.jsonl"}) {
         SCOPED_TRACE(script);
-        const auto r = RunGame({"--headless", "--share", "--race", sent.link, "--input",
-                                d / script, "--frames", "600", "--summary", "--data-dir",
-                                d / (std::string("p") + script)},
-                               d);
+        const auto r =
+            RunGame({"--headless", "--share", "--race", sent.link, "--input", d / script,
+                     "--frames", "600", "--summary", "--data-dir", d / (std::string("p") + script)},
+                    d);
         ASSERT_EQ(r.code, 0) << r.err;
         const Json race = Json::parse(r.out.substr(r.out.find('\n') + 1))["race"];
         const bool raced = std::string(script) == "race.jsonl";
@@ -206,7 +206,7 @@ TEST(Daily, TheDateAloneChoosesTheTrack) {
     for (int day = 1; day <= 28; ++day) {
         char date[16];
         std::snprintf(date, sizeof date, "2027-02-%02d", day);
-        Project::Scriptable::LevelAble catalogue;
+        Project::Data::LevelAble catalogue;
         catalogue.Levels.resize(20);
         for (int i = 0; i < 20; ++i)
             catalogue.Levels[static_cast<size_t>(i)].levelIndex = i + 1;
