@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/track.h"
+#include "engine/outside_file.h"
 #include "game/scene/keys.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/file_store.h"
@@ -57,13 +58,8 @@ std::string OpenDataDir(const std::string& dir) {
 // `path` with every link along it followed, as far as the files exist.
 fs::path Resolved(const std::string& path) {
     std::error_code ec;
-    fs::path p = fs::absolute(path, ec);
     // A link that points at nothing yet would be followed by the write that creates it.
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
+    const fs::path p = FollowLinks(fs::absolute(path, ec));
     fs::path resolved = fs::weakly_canonical(p, ec);
     return ec ? p.lexically_normal() : resolved;
 }
