@@ -74,7 +74,7 @@ class GhostRun {
     const SharedRun& run() const { return run_; }
     /// The ghost's scene, for drawing; its instances are current only inside Follow.
     Engine::Runner& runner() { return *runner_; }
-    const Game::SceneInstances& instances() const { return instances_; }
+    const SceneData::SceneInstances& instances() const { return instances_; }
     /// The ghost's runner as it is drawn: its body, which carries its shape; null when its
     /// scene has none.
     const Engine::Node* Body() const;
@@ -88,7 +88,7 @@ class GhostRun {
     std::unique_ptr<Engine::Runner> runner_;
     std::ostringstream faults_;  // taps that the ghost's scene could not carry out
     std::unique_ptr<Platform::FrameDriver> driver_;
-    Game::SceneInstances instances_;
+    SceneData::SceneInstances instances_;
     size_t next_ = 0;
     long lastFrame_ = 0;
     FigureTracker tracker_;

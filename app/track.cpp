@@ -33,7 +33,7 @@ uint64_t Hash64(const std::string& text) {
 
 }  // namespace
 
-uint32_t LevelCheck(const Scriptable::Level& level) {
+uint32_t LevelCheck(const Data::Level& level) {
     uint32_t h = kFnvBasis32;
     Mix(h, static_cast<uint32_t>(level.levelIndex));
     Mix(h, static_cast<uint32_t>(level.lengthGround));
@@ -47,7 +47,7 @@ uint32_t LevelCheck(const Scriptable::Level& level) {
     return h;
 }
 
-Options::Track DailyTrack(const std::string& date, const Scriptable::LevelAble& levels) {
+Options::Track DailyTrack(const std::string& date, const Data::LevelAble& levels) {
     const uint64_t h = Hash64("squashdash track of the day " + date);
     Options::Track t;
     t.seed = h;

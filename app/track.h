@@ -15,10 +15,10 @@ namespace Project::App {
 
 /// A check of a level's parameters, so that a race refuses a link made with another
 /// catalogue rather than play another track.
-uint32_t LevelCheck(const Scriptable::Level& level);
+uint32_t LevelCheck(const Data::Level& level);
 
 /// The track of the day `date` (YYYY-MM-DD): its seed and a stored level of the catalogue.
-Options::Track DailyTrack(const std::string& date, const Scriptable::LevelAble& levels);
+Options::Track DailyTrack(const std::string& date, const Data::LevelAble& levels);
 
 /// The player's local calendar day, as YYYY-MM-DD.
 std::string LocalDate();
