@@ -8,6 +8,7 @@
 #include "app/track.h"
 #include "engine/outside_file.h"
 #include "game/base/keys.h"
+#include "game/scene/body_model.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/file_store.h"
 #else
@@ -146,7 +147,7 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     auto levels = LoadAsset(*s->assets, "levels.json", Data::LoadLevelAble, r.error);
     if (!levels.levels) return r;
     s->data.levels = std::move(*levels.levels);
-    auto bodies = LoadAsset(*s->assets, "bodies.json", Data::LoadBodyGroups, r.error);
+    auto bodies = LoadAsset(*s->assets, "bodies.json", SceneData::LoadBodies, r.error);
     if (!bodies.bodies) return r;
     s->data.bodies = std::move(*bodies.bodies);
 
