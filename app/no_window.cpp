@@ -2,6 +2,8 @@
 // headless only.
 #include "app/window_main.h"
 
+#include "app/tell.h"
+
 namespace Project::App {
 
 Options WindowDefaults(Options o) {
@@ -9,7 +11,7 @@ Options WindowDefaults(Options o) {
 }
 
 std::unique_ptr<Platform::Backend> OpenWindow(const Options&, Session&, std::ostream& err) {
-    err << "squashdash: this build of the game has no window; pass --headless\n";
+    Tell(err, "this build of the game has no window; pass --headless");
     return nullptr;
 }
 

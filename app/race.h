@@ -24,6 +24,7 @@
 
 #include "app/options.h"
 #include "app/share_link.h"
+#include "app/track.h"
 #include "engine/runner.h"
 #include "game/data/level.h"
 #include "game/scene/game_scene.h"
@@ -33,16 +34,6 @@
 namespace Project::App {
 
 struct Session;
-
-/// A check of a level's parameters, so that a race refuses a link made with another
-/// catalogue rather than play another track.
-uint32_t LevelCheck(const Data::Level& level);
-
-/// The track of the day `date` (YYYY-MM-DD): its seed and a stored level of the catalogue.
-Options::Track DailyTrack(const std::string& date, const Data::LevelAble& levels);
-
-/// The player's local calendar day, as YYYY-MM-DD.
-std::string LocalDate();
 
 /// How a run of a race went, as the result card and the summary show it.
 struct RunFigures {
@@ -165,9 +156,10 @@ LinkRead ReadRace(const std::string& text);
 SharedRun ShareOf(const Session& session, const Platform::ScriptParse& recording, int level,
                   const std::string& outcome, int score, const std::string& daily);
 
-/// Reads the link of --race and sets the track it names into `o`. None after one line on
-/// `err` when the link cannot be raced: the game then plays as it would without it.
-std::optional<SharedRun> TakeRace(Options& o, std::ostream& err);
+/// Reads the link of --race and sets the track it names into `o`. None with the reason in
+/// `refused` (one line) when the link cannot be raced: the game then plays as it would
+/// without it.
+std::optional<SharedRun> TakeRace(Options& o, std::string& refused);
 
 class GameLoop;
 /// The link of the run played so far in `loop`, after the page's address `base` (empty: the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session.h"
+#include "app/tell.h"
 #include "engine/data_text.h"
 
 namespace Project::App {

@@ -5,15 +5,11 @@
 #include <ostream>
 #include <system_error>
 
-#include "app/game_loop.h"
-#include "app/race.h"
-#include "app/replay.h"
-#include "app/window_main.h"
-#include "engine/message.h"
+#include "app/track.h"
+#include "engine/outside_file.h"
 #include "game/base/keys.h"
 #include "game/scene/body_model.h"
 #include "game/ui/share_cards.h"
-#include "platform/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/file_store.h"
 #else
@@ -64,13 +60,8 @@ std::string OpenDataDir(const std::string& dir) {
 // `path` with every link along it followed, as far as the files exist.
 fs::path Resolved(const std::string& path) {
     std::error_code ec;
-    fs::path p = fs::absolute(path, ec);
     // A link that points at nothing yet would be followed by the write that creates it.
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
+    const fs::path p = FollowLinks(fs::absolute(path, ec));
     fs::path resolved = fs::weakly_canonical(p, ec);
     return ec ? p.lexically_normal() : resolved;
 }
@@ -78,17 +69,6 @@ fs::path Resolved(const std::string& path) {
 std::unique_ptr<AssetSource> MakeAssets(const Options& o) {
     if (o.assetsDir.empty()) return std::make_unique<EmbeddedAssets>(EmbeddedAssetTable());
     return std::make_unique<DirectoryAssets>(o.assetsDir);
-}
-
-// A data file with several faults is reported by its first, with a count of the rest, so
-// a bad file always gives one line.
-std::string OneLine(const std::string& message) {
-    size_t end = message.find('\n');
-    if (end == std::string::npos) return message;
-    size_t more = 0;
-    for (size_t i = end; i < message.size(); ++i)
-        if (message[i] == '\n' && i + 1 < message.size()) ++more;
-    return message.substr(0, end) + " (and " + std::to_string(more) + " more)";
 }
 
 // Reads a data file of the assets and loads it with `load`; a fault goes to `error`.
@@ -126,14 +106,6 @@ bool PlayTrack(const Options& o, Session& s) {
 }
 
 }  // namespace
-
-std::string ShownPath(const std::string& path) {
-    return Engine::Excerpt(path, Engine::kPathExcerptBytes);
-}
-
-void Tell(std::ostream& err, const std::string& message) {
-    err << "squashdash: " << Engine::Escaped(message) << "\n";
-}
 
 std::string OwnFileFault(const std::string& flag, const std::string& file, const Options& o) {
     const std::string dir = DataDir(o);
@@ -196,72 +168,9 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     return r;
 }
 
-int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    ParseResult parsed = ParseOptions(args);
-    if (!parsed.error.empty()) {
-        Tell(err, parsed.error);
-        return 2;
-    }
-    if (parsed.options.help) {
-        out << Usage();
-        return 0;
-    }
-    // A recording's header sets what the run starts with, before the window takes its size.
-    ::Platform::ScriptParse script;
-    if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, err)) return 2;
-    std::optional<SharedRun> race = TakeRace(parsed.options, err);
-    // A person playing in the window can share any run from the end panels.
-    if (!parsed.options.headless && !parsed.options.autoplay && parsed.options.inputFile.empty())
-        parsed.options.cards = parsed.options.freshRuns = true;
-    // A person's race waits on its challenge card: its Race button starts the run.
-    if (race && parsed.options.cards && !parsed.options.play && !parsed.options.autoplay &&
-        !parsed.options.listRuns)
-        parsed.options.challenge = true;
-    const Options o = WindowDefaults(parsed.options);
-    if (!o.screenshotFile.empty()) {
-        if (std::string fault = OwnFileFault("--screenshot", o.screenshotFile, o); !fault.empty()) {
-            Tell(err, fault);
-            return 2;
-        }
-    }
-    OpenResult opened = OpenSession(o);
-    if (!opened.notice.empty()) Tell(err, opened.notice);
-    if (!opened.session) {
-        Tell(err, OneLine(opened.error));
-        return 2;
-    }
-    Session& s = *opened.session;
-    if (!s.trackRefused.empty()) {
-        Tell(err, s.trackRefused);
-        race.reset();
-    }
-    std::unique_ptr<::Platform::Backend> backend;
-    if (o.headless)
-        backend = std::make_unique<::Platform::HeadlessBackend>();
-    else if (!(backend = OpenWindow(o, s, err)))
-        return 2;
-    // The process ends when the window closes, not when a run ends: a person is playing.
-    // A race or a daily run records the seed of the track it plays.
-    Options played = o;
-    if (s.track) played.seed = s.track->seed;
-    GameLoop loop(played, s, *backend, !o.headless && !o.autoplay, err, std::move(script));
-    if (race || s.track) loop.SetChallenge(std::make_unique<Challenge>(played, s, race, *s.kept));
-    if (!loop.Start()) return 2;
-    while (loop.Frame()) {
-    }
-    if (loop.exitCode() != 0) return loop.exitCode();
-    const bool recorded = loop.Finish();
-    if (!o.headless && !FinishWindow(*backend, o, s, err)) return 2;
-    // A setting or a recording that could not be written is lost: say so rather than end as
-    // if all is well.
-    if (auto* file = dynamic_cast<DataDirStore*>(s.store.get()); file && file->writeError()) {
-        Tell(err, *file->writeError());
-        return 1;
-    }
-    if (!recorded) return 1;
-    if (o.share && !loop.linkShown() && !PrintShareLink(o, s, loop, out, err)) return 1;
-    if (o.summary) out << DumpSummary(loop.Summary()) << "\n";
-    return 0;
+std::optional<std::string> StoreWriteError(const Session& s) {
+    if (auto* file = dynamic_cast<const DataDirStore*>(s.store.get())) return file->writeError();
+    return std::nullopt;
 }
 
 }  // namespace Project::App

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "app/tell.h"
 #include "engine/runner.h"
 #include "game/scene/game_scene.h"
 
@@ -39,21 +40,13 @@ struct OpenResult {
 /// outlive the session), else the settings file of the data dir.
 OpenResult OpenSession(const Options& options, Engine::SettingsStore* deviceStore = nullptr);
 
-/// A path as a message shows it: escaped, and cut when very long.
-std::string ShownPath(const std::string& path);
-
-/// Writes one line of the game's own to `err`. Whatever the line quotes is escaped once more,
-/// so that nothing in it can start a second line or reach the terminal as a control sequence.
-void Tell(std::ostream& err, const std::string& message);
-
 /// Why the game may not write `file` (named by the option `flag`: a recording, a screenshot):
 /// it is, or would become, one of the files that the settings store keeps in the data dir,
 /// and writing it would destroy a player's progress. Empty when the file is free to write.
 std::string OwnFileFault(const std::string& flag, const std::string& file, const Options& o);
 
-/// Runs the executable: parses `args`, runs the game, prints the summary to `out` and
-/// messages to `err`. Returns the exit code: 0; 1 when a setting or the recording could not be
-/// written; 2 for bad arguments or data.
-int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+/// The fault of the data dir's store when a setting could not be written (and so is lost);
+/// none while every write went through, and always on a device's store.
+std::optional<std::string> StoreWriteError(const Session& session);
 
 }  // namespace Project::App

@@ -9,17 +9,14 @@
 
 #include <iostream>
 #include <memory>
-#include <optional>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/body_pictures.h"
-#include "app/game_loop.h"
-#include "app/race.h"
-#include "app/replay.h"
-#include "app/session.h"
+#include "app/start.h"
 #include "app/summary.h"
+#include "app/tell.h"
 #include "engine/ui.h"
 #include "game/ui/control_ui_panel.h"
 #include "platform/web/web_backend.h"
@@ -27,21 +24,6 @@
 namespace {
 
 using namespace Project::App;
-
-struct Page {
-    Options options;
-    std::unique_ptr<Platform::WebBackend> backend;
-    std::unique_ptr<Session> session;
-    std::unique_ptr<GameLoop> loop;
-    std::optional<SharedRun> race;  // the run raced, from the link the page was opened with
-    std::string text;               // what the last exported call returned
-    // The page is out of sight or asks to be turned upright: no frame runs until it is back,
-    // so a run paused meanwhile stays where it was, and one the pause could not reach yet
-    // (a slow motion) waits too.
-    bool held = false;
-};
-
-Page page;
 
 EM_JS(void, squash_page_error, (const char* text), {
     var message = UTF8ToString(text);
@@ -60,24 +42,110 @@ EM_JS(void, squash_page_started, (), {
     if (Module["squashdash"] && Module["squashdash"].started) Module["squashdash"].started();
 });
 
-int Fail(const std::string& message) {
-    std::cerr << "squashdash: " << message << "\n";
-    squash_page_error(message.c_str());
-    return 2;
-}
+// The page's end of the start: the web backend, opened before the session since it keeps the
+// store (the browser's localStorage), then drawing once the session's scene is loaded.
+class PageDevice final : public Device {
+  public:
+    std::string Adjust(Options& o) override {
+        if (o.headless) return "the page always draws; drop headless";
+        // The Share button may make a link of any run: the page always keeps its recording.
+        o.share = true;
+        // Every run of a visit can be shared: each starts from a seed of its own, which its
+        // link carries (a replayed input keeps the runs its header names).
+        if (o.inputFile.empty()) o.freshRuns = true;
+        return {};
+    }
+    bool Prepare(Engine::SettingsStore*& store, std::ostream& err) override {
+        std::string error;
+        opening_ = Platform::WebBackend::Open(error);
+        if (!opening_) {
+            Tell(err, error);
+            return false;
+        }
+        if (!opening_->storeNotice().empty()) Tell(err, opening_->storeNotice());
+        store = opening_->Store();
+        return true;
+    }
+    std::unique_ptr<Platform::Backend> Open(const Options& o, Session& s,
+                                            std::ostream& err) override {
+        s.runtime->drawn = true;
+        const float worldScale = o.worldScale;
+        auto setUp = [&s, worldScale](Render::Renderer& r) {
+            if (worldScale > 0) r.SetWorldScale(worldScale);
+            RegisterPictures(s, r);
+        };
+        std::string error;
+        if (!opening_->StartDrawing(setUp, error)) {
+            Tell(err, error);
+            return nullptr;
+        }
+        web = opening_.get();
+        return std::move(opening_);
+    }
+    // A page runs until it is closed; the autopilot's last run stays on screen.
+    bool UntilClosed(const Options&) const override { return true; }
+    void Notice(const std::string& line, std::ostream& err) override {
+        Tell(err, line);
+        squash_page_notice(line.c_str());
+    }
+
+    Platform::WebBackend* web = nullptr;  // the backend that Open handed the game
+
+  private:
+    std::unique_ptr<Platform::WebBackend> opening_;
+};
+
+// The game's lines go to the console (stderr); the last one is what the page shows when the
+// game could not start.
+class ConsoleLines final : public std::streambuf {
+  public:
+    /// The last whole line written, without the game's own prefix.
+    std::string Last() const {
+        const std::string own = "squashdash: ";
+        return last_.compare(0, own.size(), own) == 0 ? last_.substr(own.size()) : last_;
+    }
+
+  protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return traits_type::not_eof(c);
+        std::cerr.put(static_cast<char>(c));
+        if (c == '\n')
+            last_ = std::move(line_), line_.clear();
+        else
+            line_ += static_cast<char>(c);
+        return c;
+    }
+
+  private:
+    std::string line_, last_;
+};
+
+struct Page {
+    ConsoleLines lines;
+    std::ostream console{&lines};  // outlives the game, which writes to it
+    PageDevice device;
+    std::unique_ptr<Game> game;
+    std::string text;  // what the last exported call returned
+    // The page is out of sight or asks to be turned upright: no frame runs until it is back,
+    // so a run paused meanwhile stays where it was, and one the pause could not reach yet
+    // (a slow motion) waits too.
+    bool held = false;
+};
+
+Page page;
 
 void Frame() {
     if (page.held) return;
-    if (page.loop->Frame()) return;
+    if (page.game->Frame()) return;
     emscripten_cancel_main_loop();
-    if (page.loop->exitCode() != 0) squash_page_error("the game stopped on bad data");
+    if (page.game->loop().exitCode() != 0) squash_page_error("the game stopped on bad data");
 }
 
 // Any panel of the interface is open now (the back button has something to close).
 bool AnyPanelOpen() {
     bool open = false;
-    std::vector<const Engine::Node*> stack(page.session->runner->scene().roots().begin(),
-                                           page.session->runner->scene().roots().end());
+    const Engine::Scene& scene = page.game->session().runner->scene();
+    std::vector<const Engine::Node*> stack(scene.roots().begin(), scene.roots().end());
     while (!stack.empty()) {
         const Engine::Node* n = stack.back();
         stack.pop_back();
@@ -91,54 +159,14 @@ bool AnyPanelOpen() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (parsed.options.headless) return Fail("the page always draws; drop headless");
-    ::Platform::ScriptParse script;
-    if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, std::cerr))
-        return Fail("cannot read the input script: see the console");
-    // A link's race (?race=... from the URL's fragment) refused shows a one-line notice, and
-    // the game plays as it would without it.
-    std::ostringstream refused;
-    page.race = TakeRace(parsed.options, refused);
-    // The Share button may make a link of any run: the page always keeps its recording.
-    parsed.options.share = true;
-    // Every run of a visit can be shared: each starts from a seed of its own, which its link
-    // carries (a replayed input keeps the runs its header names).
-    if (parsed.options.inputFile.empty()) parsed.options.freshRuns = true;
-    page.options = parsed.options;
-
-    std::string error;
-    page.backend = Platform::WebBackend::Open(error);
-    if (!page.backend) return Fail(error);
-    if (!page.backend->storeNotice().empty()) Tell(std::cerr, page.backend->storeNotice());
-    OpenResult opened = OpenSession(page.options, page.backend->Store());
-    if (!opened.session) return Fail(opened.error);
-    page.session = std::move(opened.session);
-    Session& s = *page.session;
-    if (!s.trackRefused.empty()) {
-        refused << s.trackRefused;
-        page.race.reset();
+    Started started = Start(std::vector<std::string>(argv + 1, argv + argc), page.device, std::cout,
+                            page.console);
+    if (!started.game) {
+        const std::string last = page.lines.Last();
+        squash_page_error(last.empty() ? "the game could not start" : last.c_str());
+        return started.exitCode;
     }
-    if (s.track) page.options.seed = s.track->seed;
-    if (!refused.str().empty()) {
-        const std::string line = refused.str().substr(0, refused.str().find('\n'));
-        squash_page_notice(line.c_str());
-    }
-    s.runtime->drawn = true;
-    const float worldScale = page.options.worldScale;
-    auto setUp = [&s, worldScale](Render::Renderer& r) {
-        if (worldScale > 0) r.SetWorldScale(worldScale);
-        RegisterPictures(s, r);
-    };
-    if (!page.backend->StartDrawing(setUp, error)) return Fail(error);
-
-    // A page runs until it is closed; the autopilot's last run stays on screen.
-    page.loop = std::make_unique<GameLoop>(page.options, s, *page.backend, true, std::cerr,
-                                           std::move(script));
-    if (page.race || s.track)
-        page.loop->SetChallenge(std::make_unique<Challenge>(page.options, s, page.race, *s.kept));
-    if (!page.loop->Start()) return Fail("cannot start: see the console");
+    page.game = std::move(started.game);
     squash_page_started();
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
@@ -148,23 +176,23 @@ extern "C" {
 
 /// The summary, exactly as --summary prints it (without the line's end).
 EMSCRIPTEN_KEEPALIVE const char* squash_summary() {
-    if (!page.loop) return "";
-    page.text = DumpSummary(page.loop->Summary());
+    if (!page.game) return "";
+    page.text = DumpSummary(page.game->loop().Summary());
     return page.text.c_str();
 }
 
 /// The page went out of sight, or asks to be turned upright: a run is paused through the
 /// pause menu, and the frames are held until squash_page_shown.
 EMSCRIPTEN_KEEPALIVE void squash_page_hidden() {
-    if (!page.loop || page.held) return;
-    page.loop->PageHidden();
+    if (!page.game || page.held) return;
+    page.game->loop().PageHidden();
     page.held = true;
 }
 
 EMSCRIPTEN_KEEPALIVE void squash_page_shown() {
-    if (!page.loop || !page.held) return;
+    if (!page.game || !page.held) return;
     page.held = false;
-    page.loop->PageShown();
+    page.game->loop().PageShown();
 }
 
 /// The phone's back button. 1 when the game takes it: during a run (which it pauses, or
@@ -173,8 +201,8 @@ EMSCRIPTEN_KEEPALIVE void squash_page_shown() {
 /// While the frames are held the press is taken and does nothing, so it cannot act on a
 /// game the player does not see.
 EMSCRIPTEN_KEEPALIVE int squash_back_button() {
-    if (!page.loop || (!page.loop->BackIsTheRuns() && !AnyPanelOpen())) return 0;
-    if (!page.held) page.backend->TapBackKey();
+    if (!page.game || (!page.game->loop().BackIsTheRuns() && !AnyPanelOpen())) return 0;
+    if (!page.held) page.device.web->TapBackKey();
     return 1;
 }
 
@@ -189,20 +217,20 @@ EMSCRIPTEN_KEEPALIVE int squash_heap_taken() {
 
 /// Writes the recording (--record) out to its file, so the page can read it.
 EMSCRIPTEN_KEEPALIVE void squash_flush_recording() {
-    if (page.loop) page.loop->FlushRecording();
+    if (page.game) page.game->loop().FlushRecording();
 }
 
 /// The centre of the active node `name` in canvas pixels from the top left, as "x,y"; empty
 /// when it is not on screen or something covers it there (a tap would not reach it).
 EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
     page.text.clear();
-    if (!page.session) return "";
-    Engine::Scene& scene = page.session->runner->scene();
+    if (!page.game) return "";
+    Engine::Scene& scene = page.game->session().runner->scene();
     Engine::Node* n = scene.Find(name);
     if (!n || !n->activeInHierarchy()) return "";
     auto centre = Engine::ScreenCentre(*n);
     if (centre && Engine::HitTestNode(scene, *centre) == n) {
-        const float height = static_cast<float>(page.backend->DrawableSize().height);
+        const float height = static_cast<float>(page.game->backend().DrawableSize().height);
         page.text = std::to_string(centre->x) + "," + std::to_string(height - centre->y);
     }
     return page.text.c_str();
@@ -215,11 +243,11 @@ EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
 /// run alone).
 EMSCRIPTEN_KEEPALIVE const char* squash_run_state() {
     page.text = "";
-    if (!page.session) return "";
-    Engine::Node* menu = page.session->runner->scene().Find("PanelMenu");
+    if (!page.game) return "";
+    Engine::Node* menu = page.game->session().runner->scene().Find("PanelMenu");
     const bool onMenu = menu && menu->activeInHierarchy();
     page.text = onMenu ? (AnyPanelOpen() ? "panel" : "menu") : Outcome();
-    page.text += "," + std::to_string(page.session->runner->loads());
+    page.text += "," + std::to_string(page.game->session().runner->loads());
     return page.text.c_str();
 }
 
@@ -227,10 +255,11 @@ EMSCRIPTEN_KEEPALIVE const char* squash_run_state() {
 /// made (the reason goes to the console).
 EMSCRIPTEN_KEEPALIVE const char* squash_share_link(const char* base) {
     page.text.clear();
-    if (!page.loop) return "";
-    page.loop->FlushRecording();
+    if (!page.game) return "";
+    page.game->loop().FlushRecording();
     std::string error;
-    if (auto link = ShareLink(page.options, *page.session, *page.loop, base, error))
+    if (auto link =
+            ShareLink(page.game->options(), page.game->session(), page.game->loop(), base, error))
         page.text = *link;
     else
         Tell(std::cerr, error);
@@ -241,12 +270,13 @@ EMSCRIPTEN_KEEPALIVE const char* squash_share_link(const char* base) {
 /// the game counts it, from 1), score, outcome, body and day; "" without a race.
 EMSCRIPTEN_KEEPALIVE const char* squash_race_card() {
     page.text.clear();
-    if (!page.race) return "";
-    nlohmann::ordered_json card = {{"level", page.race->level + 1},
-                                   {"score", page.race->score},
-                                   {"outcome", page.race->outcome},
-                                   {"body", page.race->body},
-                                   {"daily", page.race->daily}};
+    if (!page.game || !page.game->race()) return "";
+    const SharedRun& race = *page.game->race();
+    nlohmann::ordered_json card = {{"level", race.level + 1},
+                                   {"score", race.score},
+                                   {"outcome", race.outcome},
+                                   {"body", race.body},
+                                   {"daily", race.daily}};
     page.text = card.dump();
     return page.text.c_str();
 }
@@ -256,7 +286,7 @@ EMSCRIPTEN_KEEPALIVE const char* squash_race_card() {
 /// runs have ended.
 EMSCRIPTEN_KEEPALIVE const char* squash_result_card() {
     page.text.clear();
-    Challenge* c = page.loop ? page.loop->challenge() : nullptr;
+    Challenge* c = page.game ? page.game->loop().challenge() : nullptr;
     if (!c || !c->ghost() || !c->player().ended || !c->ghost()->figures().ended) return "";
     const ResultCard card = ResultOf(c->player(), c->ghost()->figures());
     nlohmann::ordered_json j = {
@@ -268,16 +298,16 @@ EMSCRIPTEN_KEEPALIVE const char* squash_result_card() {
 /// A tap on the node `name` of the interface, fed with the next frame like any input (and
 /// recorded with it): the page's own cards press the game's buttons through it.
 EMSCRIPTEN_KEEPALIVE void squash_tap(const char* name) {
-    if (page.backend) page.backend->TapNode(name);
+    if (page.game && page.device.web) page.device.web->TapNode(name);
 }
 
 /// The race's and the day's figures as the summary holds them ("race", "daily"), as JSON;
 /// "" when the page plays neither.
 EMSCRIPTEN_KEEPALIVE const char* squash_challenge() {
     page.text.clear();
-    if (!page.loop || !page.loop->challenge()) return "";
+    if (!page.game || !page.game->loop().challenge()) return "";
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    page.loop->challenge()->AddTo(j);
+    page.game->loop().challenge()->AddTo(j);
     page.text = j.dump();
     return page.text.c_str();
 }

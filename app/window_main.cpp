@@ -1,7 +1,7 @@
 #include "app/window_main.h"
-#include "engine/message.h"
 
 #include "app/body_pictures.h"
+#include "app/tell.h"
 #include "platform/sdl/sdl_backend.h"
 
 #ifdef __GLIBC__
@@ -45,8 +45,7 @@ std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std:
     const Options::Screen screen = o.RunScreen();
     auto backend = Platform::SdlBackend::Open(screen.width, screen.height, paint, error, err);
     if (!backend) {
-        err << "squashdash: " << Engine::Escaped(error)
-            << " (pass --headless to run without a window)\n";
+        Tell(err, error + " (pass --headless to run without a window)");
         return nullptr;
     }
     s.runtime->drawn = true;
@@ -61,7 +60,7 @@ bool FinishWindow(Platform::Backend& window, const Options& o, const Session& s,
     // OpenWindow made it.
     auto& sdl = static_cast<Platform::SdlBackend&>(window);
     if (sdl.Screenshot(s.runner->scene(), o.screenshotFile, error)) return true;
-    err << "squashdash: " << Engine::Escaped(error) << "\n";
+    Tell(err, error);
     return false;
 }
 

@@ -8,6 +8,7 @@
 // looked at before the open too, which leaves only that swap open.)
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <streambuf>
@@ -54,6 +55,11 @@ OpenedFile OpenToRead(const std::string& path);
 /// A directory, a named pipe, a socket or a block device that is there is refused without
 /// waiting on it; a character device is written as it is.
 OpenedFile OpenToWrite(const std::string& path);
+
+/// `path` with the links that stand in its place followed, each relative one from the folder
+/// of its link, as far as they lead: to a file, to a name that does not exist yet, or to a
+/// link that cannot be read. A loop of links stops after 40 of them.
+std::filesystem::path FollowLinks(std::filesystem::path path);
 
 /// A stream that writes to a file opened by OpenToWrite, buffered. A failed write (a full
 /// disk) sets the stream's badbit with errno set by the write.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/message.h"
+#include "engine/outside_file.h"
 #include "engine/store_rules.h"
 
 namespace Engine {
@@ -392,14 +393,7 @@ std::optional<Problem> CheckHeader(const std::string& path) {
 // as SQLite follows it (its logs go beside the file that the link names), so that every name
 // of one store locks the same folder.
 std::string StoreFolder(const std::string& path) {
-    fs::path p = path;
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
-    const fs::path folder = p.parent_path();
+    const fs::path folder = FollowLinks(path).parent_path();
     return folder.empty() ? std::string(".") : folder.string();
 }
 

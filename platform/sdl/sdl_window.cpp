@@ -5,6 +5,8 @@
 #include <SDL2/SDL.h>
 #include <stb/stb_image_write.h>
 
+#include "platform/pointer_events.h"
+
 namespace Platform {
 
 namespace {
@@ -78,13 +80,9 @@ void SdlWindow::Present() {
 
 // A window point (origin top left, y down) as drawable pixels (origin bottom left, y up).
 InputEvent SdlWindow::Pointer(long frame, InputEvent::Kind kind, float x, float y) const {
-    int ww = 1, wh = 1;
+    int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    PixelSize px = drawableSize();
-    float sx = static_cast<float>(px.width) / static_cast<float>(ww > 0 ? ww : 1);
-    float sy = static_cast<float>(px.height) / static_cast<float>(wh > 0 ? wh : 1);
-    Engine::Vec2 pos(x * sx, static_cast<float>(px.height) - y * sy);
-    return {frame, kind, pos, {}, false};
+    return {frame, kind, FromTopLeft(x, y, {ww, wh}, drawableSize()), {}, false};
 }
 
 void SdlWindow::Touch(long frame, const SDL_TouchFingerEvent& t, std::vector<InputEvent>& out) {
@@ -108,14 +106,8 @@ void SdlWindow::Touch(long frame, const SDL_TouchFingerEvent& t, std::vector<Inp
 bool SdlWindow::PollEvents(long frame, std::vector<InputEvent>& out) {
     bool open = true;
     SDL_Event e;
-    auto add = [&](InputEvent ev) {
-        // Several moves in one frame: only the last position matters.
-        if (ev.kind == InputEvent::Kind::PointerMove && !out.empty() &&
-            out.back().kind == InputEvent::Kind::PointerMove)
-            out.back() = ev;
-        else
-            out.push_back(ev);
-    };
+    // Several moves in one frame: only the last position matters.
+    auto add = [&](InputEvent ev) { AddCoalesced(out, std::move(ev)); };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:

@@ -1,5 +1,7 @@
 #include "platform/web/web_backend.h"
 
+#include "platform/pointer_events.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -143,17 +145,13 @@ void WebBackend::Vibrate(int milliseconds) {
 
 void WebBackend::Queue(InputEvent event) {
     // Several moves before a frame: only the last position matters.
-    if (event.kind == InputEvent::Kind::PointerMove && !pending_.empty() &&
-        pending_.back().kind == InputEvent::Kind::PointerMove)
-        pending_.back() = event;
-    else
-        pending_.push_back(std::move(event));
+    AddCoalesced(pending_, std::move(event));
 }
 
 void WebBackend::OnPointer(Pointer kind, float x, float y) {
     // Canvas pixels from the top left, as the page measures them; the game's from the
     // bottom left.
-    Engine::Vec2 position(x, static_cast<float>(size_.height) - y);
+    const Engine::Vec2 position = FromTopLeft(x, y, size_, size_);
     switch (kind) {
         case Pointer::Down:
             if (pointerDown_) return;

@@ -14,13 +14,10 @@
 
 namespace {
 
+using TestSupport::Lines;
 using TestSupport::RunGame;
 using TestSupport::TempDir;
 using Json = nlohmann::json;
-
-int Lines(const std::string& s) {
-    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
-}
 
 std::vector<std::string> With(std::vector<std::string> args, const TempDir& dir) {
     args.insert(args.end(), {"--data-dir", dir / "data"});

@@ -42,8 +42,7 @@ Played Play(std::vector<std::string> args, const TempDir& d, const std::string& 
 }
 
 Json Summary(std::vector<std::string> args, const TempDir& d, const std::string& data) {
-    args.insert(args.end(), {"--headless", "--summary", "--data-dir", d / data});
-    const auto r = RunGame(args, d);
+    const auto r = TestSupport::RunHeadless(std::move(args), d, data);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return r.out.empty() ? Json() : Json::parse(r.out);

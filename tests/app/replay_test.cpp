@@ -15,29 +15,21 @@
 namespace {
 
 using Json = nlohmann::json;
+using TestSupport::Lines;
 using TestSupport::ReadFile;
-using TestSupport::RunGame;
+using TestSupport::RunHeadless;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
-
-int Lines(const std::string& s) {
-    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
-}
-
-TestSupport::ProcessResult Play(std::vector<std::string> args, const TempDir& d,
-                                const std::string& data) {
-    args.insert(args.end(), {"--headless", "--summary", "--data-dir", d / data});
-    return RunGame(args, d);
-}
 
 TEST(Replay, ARecordingReplaysFromTheFileAloneAndTheCommandLineWins) {
     TempDir d;
     const std::string rec = d / "rec.jsonl";
-    const auto recorded = Play({"--seed", "7", "--autoplay", "--screen", "720x1280", "--platform",
-                                "android", "--dt", "0.025", "--frames", "300", "--record", rec},
-                               d, "rec");
+    const auto recorded =
+        RunHeadless({"--seed", "7", "--autoplay", "--screen", "720x1280", "--platform", "android",
+                     "--dt", "0.025", "--frames", "300", "--record", rec},
+                    d, "rec");
     ASSERT_EQ(recorded.code, 0) << recorded.err;
-    const auto replayed = Play({"--input", rec}, d, "replay");
+    const auto replayed = RunHeadless({"--input", rec}, d, "replay");
     ASSERT_EQ(replayed.code, 0) << replayed.err;
     EXPECT_EQ(replayed.err, "");
     EXPECT_EQ(replayed.out, recorded.out) << "the same run, its runs listed as the autopilot's";
@@ -62,7 +54,7 @@ TEST(Replay, ARecordingReplaysFromTheFileAloneAndTheCommandLineWins) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--input", rec});
         SCOPED_TRACE(testing::PrintToString(args));
-        const auto r = Play(args, d, "case");
+        const auto r = RunHeadless(args, d, "case");
         ASSERT_EQ(r.code, 0) << r.err;
         if (c.said.empty()) {
             EXPECT_EQ(r.err, "");
@@ -95,7 +87,8 @@ TEST(Replay, EachFramesRecordedDeltaAndScreenAreSteppedAgain) {
             "\n";
     WriteFile(d / "window.jsonl", text);
 
-    const auto r = Play({"--input", d / "window.jsonl", "--record", d / "again.jsonl"}, d, "a");
+    const auto r =
+        RunHeadless({"--input", d / "window.jsonl", "--record", d / "again.jsonl"}, d, "a");
     ASSERT_EQ(r.code, 0) << r.err;
     const Json s = Json::parse(r.out);
     EXPECT_EQ(s["frames"], 40) << "the recording's end";
@@ -105,10 +98,10 @@ TEST(Replay, EachFramesRecordedDeltaAndScreenAreSteppedAgain) {
     EXPECT_NE(again.find(R"({"frame":12,"screen":[720,1280]})"), std::string::npos) << again;
     EXPECT_NE(again.find(R"({"frame":30,"dt":0.05000000074505806})"), std::string::npos);
     EXPECT_EQ(again.find(R"({"frame":31,"dt")"), std::string::npos) << "the header's delta";
-    const auto twice = Play({"--input", d / "again.jsonl"}, d, "b");
+    const auto twice = RunHeadless({"--input", d / "again.jsonl"}, d, "b");
     EXPECT_EQ(twice.out, r.out) << twice.err;
 
-    const auto fixed = Play({"--input", d / "window.jsonl", "--dt", "0.02"}, d, "c");
+    const auto fixed = RunHeadless({"--input", d / "window.jsonl", "--dt", "0.02"}, d, "c");
     ASSERT_EQ(fixed.code, 0) << fixed.err;
     EXPECT_NEAR(Json::parse(fixed.out)["gameTime"].get<double>(), 40 * 0.02, 1e-3);
     EXPECT_NE(fixed.err.find("--dt 0.02, not the delta recorded for each frame"), std::string::npos)
@@ -119,7 +112,7 @@ TEST(Replay, AMalformedHeaderIsRefusedInOneLine) {
     TempDir d;
     WriteFile(d / "bad.jsonl", R"({"recording": "squashdash", "version": 1, "seed": "five"})"
                                "\n");
-    const auto r = Play({"--input", d / "bad.jsonl"}, d, "a");
+    const auto r = RunHeadless({"--input", d / "bad.jsonl"}, d, "a");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "squashdash: " + (d / "bad.jsonl") +
                          ":1: the header needs a \"seed\" from 0 to 2^64-1\n");

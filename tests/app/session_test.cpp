@@ -28,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using TestSupport::Lines;
 using TestSupport::ProcessResult;
 using TestSupport::ReadFile;
 using TestSupport::RunGame;
@@ -35,10 +36,6 @@ using TestSupport::StartGame;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 using Json = nlohmann::json;
-
-int Lines(const std::string& s) {
-    return static_cast<int>(std::count(s.begin(), s.end(), '\n'));
-}
 
 // Every byte of `err` is text a terminal shows as it is: no escape, no stray line break.
 void ExpectPlainLines(const std::string& err) {

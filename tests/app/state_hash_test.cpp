@@ -35,8 +35,8 @@ TEST(StateHash, AutopilotRunsEndInTheirPinnedStates) {
         SCOPED_TRACE(c.what);
         TempDir d;
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--headless", "--summary", "--hash", "--data-dir", d / "data"});
-        const auto r = TestSupport::RunGame(args, d);
+        args.push_back("--hash");
+        const auto r = TestSupport::RunHeadless(args, d);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(Json::parse(r.out)["stateHash"], c.hash);
     }

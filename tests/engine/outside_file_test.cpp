@@ -134,5 +134,38 @@ TEST_F(OutsideFile, AWriterWritesItsLinesAndReportsAFullDevice) {
     EXPECT_FALSE(refused.is_open());
 }
 
+// Links in a file's place lead to the file they name, each relative one from its own
+// folder; a name that does not exist yet ends the walk there, and a loop of links ends too.
+TEST_F(OutsideFile, FollowLinksWalksToWhereTheLinksLead) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir_ + "/dir/sub");
+    fs::create_symlink("../regular", dir_ + "/dir/up");         // relative, up a folder
+    fs::create_symlink("dir/up", dir_ + "/chain");              // to a link in a folder
+    fs::create_symlink(dir_ + "/not-yet", dir_ + "/dangling");  // to nothing yet
+    fs::create_symlink("loop-b", dir_ + "/loop-a");             // a loop of two
+    fs::create_symlink("loop-a", dir_ + "/loop-b");
+    struct Case {
+        const char* name;
+        std::string want;  // empty: one of the loop's two links
+    };
+    const Case cases[] = {
+        {"regular", dir_ + "/regular"},
+        {"link", dir_ + "/regular"},
+        {"dir/up", dir_ + "/dir/../regular"},
+        {"chain", dir_ + "/dir/../regular"},
+        {"dangling", dir_ + "/not-yet"},
+        {"missing", dir_ + "/missing"},
+        {"loop-a", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path got = FollowLinks(dir_ + "/" + c.name);
+        if (c.want.empty())
+            EXPECT_TRUE(got == dir_ + "/loop-a" || got == dir_ + "/loop-b") << got;
+        else
+            EXPECT_EQ(got.lexically_normal(), fs::path(c.want).lexically_normal());
+    }
+}
+
 }  // namespace
 }  // namespace Engine

@@ -14,9 +14,9 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 
 # Headers every fixture tree holds, so that quoted includes find a real file.
 HEADERS = ["engine/node.h", "game/flow/game_manager.h", "render/renderer.h",
-           "platform/backend.h", "app/session.h", "tests/support/game_fixture.h",
-           "tests/engine/test_world.h", "game/base/keys.h", "game/track/ground.h",
-           "game/scene/game_scene.h"]
+           "platform/backend.h", "app/session.h", "app/game_loop.h", "app/start.h",
+           "app/tell.h", "tests/support/game_fixture.h", "tests/engine/test_world.h",
+           "game/base/keys.h", "game/track/ground.h", "game/scene/game_scene.h"]
 
 # (file, the include line planted in it, the fault's words or None when it is allowed)
 CASES = [
@@ -64,6 +64,15 @@ CASES = [
     ("game/lobby/s.cpp", '#include "game/base/keys.h"', "game/lobby/ has no floor"),
     ("game/track/t.cpp", '#include "game/lobby/hall.h"', "game/lobby/ has no floor"),
     ("tests/game/d_test.cpp", '#include "support/game_fixture.h"', None),
+    # The floors inside app/: down or along a floor, never up.
+    ("app/session.cpp", '#include "app/game_loop.h"', "a header of the floor frames of app/"),
+    ("app/tell.h", '#include "app/start.h"', "a header of the floor start of app/"),
+    ("app/replay.cpp", '#include "game_loop.h"', "a header of the floor frames of app/"),
+    ("app/game_loop.cpp", '#include "app/session.h"', None),
+    ("app/race.cpp", '#include "app/game_loop.h"', None),
+    ("app/web_main.cpp", '#include "app/start.h"', None),
+    ("app/start.cpp", '#include <app/game_loop.h>', None),
+    ("app/main.cpp", '#include "app/extra.h"', "which stands on no floor of app/"),
 ]
 
 
@@ -93,6 +102,16 @@ class CheckLayers(unittest.TestCase):
                     self.assertEqual(code, 1, out)
                     self.assertIn("%s:4: includes" % path, out)
                     self.assertIn(fault, out)
+
+    def test_a_file_of_app_on_no_floor_is_a_fault(self):
+        with tempfile.TemporaryDirectory() as root:
+            for header in HEADERS:
+                write(root, header, "#pragma once\n")
+            write(root, "app/extra.h", "#pragma once\n")
+            code, out = check(root)
+            self.assertEqual(code, 1, out)
+            self.assertIn("app/extra.h: stands on no floor of app/", out)
+            self.assertNotIn("app/session.h:", out)
 
     def test_every_fault_is_listed_with_a_count(self):
         with tempfile.TemporaryDirectory() as root:

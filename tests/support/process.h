@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +87,19 @@ inline ProcessResult RunGame(const std::vector<std::string>& args, const TempDir
     r.out = ReadFile(outPath);
     r.err = ReadFile(errPath);
     return r;
+}
+
+/// Runs the game binary headless with `args` and --summary, on a data dir `data` of its own
+/// inside `d`.
+inline ProcessResult RunHeadless(std::vector<std::string> args, const TempDir& d,
+                                 const std::string& data = "data") {
+    args.insert(args.end(), {"--headless", "--summary", "--data-dir", d / data});
+    return RunGame(args, d);
+}
+
+/// The lines of `text`: how many line ends it holds.
+inline int Lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
 /// Whether the process `pid` holds an exclusive flock() lock, on anything at all: what a copy
