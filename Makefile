@@ -24,9 +24,13 @@ release: bootstrap
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
-# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer, at -O1 with line
+# tables only (-g1): a sanitizer's report still names file:line of every frame, inlined ones
+# too, and the build takes about half the time of -O2 with full debug information.
+CHECKED_FLAGS := -O1 -g1 -DNDEBUG
 checked: bootstrap
-	@cmake -S . -B $(CHECKED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQUASH_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(CHECKED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQUASH_SANITIZE=ON \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(CHECKED_FLAGS)" >/dev/null
 	@cmake --build $(CHECKED) -j $(JOBS)
 
 run: release
