@@ -4,11 +4,27 @@
 #include "app/body_pictures.h"
 #include "platform/sdl/sdl_backend.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Project::App {
 
 namespace {
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;
+
+// One malloc arena for every thread of the window. glibc gives each thread that allocates an
+// arena of its own, whose freed memory only that thread reuses: the start-up painting's
+// helper threads would keep about 10 MB of pictures and rasters freed in the first half
+// second, while the driver then grows the main heap by as much again. After the start the
+// game's own thread does nearly all the allocating (the driver's threads draw into memory
+// that thread set up), so threads seldom queue for the one arena.
+void OneArena() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 }  // namespace
 
@@ -18,6 +34,7 @@ Options WindowDefaults(Options o) {
 }
 
 std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std::ostream& err) {
+    OneArena();  // before the painting starts its threads
     std::string error;
     // The pictures and glyphs are painted while the window opens; until it has, nothing else
     // reads the session's scene.

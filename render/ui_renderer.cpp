@@ -445,6 +445,10 @@ bool UiRenderer::Init(std::string& error) {
         return false;
     }
     gl_ = std::move(gl);
+    // Pictures painted ahead go up at once, while little else is held: their CPU copies (the
+    // atlas and its mipmaps) are freed before the first frame has the driver build the
+    // programs' variants, instead of being held on top of all that.
+    if (spriteMipsOf_ >= 0) Upload();
     return true;
 }
 
