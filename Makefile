@@ -24,19 +24,30 @@ release: bootstrap
 	@cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(RELEASE) -j $(JOBS)
 
-# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test build runs with AddressSanitizer and UndefinedBehaviorSanitizer, at -O1 with line
+# tables only (-g1): a sanitizer's report still names file:line of every frame, inlined ones
+# too, and the build takes about half the time of -O2 with full debug information.
+CHECKED_FLAGS := -O1 -g1 -DNDEBUG
 checked: bootstrap
-	@cmake -S . -B $(CHECKED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQUASH_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(CHECKED) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSQUASH_SANITIZE=ON \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(CHECKED_FLAGS)" >/dev/null
 	@cmake --build $(CHECKED) -j $(JOBS)
 
 run: release
 	$(RELEASE)/app/squashdash $(RUN_ARGS)
 
-# The native tests, then the web build's: the node build against the native binary, and
-# the page in Debian's Chromium.
+# The native tests and, beside them, the web build's: the node build against the native
+# binary, and the page in Debian's Chromium. The page's tests spend most of their time
+# waiting for its frames, the native tests keep the cores busy, so the two run side by side;
+# the web tests' report (also in build/checked/web-test.log) follows the native one.
 test: checked wasm
-	cd $(CHECKED) && ctest --output-on-failure -j $(JOBS) -LE soak
-	@$(MAKE) --no-print-directory web-test
+	@$(MAKE) --no-print-directory web-test > $(CHECKED)/web-test.log 2>&1 & web=$$!; \
+	(cd $(CHECKED) && ctest --output-on-failure -j $(JOBS) -LE soak); native=$$?; \
+	wait $$web; browser=$$?; \
+	echo "--- The web tests (build/checked/web-test.log):"; cat $(CHECKED)/web-test.log; \
+	if [ $$native -ne 0 ]; then echo "make test: the native tests failed" >&2; fi; \
+	if [ $$browser -ne 0 ]; then echo "make test: the web tests failed" >&2; fi; \
+	[ $$native -eq 0 ] && [ $$browser -eq 0 ]
 
 wasm: bootstrap
 	@emcmake cmake -S . -B $(WASM) -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -261,7 +261,7 @@ TEST(PhysicsCollider, WorldBoxFollowsTheNodeAndTheBox) {
 // --- Reports in a running scene ------------------------------------------------------
 
 // Writes what its node's body hears, as "<frame> begin|end|enter <other> [by <self>]".
-class Recorder : public Component {
+class ContactRecorder : public Component {
   public:
     std::vector<std::string>* heard = nullptr;
     std::string prefix;
@@ -290,7 +290,7 @@ Collider& AddBox(Scene& scene, const std::string& name, Vec3 position, Node* par
     return node.Add<BoxCollider>();
 }
 
-// A body "runner" with a unit box and a Recorder; walls at x = 0 and x = 10, a trigger
+// A body "runner" with a unit box and a ContactRecorder; walls at x = 0 and x = 10, a trigger
 // "gate" at x = 3; every frame runs one physics step.
 class PhysicsReports : public ::testing::Test {
   protected:
@@ -302,7 +302,7 @@ class PhysicsReports : public ::testing::Test {
         Node& body = scene.CreateNode("runner");
         body.Add<Rigidbody>();
         body.Add<BoxCollider>();
-        auto& rec = body.Add<Recorder>();
+        auto& rec = body.Add<ContactRecorder>();
         rec.heard = &heard_;
         AddBox(scene, "wall", {0, 0, 0});
         AddBox(scene, "wall2", {10, 0, 0});
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsPath, ::testing::ValuesIn(kPathCases),
                          [](const auto& info) { return CaseName(info.param.name); });
 
 TEST_F(PhysicsReports, DestroyedCollidersStopReporting) {
-    body_->Get<Recorder>()->destroyTriggers = true;  // like a switch that works once
+    body_->Get<ContactRecorder>()->destroyTriggers = true;  // like a switch that works once
     FrameAt(3);
     FrameAt(5);
     FrameAt(3);
@@ -438,7 +438,7 @@ class PhysicsOwnership : public PhysicsReports {
         AddBox(scene, "wall", {20, 0, 0}).size = {4, 4, 4};
     }
     void Listen(Node& node, const char* prefix) {
-        auto& rec = node.Add<Recorder>();
+        auto& rec = node.Add<ContactRecorder>();
         rec.heard = &heard_;
         rec.prefix = prefix;
         rec.withSelf = true;
