@@ -304,12 +304,15 @@ void DrawList::Prepare(float aspect) {
         item.sortKey = glm::length(Vec3(item.base[3]) - view_.position);
     std::sort(transparent_.begin(), transparent_.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.sortKey > b.sortKey; });
-    // Solid things by program, and near to far within one.
+    // Solid things by program and mesh (a run of one is one draw call), and near to far
+    // within one.
     for (DrawItem& item : opaque_)
         item.sortKey = glm::length(Vec3(item.base[3]) - view_.position);
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
         int pa = PatternWork(a), pb = PatternWork(b);
-        return pa != pb ? pa < pb : a.sortKey < b.sortKey;
+        if (pa != pb) return pa < pb;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        return a.sortKey < b.sortKey;
     });
     FindShaded();
 }

@@ -104,8 +104,9 @@ class DrawList {
     void Collect(const Engine::Scene& scene, const Engine::Node* companion, MeshSource& meshes);
     /// Sets the projection for a screen of `aspect` (width / height), leaves out what lies
     /// out of sight, fades the solids the camera passes, and puts the items in drawing
-    /// order: solids by the pattern work of their program, near to far within one (so hidden
-    /// surfaces fail the depth test before shading); the translucent far to near. Finds the solids
+    /// order: solids by the pattern work of their program, then by mesh (so that a run of
+    /// one draws as one call), near to far within one (so hidden surfaces fail the depth test
+    /// before shading); the translucent far to near. Finds the solids
     /// below the characters' shadows.
     void Prepare(float aspect);
 

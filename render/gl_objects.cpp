@@ -18,10 +18,16 @@ namespace {
 const std::vector<GlAttribute> kMeshAttributes{{0, 3, offsetof(MeshVertex, position)},
                                                {1, 3, offsetof(MeshVertex, normal)}};
 
-GlMesh Upload(const MeshData& data) {
-    return GlMesh(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex),
-                  sizeof(MeshVertex), kMeshAttributes, data.indices);
-}
+const std::vector<GlAttribute> kInstanceAttributes{
+    {2, 4, offsetof(MeshInstance, model)},
+    {3, 4, offsetof(MeshInstance, model) + 4 * sizeof(float)},
+    {4, 4, offsetof(MeshInstance, model) + 8 * sizeof(float)},
+    {5, 4, offsetof(MeshInstance, model) + 12 * sizeof(float)},
+    {6, 3, offsetof(MeshInstance, normal)},
+    {7, 3, offsetof(MeshInstance, normal) + 3 * sizeof(float)},
+    {8, 3, offsetof(MeshInstance, normal) + 6 * sizeof(float)},
+    {9, 4, offsetof(MeshInstance, color)},
+    {10, 2, offsetof(MeshInstance, shine)}};
 
 // The pattern pictures as a texture array with their mipmaps, which average the 2 x 2
 // texels below (the layers repeat, so wrapping round is right).
@@ -73,16 +79,14 @@ bool MeshProgram::Build(const char* fragment, const char* defines, const char* w
                         std::string& error) {
     if (!program.Build(WS::kMeshVertex, fragment, defines, what, error)) return false;
     const GlProgram& p = program;
-    u = {p.Uniform("uModel"),        p.Uniform("uNormalMatrix"), p.Uniform("uViewProj"),
-         p.Uniform("uCameraPos"),    p.Uniform("uFog"),          p.Uniform("uColor"),
-         p.Uniform("uSpecular"),     p.Uniform("uEmission"),     p.Uniform("uLightDir"),
-         p.Uniform("uLightColor"),   p.Uniform("uAmbientSky"),   p.Uniform("uAmbientGround"),
-         p.Uniform("uFogColor"),     p.Uniform("uLocal"),        p.Uniform("uLocalNormal"),
-         p.Uniform("uPatternColor"), p.Uniform("uPatternScale"), p.Uniform("uPatternDir"),
-         p.Uniform("uMeshOffset"),   p.Uniform("uMeshSize"),     p.Uniform("uLayer"),
-         p.Uniform("uDirected"),     p.Uniform("uGradient"),     p.Uniform("uMode"),
-         p.Uniform("uGlow"),         p.Uniform("uShadows"),      p.Uniform("uShadowCount")};
-    normals = u.normalMatrix >= 0;
+    u = {p.Uniform("uViewProj"),      p.Uniform("uCameraPos"),    p.Uniform("uFog"),
+         p.Uniform("uLightDir"),      p.Uniform("uLightColor"),   p.Uniform("uAmbientSky"),
+         p.Uniform("uAmbientGround"), p.Uniform("uFogColor"),     p.Uniform("uLocal"),
+         p.Uniform("uLocalNormal"),   p.Uniform("uPatternColor"), p.Uniform("uPatternScale"),
+         p.Uniform("uPatternDir"),    p.Uniform("uMeshOffset"),   p.Uniform("uMeshSize"),
+         p.Uniform("uLayer"),         p.Uniform("uDirected"),     p.Uniform("uGradient"),
+         p.Uniform("uMode"),          p.Uniform("uGlow"),         p.Uniform("uShadows"),
+         p.Uniform("uShadowCount")};
     patterned = u.local >= 0;
     if (patterned) {
         glUseProgram(p.id());
@@ -201,7 +205,15 @@ bool SoftwareRasteriser() {
 
 // --- Meshes ------------------------------------------------------------------------------------
 
-void WorldMeshes::Init() {
+GlMesh WorldMeshes::Upload(const Engine::Mesh& data) const {
+    GlMesh mesh(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex), sizeof(MeshVertex),
+                kMeshAttributes, data.indices);
+    mesh.SetInstanceAttributes(instances_, sizeof(MeshInstance), kInstanceAttributes);
+    return mesh;
+}
+
+void WorldMeshes::Init(GLuint instances) {
+    instances_ = instances;
     meshes_.clear();
     meshes_.push_back(Upload(BuildBox()));
     meshes_.push_back(Upload(BuildSphere()));
@@ -260,6 +272,7 @@ void WorldMeshes::ForgetCustomMeshes() {
 WorldObjects::~WorldObjects() {
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (patterns) glDeleteTextures(1, &patterns);
+    if (instances) glDeleteBuffers(1, &instances);
 }
 
 bool WorldObjects::Init(std::vector<uint8_t> patternPixels, std::string& error) {
@@ -292,7 +305,8 @@ bool WorldObjects::Init(std::vector<uint8_t> patternPixels, std::string& error) 
     overlayU = {overlay.Uniform("uTint"), overlay.Uniform("uLines"), overlay.Uniform("uTime"),
                 overlay.Uniform("uAspect"), overlay.Uniform("uStreaks")};
     glGenVertexArrays(1, &emptyVao);
-    meshes.Init();
+    glGenBuffers(1, &instances);
+    meshes.Init(instances);
     GLenum e = glGetError();
     if (e != GL_NO_ERROR) {
         error = "the OpenGL ES context reported error " + std::to_string(e) +

@@ -22,13 +22,15 @@ namespace Render {
 struct MeshProgram {
     GlProgram program;
     struct {
-        GLint model, normalMatrix, viewProj, cameraPos, fog, color, specular, emission, lightDir,
-            lightColor, ambientSky, ambientGround, fogColor, local, localNormal, patternColor,
-            patternScale, patternDir, meshOffset, meshSize, layer, directed, gradient, mode, glow,
-            shadows, shadowCount;
+        GLint viewProj, cameraPos, fog, lightDir, lightColor, ambientSky, ambientGround, fogColor,
+            local, localNormal, patternColor, patternScale, patternDir, meshOffset, meshSize, layer,
+            directed, gradient, mode, glow, shadows, shadowCount;
     } u{};
-    bool normals = false, patterned = false;
+    bool patterned = false;
     mutable long frame = -1;  // the frame whose shared uniforms it holds
+    // The material whose pattern uniforms it holds, set in frame `patternFrame`.
+    mutable const Engine::Material* patternOf = nullptr;
+    mutable long patternFrame = -1;
 
     bool Build(const char* fragment, const char* defines, const char* what, std::string& error);
 };
@@ -70,12 +72,22 @@ class WorldTarget {
 /// SwiftShader).
 bool SoftwareRasteriser();
 
+/// What the mesh programs take once per instance (the vertex shader's aModel onwards): the
+/// model matrix, the normals' matrix, the colour and the shine (specular, emission).
+struct MeshInstance {
+    Engine::Mat4 model;
+    glm::mat3 normal;
+    Engine::Vec4 color;
+    Engine::Vec2 shine;
+};
+static_assert(sizeof(MeshInstance) == 31 * sizeof(float), "packed as the shader reads it");
+
 /// The meshes on the GPU by MeshId: the unit shapes, capsules by aspect and the game's own
 /// meshes, each of those kept while the game holds it.
 class WorldMeshes : public MeshSource {
   public:
-    /// Uploads the unit shapes.
-    void Init();
+    /// Uploads the unit shapes; every mesh takes its instances from `instances`.
+    void Init(GLuint instances);
     MeshId Capsule(float aspect) override;
     MeshId Custom(const Engine::MeshRef& mesh) override;
     /// Drops the GPU copies of meshes the game no longer holds.
@@ -84,7 +96,9 @@ class WorldMeshes : public MeshSource {
 
   private:
     MeshId Add(GlMesh mesh);
+    GlMesh Upload(const Engine::Mesh& data) const;
 
+    GLuint instances_ = 0;
     std::vector<GlMesh> meshes_;
     std::vector<MeshId> free_;        // ids of dropped meshes, to be used again
     std::map<int, MeshId> capsules_;  // by aspect in tenths
@@ -102,6 +116,7 @@ struct WorldObjects {
     MeshProgram lit[3][2], flat, ghost, shadow;  // lit[PatternWork][fades]
     GLuint patterns = 0;                         // the pattern pictures, one layer each
     GLuint emptyVao = 0;
+    GLuint instances = 0;  // the instances of the draw call at hand (MeshInstance each)
     WorldMeshes meshes;
     WorldTarget target;
     struct {

@@ -29,11 +29,14 @@ void WorldPasses::DrawWorld() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, gl_.patterns);
     glActiveTexture(GL_TEXTURE0);
+    // Every mesh pass writes its instances here.
+    glBindBuffer(GL_ARRAY_BUFFER, gl_.instances);
     DrawOpaque();
     DrawShadows();
     DrawOutlines();
     DrawSky();
     DrawTransparent();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -41,7 +44,10 @@ void WorldPasses::DrawWorld() {
 
 // Puts `p` in use, giving it the frame's shared uniforms once a frame.
 void WorldPasses::Use(const MeshProgram& p) {
-    if (current_ != &p) glUseProgram(p.program.id());
+    if (current_ != &p) {
+        Flush();
+        glUseProgram(p.program.id());
+    }
     current_ = &p;
     if (p.frame != frame_) {
         p.frame = frame_;
@@ -61,10 +67,12 @@ void WorldPasses::SetFrameUniformsOf(const MeshProgram& p) const {
     const bool fog = view_.fogEnd > view_.fogStart;
     glUniform2f(u.fog, fog ? view_.fogStart : 0, fog ? 1 / (view_.fogEnd - view_.fogStart) : 0);
     glUniform3fv(u.fogColor, 1, glm::value_ptr(view_.fogColor));
-    glUniform3fv(u.lightDir, 1, glm::value_ptr(light.direction));
-    glUniform3fv(u.lightColor, 1, glm::value_ptr(light.color));
-    glUniform3fv(u.ambientSky, 1, glm::value_ptr(light.ambient));
-    glUniform3fv(u.ambientGround, 1, glm::value_ptr(light.groundAmbient));
+    if (u.lightDir >= 0) {  // the lit programs and the ghost; not the outlines or shadows
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(light.direction));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(light.color));
+        glUniform3fv(u.ambientSky, 1, glm::value_ptr(light.ambient));
+        glUniform3fv(u.ambientGround, 1, glm::value_ptr(light.groundAmbient));
+    }
     if (u.shadows < 0) return;
     std::array<Vec4, WS::kMaxShadows> shadows{};
     int n = 0;
@@ -78,11 +86,8 @@ void WorldPasses::SetFrameUniformsOf(const MeshProgram& p) const {
     glUniform1i(u.shadowCount, n);
 }
 
-// Draws one item with the program in use; `grow` widens it by that many world units on
-// every side (the outline pass draws the back faces of a slightly larger copy).
-void WorldPasses::DrawItemPass(const DrawItem& item, float grow) {
-    const MeshProgram& p = *current_;
-    const auto& u = p.u;
+bool MakeInstance(const DrawItem& item, float grow, const Vec4& color, MeshInstance& out,
+                  Mat4& shape) {
     Vec3 size = item.size;
     if (grow > 0) {
         // A box is not grown along its thinnest side but a hair thinner: grown that way, its
@@ -96,26 +101,31 @@ void WorldPasses::DrawItemPass(const DrawItem& item, float grow) {
             size[i] += 2 * by / worldScale;
         }
     }
-    Mat4 shape = glm::scale(Mat4(1), size) * AxisTurn(item.axis);
-    Mat4 model = item.base * shape;
-    glm::mat3 linear(model);
-    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) return;  // squashed flat: nothing
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(model));
-    if (p.normals) {
-        glm::mat3 normal = glm::inverseTranspose(linear);
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    }
-    glUniform4fv(u.color, 1, glm::value_ptr(item.color));
-    glUniform1f(u.specular, item.specular);
-    glUniform1f(u.emission, item.emission);
-    if (p.patterned && item.patterned()) {
-        const Material* mat = item.material;
-        const Pattern kind = mat->pattern;
-        const Vec3 origin = item.offset + mat->patternShift;
-        Mat4 local = glm::translate(Mat4(1), origin) * glm::mat4_cast(item.turn) * shape;
-        glm::mat3 localNormal = glm::inverseTranspose(glm::mat3(local));
-        glUniformMatrix4fv(u.local, 1, GL_FALSE, glm::value_ptr(local));
-        glUniformMatrix3fv(u.localNormal, 1, GL_FALSE, glm::value_ptr(localNormal));
+    shape = glm::scale(Mat4(1), size) * AxisTurn(item.axis);
+    out.model = item.base * shape;
+    glm::mat3 linear(out.model);
+    if (!(std::abs(glm::determinant(linear)) > 1e-12f)) return false;  // squashed flat
+    out.normal = glm::inverseTranspose(linear);
+    out.color = color;
+    out.shine = Vec2(item.specular, item.emission);
+    return true;
+}
+
+// The pattern's uniforms for `item`, whose unit mesh is turned and scaled by `shape`.
+void WorldPasses::SetPattern(const DrawItem& item, const Mat4& shape) const {
+    const auto& u = current_->u;
+    const Material* mat = item.material;
+    const Pattern kind = mat->pattern;
+    const Vec3 origin = item.offset + mat->patternShift;
+    Mat4 local = glm::translate(Mat4(1), origin) * glm::mat4_cast(item.turn) * shape;
+    glm::mat3 localNormal = glm::inverseTranspose(glm::mat3(local));
+    glUniformMatrix4fv(u.local, 1, GL_FALSE, glm::value_ptr(local));
+    glUniformMatrix3fv(u.localNormal, 1, GL_FALSE, glm::value_ptr(localNormal));
+    // The material's own part, unless the program holds it already from this frame (a
+    // material does not change while a frame is drawn).
+    if (current_->patternOf != mat || current_->patternFrame != frame_) {
+        current_->patternOf = mat;
+        current_->patternFrame = frame_;
         Vec3 ink = Rgb(mat->patternColor);
         glUniform3fv(u.patternColor, 1, glm::value_ptr(ink));
         glUniform1f(u.patternScale, std::max(mat->patternScale * TileUnits(kind), 1e-3f));
@@ -125,11 +135,43 @@ void WorldPasses::DrawItemPass(const DrawItem& item, float grow) {
         float len = glm::length(mat->patternDirection);
         Vec3 dir = len > 1e-6f ? mat->patternDirection / len : Vec3(0, 1, 0);
         glUniform3fv(u.patternDir, 1, glm::value_ptr(dir));
-        glUniform3fv(u.meshOffset, 1, glm::value_ptr(origin));
-        Vec3 sizeSafe = glm::max(glm::abs(item.size), Vec3(1e-4f));
-        glUniform3fv(u.meshSize, 1, glm::value_ptr(sizeSafe));
     }
-    gl_.meshes[item.mesh].Draw();
+    if (kind != Pattern::Gradient) return;  // only a gradient is laid over the mesh's box
+    glUniform3fv(u.meshOffset, 1, glm::value_ptr(origin));
+    Vec3 sizeSafe = glm::max(glm::abs(item.size), Vec3(1e-4f));
+    glUniform3fv(u.meshSize, 1, glm::value_ptr(sizeSafe));
+}
+
+void WorldPasses::DrawItemPass(const DrawItem& item, float grow) {
+    Flush();
+    MeshInstance instance;
+    Mat4 shape;
+    if (!MakeInstance(item, grow, item.color, instance, shape)) return;
+    if (current_->patterned && item.patterned()) SetPattern(item, shape);
+    glBufferData(GL_ARRAY_BUFFER, sizeof instance, &instance, GL_STREAM_DRAW);
+    DrawMesh(item.mesh, 1);
+}
+
+void WorldPasses::Batch(const DrawItem& item, float grow, const Vec4& color) {
+    if (!batch_.empty() && batchMesh_ != item.mesh) Flush();
+    MeshInstance instance;
+    Mat4 shape;
+    if (!MakeInstance(item, grow, color, instance, shape)) return;
+    batchMesh_ = item.mesh;
+    batch_.push_back(instance);
+}
+
+void WorldPasses::DrawMesh(MeshId mesh, GLsizei instances) {
+    gl_.meshes[mesh].DrawInstances(instances, bound_ == mesh);
+    bound_ = mesh;
+}
+
+void WorldPasses::Flush() {
+    if (batch_.empty()) return;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(MeshInstance)),
+                 batch_.data(), GL_STREAM_DRAW);
+    DrawMesh(batchMesh_, static_cast<GLsizei>(batch_.size()));
+    batch_.clear();
 }
 
 void WorldPasses::DrawOpaque() {
@@ -141,10 +183,16 @@ void WorldPasses::DrawOpaque() {
     glCullFace(GL_BACK);
     // Near to far within each program (the list's order), so hidden surfaces fail the depth
     // test before shading.
+    // Runs of one program and mesh in one draw call each; a patterned item alone, with its
+    // pattern's uniforms.
     for (const DrawItem& item : list_.opaque()) {
         Use(LitProgram(item));
-        DrawItemPass(item, 0);
+        if (item.patterned())
+            DrawItemPass(item, 0);
+        else
+            Batch(item, 0, item.color);
     }
+    Flush();
 }
 
 // The blob shadows, multiplied into the surfaces below the characters where they show: a
@@ -169,7 +217,8 @@ void WorldPasses::DrawShadows() {
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     Use(gl_.shadow);
     for (const DrawItem* item : list_.shaded())
-        DrawItemPass(*item, 0);
+        Batch(*item, 0, item->color);
+    Flush();
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -181,12 +230,21 @@ void WorldPasses::DrawShadows() {
 void WorldPasses::DrawOutlines() {
     Use(gl_.flat);
     glCullFace(GL_FRONT);
-    for (const DrawItem& item : list_.opaque()) {
-        if (item.material && !item.material->outline) continue;
-        float dist = glm::length(Vec3(item.base[3]) - view_.position);
-        DrawItem dark = item;
-        dark.color = Vec4(Vec3(item.color) * 0.32f, 1);
-        DrawItemPass(dark, std::max(0.035f, dist * 0.0028f));
+    // One draw call a mesh: behind the depth test, the order of the outlines among
+    // themselves shows only where two meet at the very same depth.
+    const auto& items = list_.opaque();
+    std::vector<bool> done(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (done[i]) continue;
+        for (size_t j = i; j < items.size(); ++j) {
+            const DrawItem& item = items[j];
+            if (done[j] || item.mesh != items[i].mesh) continue;
+            done[j] = true;
+            if (item.material && !item.material->outline) continue;
+            float dist = glm::length(Vec3(item.base[3]) - view_.position);
+            Batch(item, std::max(0.035f, dist * 0.0028f), Vec4(Vec3(item.color) * 0.32f, 1));
+        }
+        Flush();
     }
     glCullFace(GL_BACK);
 }
@@ -199,6 +257,7 @@ void WorldPasses::DrawSky() {
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    Flush();
     glUseProgram(gl_.sky.id());
     current_ = nullptr;
     const auto& u = gl_.skyU;
@@ -213,6 +272,7 @@ void WorldPasses::DrawSky() {
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(view_.position));
     glUniform1f(u.time, static_cast<float>(std::fmod(list_.time(), 10000.0)));
     glBindVertexArray(gl_.emptyVao);
+    bound_ = kNoMesh;
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
 }
@@ -224,14 +284,20 @@ void WorldPasses::DrawTransparent() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
+    // Far to near; neighbours of one program and mesh (the cubes of a burst) in one draw
+    // call, which draws its instances in order.
     for (const DrawItem& item : list_.transparent()) {
         if (item.look == Look::Ghost) {
             DrawGhost(item);
             continue;
         }
         Use(LitProgram(item));
-        DrawItemPass(item, 0);
+        if (item.patterned())
+            DrawItemPass(item, 0);
+        else
+            Batch(item, 0, item.color);
     }
+    Flush();
     glDepthMask(GL_TRUE);
 }
 
@@ -283,6 +349,7 @@ void WorldPasses::DrawOverlay() {
     glUniform1f(u.time, static_cast<float>(std::fmod(list_.time(), 1000.0)));
     glUniform1f(u.aspect, view_.aspect);
     glBindVertexArray(gl_.emptyVao);
+    bound_ = kNoMesh;
     if (tint) {
         glUniform1i(u.streaks, 0);
         glDrawArrays(GL_TRIANGLES, 0, WS::kTintVertices);

@@ -27,7 +27,15 @@ class WorldPasses {
     void DrawSky();
     void DrawTransparent();
     void DrawGhost(const DrawItem& item);
+    // Draws one item alone with the program in use, grown by `grow` (see Instance).
     void DrawItemPass(const DrawItem& item, float grow);
+    // Adds an instance of `item` to the batch, which is drawn first if it holds another mesh.
+    void Batch(const DrawItem& item, float grow, const Engine::Vec4& color);
+    // Draws the batch's instances with the program in use, in one draw call.
+    void Flush();
+    // Draws `instances` of `mesh`, binding its vertices unless they are bound already.
+    void DrawMesh(MeshId mesh, GLsizei instances);
+    void SetPattern(const DrawItem& item, const Engine::Mat4& shape) const;
     void Use(const MeshProgram& p);
     void SetFrameUniformsOf(const MeshProgram& p) const;
     const MeshProgram& LitProgram(const DrawItem& item) const;
@@ -38,6 +46,17 @@ class WorldPasses {
     long frame_;
     int width_, height_;
     const MeshProgram* current_ = nullptr;  // the mesh program in use
+    std::vector<MeshInstance> batch_;       // instances of one mesh, not drawn yet
+    MeshId batchMesh_ = 0;
+    static constexpr MeshId kNoMesh = ~MeshId{0};
+    MeshId bound_ = kNoMesh;  // the mesh whose vertices are bound
 };
+
+/// The instance of `item` drawn with `color`, its mesh grown by `grow` world units on every
+/// side (the outlines draw the back faces of a slightly larger copy); `shape` gets the
+/// scale and axis turn of the unit mesh. False when the item is squashed flat (nothing to
+/// draw).
+bool MakeInstance(const DrawItem& item, float grow, const Engine::Vec4& color, MeshInstance& out,
+                  Engine::Mat4& shape);
 
 }  // namespace Render

@@ -156,8 +156,10 @@ TEST(DrawList, TranslucentThingsGoFarToNear) {
     EXPECT_TRUE(p.list.opaque().empty());
 }
 
-// A batch is a run of solids that one program draws with one mesh: a change of mesh or of
-// program starts a new one, and the batches cover the list in order.
+// A batch is a run of solids that one program draws with one mesh, in one draw call: the
+// solids of one mesh come together (near to far among themselves) whatever lies between
+// them, a change of mesh or of program starts a new batch, and the batches cover the list in
+// order.
 TEST(DrawList, BatchesAreRunsOfOneProgramAndMesh) {
     Prepared p({{"box 1", Vec3(0, 0, 3)},
                 {"box 2", Vec3(0, 0, 4)},
@@ -180,9 +182,8 @@ TEST(DrawList, BatchesAreRunsOfOneProgramAndMesh) {
         runs.push_back(run);
     }
     EXPECT_EQ(next, items.size());
-    EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"box 1", "box 2"},
+    EXPECT_EQ(runs, (std::vector<std::vector<std::string>>{{"box 1", "box 2", "box 3"},
                                                            {"ball"},
-                                                           {"box 3"},
                                                            {"pill 1", "pill 2"},
                                                            {"fat pill"},
                                                            {"striped box"}}));
