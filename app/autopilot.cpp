@@ -32,7 +32,7 @@ constexpr int kMonkeyFrames = 360;
 constexpr float kRailsLead = 20;
 constexpr float kRailsHold = 0.5f;
 // On the rails: the middle of the shapes that ride (the squashed end of the range is 0.5).
-float RailsAim(const Game::RailGap& gap) {
+float RailsAim(const Track::RailGap& gap) {
     return (0.5f + gap.maxSizeY) / 2;
 }
 
@@ -47,7 +47,7 @@ float Aim(float a, float b) {
 }
 
 // How far `p` lies along the rails of `gap`, from the start of the split.
-float AlongRails(const Game::RailGap& gap, Vec3 p) {
+float AlongRails(const Track::RailGap& gap, Vec3 p) {
     const Node& n = gap.node();
     return (glm::inverse(n.rotation()) * (p - n.position())).z;
 }
@@ -66,24 +66,24 @@ bool Clickable(const Scene& scene, const char* name) {
 // such rails in running order count. The runner meets the rails in running order, so the
 // rails it has left behind leave the list, and the look ahead stops at the first rails that
 // are still more than the lead away: those after them are further still.
-const Game::RailGap* Autopilot::RailsAhead(const Node& runner, const Node* block) {
-    const Game::Ground* ground = Game::Ground::instance();
+const Track::RailGap* Autopilot::RailsAhead(const Node& runner, const Node* block) {
+    const Track::Ground* ground = Track::Ground::instance();
     if (!ground) return nullptr;
     if (!railsListed_) {
         railsListed_ = true;
         rails_.clear();
         for (const Node* segment : ground->node().children())
             for (const Node* child : segment->children())
-                if (auto* gap = child->Get<Game::RailGap>()) rails_.emplace_back(gap);
+                if (auto* gap = child->Get<Track::RailGap>()) rails_.emplace_back(gap);
     }
     const Vec3 at = runner.position();
     while (!rails_.empty()) {
-        const Game::RailGap* front = rails_.front().get();
+        const Track::RailGap* front = rails_.front().get();
         if (front && AlongRails(*front, at) <= front->length + kRailsHold) break;
         rails_.pop_front();  // pruned with its segment, or passed
     }
-    for (const Ref<Game::RailGap>& ref : rails_) {
-        const Game::RailGap* gap = ref.get();
+    for (const Ref<Track::RailGap>& ref : rails_) {
+        const Track::RailGap* gap = ref.get();
         if (!gap) continue;
         float along = AlongRails(*gap, at);
         if (along < -kRailsLead) break;
@@ -175,9 +175,9 @@ void Autopilot::Release(long frame, std::vector<InputEvent>& out) {
 void Autopilot::Steer(long frame, std::vector<InputEvent>& out) {
     PlayerBehavior& player = *PlayerBehavior::instance();
     Node* target = player.currentTarget().get();
-    auto* opening = target ? target->Get<Game::BlockOpening>() : nullptr;
+    auto* opening = target ? target->Get<Track::BlockOpening>() : nullptr;
     const Player::PlayerMove* move = Player::PlayerMove::instance();
-    const Game::RailGap* rails = move ? RailsAhead(move->node(), target) : nullptr;
+    const Track::RailGap* rails = move ? RailsAhead(move->node(), target) : nullptr;
     if (!opening && !rails) {
         Release(frame, out);
         return;

@@ -42,7 +42,7 @@ class Autopilot {
     void Release(long frame, std::vector<Platform::InputEvent>& out);
     void ContinueAfterRun(long frame, std::vector<Platform::InputEvent>& out);
     void MonkeyTap(long frame, std::vector<Platform::InputEvent>& out);
-    const Game::RailGap* RailsAhead(const Engine::Node& runner, const Engine::Node* block);
+    const Track::RailGap* RailsAhead(const Engine::Node& runner, const Engine::Node* block);
 
     Engine::Runner& runner_;
     float dt_;
@@ -59,7 +59,7 @@ class Autopilot {
     // The rails of the track in running order, listed once per run when the finger first
     // steers (the whole track is built before the run starts); pruned segments take theirs
     // along, and those leave the front of the list.
-    std::deque<Engine::Ref<Game::RailGap>> rails_;
+    std::deque<Engine::Ref<Track::RailGap>> rails_;
     bool railsListed_ = false;
 };
 

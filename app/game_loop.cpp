@@ -12,9 +12,9 @@
 
 #include "engine/data_text.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
-#include "game/scene/keys.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/menu.h"
 #include "platform/input_script.h"
@@ -41,12 +41,12 @@ constexpr int kHiddenFrames = 2;
 // game, the start button of the endless scene.
 void StartRun(const Engine::Scene& scene) {
     Node* play = scene.Find("BtnPlay");
-    if (auto* button = play ? play->Get<UI::ButtonPlay>() : nullptr) {
+    if (auto* button = play ? play->Get<Ui::ButtonPlay>() : nullptr) {
         button->OnButtonClick();
         return;
     }
-    if (!Game::StartEndless())
-        if (GameManager* manager = GameManager::instance()) manager->IsPlay();
+    if (!Track::StartEndless())
+        if (Flow::GameManager* manager = Flow::GameManager::instance()) manager->IsPlay();
 }
 
 // The nearest-rank percentile `p` (0 to 100) of `values`; 0 when empty.
@@ -222,7 +222,7 @@ void GameLoop::NoteRuns(bool fresh) {
     Runtime& rt = *session_.runtime;
     if (fresh) {
         // The manager has started: the store's "level" is the level of this run.
-        runs_.Begin(rt.store().GetInt(StoreKey::kLevel));
+        runs_.Begin(rt.store().GetInt(Base::StoreKey::kLevel));
         recorded_ = false;
         runStartedAt_ = rt.time.time();
         runStartedReal_ = rt.time.realtime();

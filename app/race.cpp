@@ -11,9 +11,9 @@
 #include "app/session.h"
 #include "app/summary.h"
 #include "engine/data_text.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
-#include "game/scene/keys.h"
 #include "game/scoring/score.h"
 #include "game/ui/menu.h"
 
@@ -67,12 +67,12 @@ int Compare(double a, double b) {
 // Presses the menu's play button, as --play does for the recorded run.
 void PressPlay(const Engine::Scene& scene) {
     Engine::Node* play = scene.Find("BtnPlay");
-    if (auto* button = play ? play->Get<UI::ButtonPlay>() : nullptr) button->OnButtonClick();
+    if (auto* button = play ? play->Get<Ui::ButtonPlay>() : nullptr) button->OnButtonClick();
 }
 
 }  // namespace
 
-uint32_t LevelCheck(const Scriptable::Level& level) {
+uint32_t LevelCheck(const Data::Level& level) {
     uint32_t h = kFnvBasis32;
     Mix(h, static_cast<uint32_t>(level.levelIndex));
     Mix(h, static_cast<uint32_t>(level.lengthGround));
@@ -86,7 +86,7 @@ uint32_t LevelCheck(const Scriptable::Level& level) {
     return h;
 }
 
-Options::Track DailyTrack(const std::string& date, const Scriptable::LevelAble& levels) {
+Options::Track DailyTrack(const std::string& date, const Data::LevelAble& levels) {
     const uint64_t h = Hash64("squashdash track of the day " + date);
     Options::Track t;
     t.seed = h;
@@ -123,7 +123,7 @@ void FigureTracker::Note(const Engine::Runtime& rt) {
         std::sqrt(static_cast<double>(step.x) * step.x + static_cast<double>(step.z) * step.z);
     last_ = at;
     figures_.time = rt.time.time() - startedAt_;
-    if (auto* score = UI::Score::instance()) figures_.score = score->Stack();
+    if (auto* score = Scoring::Score::instance()) figures_.score = score->Stack();
     if (player->ending() != PlayerBehavior::Ending::None) {
         figures_.outcome = Outcome();
         figures_.ended = true;
@@ -134,14 +134,14 @@ GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
                    const Engine::AssetSource& assets, bool drawn)
     : run_(run) {
     const Platform::RecordingHeader h = run_.recording.header.value_or(Platform::RecordingHeader{});
-    store_.SetInt(StoreKey::kLevel, run_.level);
-    if (!run_.body.empty()) store_.SetString(StoreKey::kBody, run_.body);
+    store_.SetInt(Base::StoreKey::kLevel, run_.level);
+    if (!run_.body.empty()) store_.SetString(Base::StoreKey::kBody, run_.body);
     runtime_ = std::make_unique<Engine::Runtime>(store_, assets);
     runtime_->random.Seed(h.seed);
     runtime_->input.SetScreen(h.screenWidth, h.screenHeight);
     runtime_->input.SetPlatform(h.platform);
     runtime_->drawn = drawn;
-    const Game::SceneInstances player = Game::SceneInstances::Current();
+    const SceneData::SceneInstances player = SceneData::SceneInstances::Current();
     runner_ = std::make_unique<Engine::Runner>(*runtime_, SceneData::Scenes(data));
     runner_->Load(SceneData::kGameScene);
     driver_ = std::make_unique<Platform::FrameDriver>(*runner_, h.dt, faults_);
@@ -150,7 +150,7 @@ GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
         while (next_ < events.size() && events[next_].frame <= frame)
             out.push_back(events[next_++]);
     });
-    instances_ = Game::SceneInstances::Current();
+    instances_ = SceneData::SceneInstances::Current();
     player.MakeCurrent();
     lastFrame_ = run_.recording.lastFrame.value_or(0);
     if (!run_.recording.events.empty())
@@ -159,7 +159,7 @@ GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
 
 GhostRun::~GhostRun() {
     // The scene's components hear OnDestroy with their own instances current.
-    Game::CurrentInstancesGuard current(instances_);
+    SceneData::CurrentInstancesGuard current(instances_);
     driver_.reset();
     runner_.reset();
 }
@@ -183,13 +183,13 @@ bool GhostRun::StepOne() {
 }
 
 void GhostRun::Follow(bool playerStarted, double playerRunTime, bool toTheEnd) {
-    Game::CurrentInstancesGuard current(instances_);
+    SceneData::CurrentInstancesGuard current(instances_);
     while (!tracker_.figures().ended) {
         const RunFigures& f = tracker_.figures();
         if (f.started && !toTheEnd && (!playerStarted || f.time >= playerRunTime)) break;
         if (!StepOne()) break;
     }
-    instances_ = Game::SceneInstances::Current();
+    instances_ = SceneData::SceneInstances::Current();
 }
 
 std::string Winner(const RunFigures& player, const RunFigures& ghost) {
@@ -212,8 +212,8 @@ Challenge::Challenge(const Options& options, Session& session, std::optional<Sha
         ghost_ = std::make_unique<GhostRun>(*race, session.data, *session.assets,
                                             session.runtime->drawn);
     if (!options_.daily.empty()) {
-        best_ = kept_.GetInt(StoreKey::kDailyBestPrefix + options_.daily);
-        streak_ = kept_.GetInt(StoreKey::kDailyStreak);
+        best_ = kept_.GetInt(Base::StoreKey::kDailyBestPrefix + options_.daily);
+        streak_ = kept_.GetInt(Base::StoreKey::kDailyStreak);
     }
 }
 
@@ -228,21 +228,21 @@ void Challenge::RunEnded() {
     if (options_.daily.empty() || recorded_) return;
     recorded_ = true;
     const std::string& date = options_.daily;
-    const std::string bestKey = StoreKey::kDailyBestPrefix + date;
+    const std::string bestKey = Base::StoreKey::kDailyBestPrefix + date;
     const int score = player_.figures().score;
     best_ = kept_.HasKey(bestKey) ? std::max(kept_.GetInt(bestKey), score) : score;
     kept_.SetInt(bestKey, best_);
-    const std::string last = kept_.GetString(StoreKey::kDailyLast);
+    const std::string last = kept_.GetString(Base::StoreKey::kDailyLast);
     const long day = DayNumber(date);
     const long lastDay = IsDate(last) ? DayNumber(last) : day - 2;
-    int streak = kept_.GetInt(StoreKey::kDailyStreak);
+    int streak = kept_.GetInt(Base::StoreKey::kDailyStreak);
     if (day == lastDay + 1)
         ++streak;
     else if (day > lastDay + 1 || streak < 1)
         streak = 1;
     // An earlier day played again keeps the streak as it is.
-    if (day >= lastDay) kept_.SetString(StoreKey::kDailyLast, date);
-    kept_.SetInt(StoreKey::kDailyStreak, streak);
+    if (day >= lastDay) kept_.SetString(Base::StoreKey::kDailyLast, date);
+    kept_.SetInt(Base::StoreKey::kDailyStreak, streak);
     streak_ = streak;
 }
 
@@ -291,7 +291,7 @@ SharedRun ShareOf(const Session& session, const Platform::ScriptParse& recording
     run.recording = recording;
     run.level = level;
     run.levelCheck = LevelCheck(session.data.levels.GetLevel(level));
-    run.body = session.runtime->store().GetString(StoreKey::kBody);
+    run.body = session.runtime->store().GetString(Base::StoreKey::kBody);
     run.outcome = outcome;
     run.score = score;
     run.daily = daily;
@@ -332,11 +332,11 @@ std::optional<std::string> ShareLink(const Options& o, const Session& s, const G
     }
     const auto& runs = loop.runs().runs();
     const int level =
-        runs.empty() ? s.runtime->store().GetInt(StoreKey::kLevel) : runs.front().level;
+        runs.empty() ? s.runtime->store().GetInt(Base::StoreKey::kLevel) : runs.front().level;
     const std::string outcome = runs.empty() ? Outcome() : runs.front().outcome;
     int score = runs.empty() ? 0 : runs.front().score;
     if (runs.empty() || runs.front().outcome == "running")
-        if (auto* now = UI::Score::instance()) score = now->Stack();
+        if (auto* now = Scoring::Score::instance()) score = now->Stack();
     const SharedRun run = ShareOf(s, recording, level, outcome, score, o.daily);
     return MakeLink(run, base.empty() ? kDefaultShareUrl : base);
 }

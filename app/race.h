@@ -34,10 +34,10 @@ struct Session;
 
 /// A check of a level's parameters, so that a race refuses a link made with another
 /// catalogue rather than play another track.
-uint32_t LevelCheck(const Scriptable::Level& level);
+uint32_t LevelCheck(const Data::Level& level);
 
 /// The track of the day `date` (YYYY-MM-DD): its seed and a stored level of the catalogue.
-Options::Track DailyTrack(const std::string& date, const Scriptable::LevelAble& levels);
+Options::Track DailyTrack(const std::string& date, const Data::LevelAble& levels);
 
 /// The player's local calendar day, as YYYY-MM-DD.
 std::string LocalDate();
@@ -83,7 +83,7 @@ class GhostRun {
     const SharedRun& run() const { return run_; }
     /// The ghost's scene, for drawing; its instances are current only inside Follow.
     Engine::Runner& runner() { return *runner_; }
-    const Game::SceneInstances& instances() const { return instances_; }
+    const SceneData::SceneInstances& instances() const { return instances_; }
     /// The ghost's runner as it is drawn: its body, which carries its shape; null when its
     /// scene has none.
     const Engine::Node* Body() const;
@@ -97,7 +97,7 @@ class GhostRun {
     std::unique_ptr<Engine::Runner> runner_;
     std::ostringstream faults_;  // taps that the ghost's scene could not carry out
     std::unique_ptr<Platform::FrameDriver> driver_;
-    Game::SceneInstances instances_;
+    SceneData::SceneInstances instances_;
     size_t next_ = 0;
     long lastFrame_ = 0;
     FigureTracker tracker_;

@@ -10,7 +10,7 @@
 #include "app/replay.h"
 #include "app/window_main.h"
 #include "engine/message.h"
-#include "game/scene/keys.h"
+#include "game/base/keys.h"
 #include "platform/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/file_store.h"
@@ -117,7 +117,7 @@ bool PlayTrack(const Options& o, Session& s) {
     auto copy = std::make_unique<MemorySettingsStore>();
     for (auto& [key, value] : s.kept->All())
         copy->Set(key, value);
-    copy->SetInt(StoreKey::kLevel, track->level);
+    copy->SetInt(Base::StoreKey::kLevel, track->level);
     s.trackStore = std::move(copy);
     s.track = track;
     return true;
@@ -171,10 +171,10 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     }
 
     s->assets = MakeAssets(o);
-    auto levels = LoadAsset(*s->assets, "levels.json", Scriptable::LoadLevelAble, r.error);
+    auto levels = LoadAsset(*s->assets, "levels.json", Data::LoadLevelAble, r.error);
     if (!levels.levels) return r;
     s->data.levels = std::move(*levels.levels);
-    auto bodies = LoadAsset(*s->assets, "bodies.json", Scriptable::LoadBodyGroups, r.error);
+    auto bodies = LoadAsset(*s->assets, "bodies.json", Data::LoadBodyGroups, r.error);
     if (!bodies.bodies) return r;
     s->data.bodies = std::move(*bodies.bodies);
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scoring/gem.h"
@@ -82,19 +82,19 @@ uint64_t StateHash(const Session& s) {
     h.Float(rt.time.timeScale());
     h.Int(rt.time.frameCount());
 
-    const auto* score = UI::Score::instance();
-    const auto* fear = UI::Fear::instance();
-    const auto* gem = UI::Gem::instance();
+    const auto* score = Scoring::Score::instance();
+    const auto* meter = Player::FeverMeter::instance();
+    const auto* gem = Scoring::Gem::instance();
     const auto* player = Player::PlayerBehavior::instance();
     const auto* move = Player::PlayerMove::instance();
     h.Int(score ? score->Stack() : -1);
-    h.Int(fear ? fear->fearStack() : -1);
+    h.Int(meter ? meter->feverStack() : -1);
     h.Int(gem ? gem->Length() : -1);
     h.Int(gem ? gem->bonus : -1);
     h.Int(player ? player->HP() : -1);
     h.Float(player ? player->sizeY() : 0);
     h.Float(player ? player->sizeZ() : 0);
-    h.Int(player && player->fear);
+    h.Int(player && player->fever);
     h.Float(move ? move->Speed() : 0);
     h.Int(move ? static_cast<int64_t>(move->listpos.size()) : -1);
 

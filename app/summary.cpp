@@ -9,11 +9,11 @@
 
 #include "engine/media.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/customize/player_customize.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -98,18 +98,19 @@ bool ToggleOn(const Scene& scene, std::string_view name) {
 
 // The owned names as the shop reads them; no "listbody" at all means none.
 std::vector<std::string> Owned(const SettingsStore& store) {
-    if (!store.HasKey(StoreKey::kListBody)) return {};
-    return UI::PlayerCustomize::OwnedNames(store);
+    if (!store.HasKey(Base::StoreKey::kListBody)) return {};
+    return Customize::PlayerCustomize::OwnedNames(store);
 }
 
-Json ShopJson(const Scene& scene, const UI::PlayerCustomize& shop, const SettingsStore& store) {
+Json ShopJson(const Scene& scene, const Customize::PlayerCustomize& shop,
+              const SettingsStore& store) {
     Json owned = Owned(store);
     Node* buy = scene.Find("BtnBuy");
     Button* button = buy ? buy->Get<Button>() : nullptr;
     return {{"page", shop.currentOpenGroup},
             {"price", shop.currentPrice},
             {"owned", owned},
-            {"equipped", store.GetString(StoreKey::kBody)},
+            {"equipped", store.GetString(Base::StoreKey::kBody)},
             {"buyInteractable", button && button->interactable}};
 }
 
@@ -144,11 +145,11 @@ void RunLog::Begin(int level) {
 void RunLog::End(const SettingsStore& store) {
     if (runs_.empty()) return;
     Run& r = runs_.back();
-    r.wallet = store.GetInt(StoreKey::kGem);
+    r.wallet = store.GetInt(Base::StoreKey::kGem);
     r.owned = static_cast<int>(Owned(store).size());
     r.outcome = Outcome();
-    if (auto* score = UI::Score::instance()) r.score = score->Stack();
-    if (auto* gem = UI::Gem::instance()) r.bonus = gem->bonus;
+    if (auto* score = Scoring::Score::instance()) r.score = score->Stack();
+    if (auto* gem = Scoring::Gem::instance()) r.bonus = gem->bonus;
     if (auto* player = PlayerBehavior::instance()) r.lives = player->HP();
     ++ended_;
 }
@@ -157,16 +158,16 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
     const Runtime& rt = *s.runtime;
     const Scene& scene = s.runner->scene();
     auto* move = Player::PlayerMove::instance();
-    auto* ground = Game::Ground::instance();
+    auto* ground = Track::Ground::instance();
     auto* player = PlayerBehavior::instance();
-    auto* fear = UI::Fear::instance();
-    auto* score = UI::Score::instance();
-    auto* gem = UI::Gem::instance();
+    auto* meter = Player::FeverMeter::instance();
+    auto* score = Scoring::Score::instance();
+    auto* gem = Scoring::Gem::instance();
 
     Json j;
     j["outcome"] = Outcome();
     j["level"] =
-        runs.runs().empty() ? rt.store().GetInt(StoreKey::kLevel) : runs.runs().front().level;
+        runs.runs().empty() ? rt.store().GetInt(Base::StoreKey::kLevel) : runs.runs().front().level;
     j["frames"] = frames;
     j["gameTime"] = Round(rt.time.time());
     j["speed"] = move ? Round(move->Speed()) : 0.0;
@@ -175,18 +176,18 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
     j["position"] = move ? Vector(move->node().position()) : Json::array();
     j["sizeY"] = player ? Round(player->sizeY()) : 1.0;
     j["sizeZ"] = player ? Round(player->sizeZ()) : 1.0;
-    j["fever"] = fear ? fear->fearStack() : 0;
-    j["feverOn"] = player && player->fear;
+    j["fever"] = meter ? meter->feverStack() : 0;
+    j["feverOn"] = player && player->fever;
     j["timeScale"] = Round(rt.time.timeScale());
     Node* target = player ? player->currentTarget().get() : nullptr;
     j["target"] = target ? Json(target->name()) : Json(nullptr);
     j["blocksAhead"] = ground ? ground->tempblocks.size() : 0;
-    if (auto* scroll = Game::PlaneScroll::instance()) j["blocksPassed"] = scroll->blocksPassed();
+    if (auto* scroll = Track::PlaneScroll::instance()) j["blocksPassed"] = scroll->blocksPassed();
     j["menuOpen"] = NodeActive(scene, "PanelMenu");
     j["paused"] = rt.time.timeScale() == 0;
     j["sound"] = ToggleOn(scene, "ToggleSound");
     j["haptic"] = ToggleOn(scene, "ToggleHaptic");
-    if (auto* shop = UI::PlayerCustomize::instance())
+    if (auto* shop = Customize::PlayerCustomize::instance())
         j["shop"] = ShopJson(scene, *shop, rt.store());
     j["sounds"] = rt.audio.plays;
     j["vibrations"] = rt.haptics.count();
@@ -197,7 +198,7 @@ Json Summarize(const Session& s, long frames, const RunLog& runs, bool withRuns)
 
     ObjectBuilder panels, labels, buttons;
     ForEachNode(scene, [&](const Node& n) {
-        if (auto* panel = n.Get<UI::ControlUIPanel>()) panels.Put(n.name(), panel->isOpen());
+        if (auto* panel = n.Get<Ui::ControlUIPanel>()) panels.Put(n.name(), panel->isOpen());
         if (auto* label = n.Get<Label>()) labels.Put(n.name(), label->text);
         if (auto* button = n.Get<Button>(); button && n.activeInHierarchy())
             buttons.Put(n.name(), button->interactable);

@@ -81,7 +81,7 @@ bool AnyPanelOpen() {
     while (!stack.empty()) {
         const Engine::Node* n = stack.back();
         stack.pop_back();
-        if (auto* panel = n->Get<Project::UI::ControlUIPanel>(); panel && panel->isOpen())
+        if (auto* panel = n->Get<Project::Ui::ControlUIPanel>(); panel && panel->isOpen())
             open = true;
         stack.insert(stack.end(), n->children().begin(), n->children().end());
     }

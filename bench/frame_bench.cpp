@@ -22,9 +22,9 @@
 #include "app/autopilot.h"
 #include "app/summary.h"
 #include "engine/runner.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/game_scene.h"
-#include "game/scene/keys.h"
 #include "platform/frame_driver.h"
 
 namespace {
@@ -40,10 +40,8 @@ constexpr int kMaxMenuFrames = 600;
 Project::SceneData::GameData LoadGameData() {
     EmbeddedAssets assets(EmbeddedAssetTable());
     Project::SceneData::GameData data;
-    auto levels =
-        Project::Scriptable::LoadLevelAble(*assets.Read("levels.json").text, "levels.json");
-    auto bodies =
-        Project::Scriptable::LoadBodyGroups(*assets.Read("bodies.json").text, "bodies.json");
+    auto levels = Project::Data::LoadLevelAble(*assets.Read("levels.json").text, "levels.json");
+    auto bodies = Project::Data::LoadBodyGroups(*assets.Read("bodies.json").text, "bodies.json");
     if (!levels.levels || !bodies.bodies) std::abort();
     data.levels = std::move(*levels.levels);
     data.bodies = std::move(*bodies.bodies);
@@ -69,7 +67,7 @@ class Session {
     /// Loads the level with a fresh seed and steps, untimed, until the runner runs.
     bool StartRun() {
         runtime_.random.Seed(++runs_);
-        store_.SetInt(Project::StoreKey::kLevel, storedLevel_);  // a finish has moved it on
+        store_.SetInt(Project::Base::StoreKey::kLevel, storedLevel_);  // a finish has moved it on
         runner_.Load(Project::SceneData::kGameScene);
         for (int i = 0; i < kMaxMenuFrames; ++i) {
             headless_.Step();
@@ -151,7 +149,7 @@ const Project::SceneData::GameData& LastLevelWith(int segments) {
     auto [it, fresh] = made.try_emplace(segments);
     if (fresh) {
         it->second = LoadGameData();
-        Project::Scriptable::Level level = it->second.levels.Levels.back();
+        Project::Data::Level level = it->second.levels.Levels.back();
         level.lengthGround = segments;
         it->second.levels.Levels = {level};
     }

@@ -30,7 +30,7 @@ std::unique_ptr<Project::App::Session> MakeSession(int segments) {
     auto s = std::make_unique<Project::App::Session>();
     s->store = std::make_unique<MemorySettingsStore>();
     s->assets = std::make_unique<EmbeddedAssets>(nullptr);
-    Project::Scriptable::Level level;
+    Project::Data::Level level;
     level.levelIndex = 1;
     level.lengthGround = segments;
     level.playerSpeed = 12;
@@ -44,7 +44,7 @@ std::unique_ptr<Project::App::Session> MakeSession(int segments) {
 }
 
 void BM_BuildTheLongestTrack(benchmark::State& state) {
-    auto s = MakeSession(Project::Scriptable::kMaxLengthGround);
+    auto s = MakeSession(Project::Data::kMaxLengthGround);
     for (auto _ : state) {
         s->runner->Load(Project::SceneData::kGameScene);
         s->runner->Frame(kDt);
@@ -53,7 +53,7 @@ void BM_BuildTheLongestTrack(benchmark::State& state) {
 BENCHMARK(BM_BuildTheLongestTrack)->Unit(benchmark::kMillisecond);
 
 void BM_RunningFrameOnTheLongestTrack(benchmark::State& state) {
-    auto s = MakeSession(Project::Scriptable::kMaxLengthGround);
+    auto s = MakeSession(Project::Data::kMaxLengthGround);
     std::ostringstream errors;
     Platform::FrameDriver headless(*s->runner, kDt, errors);
     Project::App::Autopilot pilot(*s->runner, kDt);

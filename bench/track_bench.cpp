@@ -26,7 +26,7 @@ struct Fixture {
     std::ostringstream errors;
 
     Fixture() {
-        Project::Scriptable::Level level;
+        Project::Data::Level level;
         level.levelIndex = 1;
         level.lengthGround = 30;
         level.playerSpeed = 12;
@@ -62,7 +62,7 @@ void BM_RunningFrame(benchmark::State& state) {
             // A fresh run whenever the last one ended keeps every measured frame a running one.
             state.PauseTiming();
             f.LoadAndBuild();
-            Project::GameManager::instance()->IsPlay();
+            Project::Flow::GameManager::instance()->IsPlay();
             for (int i = 0; i < 60; ++i)
                 headless.Step();
             state.ResumeTiming();

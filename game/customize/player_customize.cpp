@@ -7,11 +7,11 @@
 
 #include "engine/runtime.h"
 #include "engine/store.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 
-namespace Project::UI {
+namespace Project::Customize {
 
 using namespace Engine;
 
@@ -46,18 +46,18 @@ void ShowMarker(Node& owner, bool shown) {
 }  // namespace
 
 std::vector<std::string> PlayerCustomize::OwnedNames(const SettingsStore& store) {
-    return SplitNames(store.GetString(StoreKey::kListBody));
+    return SplitNames(store.GetString(Base::StoreKey::kListBody));
 }
 
 // --- Start and pages ---------------------------------------------------------------------
 
 void PlayerCustomize::Start() {
     SettingsStore& store = runtime().store();
-    if (!store.HasKey(StoreKey::kListBody)) {
-        store.SetString(StoreKey::kListBody, currentbody);
-        store.SetString(StoreKey::kBody, currentbody);
+    if (!store.HasKey(Base::StoreKey::kListBody)) {
+        store.SetString(Base::StoreKey::kListBody, currentbody);
+        store.SetString(Base::StoreKey::kBody, currentbody);
     }
-    if (!store.HasKey(StoreKey::kBody)) store.SetString(StoreKey::kBody, currentbody);
+    if (!store.HasKey(Base::StoreKey::kBody)) store.SetString(Base::StoreKey::kBody, currentbody);
     OwnInterruptedWin();
     LoadPageContent();
     LoadGroup(0);
@@ -68,12 +68,13 @@ void PlayerCustomize::Start() {
 // noted at the purchase, is owned from the next start on.
 void PlayerCustomize::OwnInterruptedWin() {
     SettingsStore& store = runtime().store();
-    if (!store.HasKey(StoreKey::kBodyRoulette)) return;
-    const std::string won = store.GetString(StoreKey::kBodyRoulette);
+    if (!store.HasKey(Base::StoreKey::kBodyRoulette)) return;
+    const std::string won = store.GetString(Base::StoreKey::kBodyRoulette);
     const std::vector<std::string> owned = OwnedNames(store);
     if (!won.empty() && std::find(owned.begin(), owned.end(), won) == owned.end())
-        store.SetString(StoreKey::kListBody, store.GetString(StoreKey::kListBody) + "," + won);
-    store.DeleteKey(StoreKey::kBodyRoulette);
+        store.SetString(Base::StoreKey::kListBody,
+                        store.GetString(Base::StoreKey::kListBody) + "," + won);
+    store.DeleteKey(Base::StoreKey::kBodyRoulette);
 }
 
 void PlayerCustomize::LoadPageContent() {
@@ -83,7 +84,7 @@ void PlayerCustomize::LoadPageContent() {
         scene().Instantiate(*pagepoint, dots);
 }
 
-const Scriptable::BodyGroup* PlayerCustomize::OpenPage() const {
+const Data::BodyGroup* PlayerCustomize::OpenPage() const {
     if (currentOpenGroup < 0 || currentOpenGroup >= static_cast<int>(groups.size())) return nullptr;
     return groups[static_cast<std::size_t>(currentOpenGroup)];
 }
@@ -100,14 +101,14 @@ void PlayerCustomize::LoadGroup(int index) {
     ClearGroup();
     const std::vector<std::string> owned = OwnedNames(runtime().store());
     currentOpenGroup = index;
-    const Scriptable::BodyGroup& page = *groups[static_cast<std::size_t>(index)];
+    const Data::BodyGroup& page = *groups[static_cast<std::size_t>(index)];
     if (Label* title = groupname.get()) title->text = page.groupname;
     currentPrice = PriceFor(page.Price(), owned.size());
     if (Label* label = buttonText.get())
         label->text = gemImg + "<br>" + std::to_string(currentPrice);
 
     if (Node* content = groupContent.get(); content && bodyContent) {
-        for (const Scriptable::BodyAble& body : page.body) {
+        for (const Data::BodyAble& body : page.body) {
             Node& tile = scene().Instantiate(*bodyContent, content);
             tile.SetName(body.bodyname);
             for (const std::string& name : owned) {
@@ -142,11 +143,11 @@ void PlayerCustomize::ClearGroup() {
 }
 
 bool PlayerCustomize::CheckIsUnlockAll() const {
-    const Scriptable::BodyGroup* page = OpenPage();
+    const Data::BodyGroup* page = OpenPage();
     if (!page || page->body.empty()) return true;
     Node* content = groupContent.get();
     if (!content) return true;
-    for (const Scriptable::BodyAble& body : page->body)
+    for (const Data::BodyAble& body : page->body)
         for (const Node* tile : content->children())
             if (tile->name() == body.bodyname && tile->childCount() <= 1) return false;
     return true;
@@ -174,10 +175,10 @@ void PlayerCustomize::BtnPreviousPage() {
 // --- Equipping ------------------------------------------------------------------------------
 
 void PlayerCustomize::SetBody() {
-    const std::string name = runtime().store().GetString(StoreKey::kBody);
-    for (const Scriptable::BodyGroup* page : groups) {
+    const std::string name = runtime().store().GetString(Base::StoreKey::kBody);
+    for (const Data::BodyGroup* page : groups) {
         if (!page) continue;
-        const Scriptable::BodyLookup found = page->GetBody(name);
+        const Data::BodyLookup found = page->GetBody(name);
         if (!found.found()) continue;
         Player::PlayerBehavior* player = Player::PlayerBehavior::instance();
         if (player && found.body->body) player->SetBody(*found.body->body, found.body->color);
@@ -189,7 +190,7 @@ void PlayerCustomize::SetBody() {
 void PlayerCustomize::SetBodyEquip() {
     Node* content = groupContent.get();
     if (!content) return;
-    const std::string equipped = runtime().store().GetString(StoreKey::kBody);
+    const std::string equipped = runtime().store().GetString(Base::StoreKey::kBody);
     for (Node* tile : content->children()) {
         if (Image* image = tile->Get<Image>())
             image->color =
@@ -197,10 +198,10 @@ void PlayerCustomize::SetBodyEquip() {
     }
 }
 
-void ButtomEquipCustomize::OnButtonClick() {
+void EquipButton::OnButtonClick() {
     Node* tile = node().parent();
     if (!tile) return;
-    runtime().store().SetString(StoreKey::kBody, tile->name());
+    runtime().store().SetString(Base::StoreKey::kBody, tile->name());
     if (PlayerCustomize* shop = PlayerCustomize::instance()) shop->SetBody();
 }
 
@@ -209,13 +210,13 @@ void ButtomEquipCustomize::OnButtonClick() {
 void PlayerCustomize::OnButtonBuy() {
     if (rolling_) return;
     SettingsStore& store = runtime().store();
-    if (!store.HasKey(StoreKey::kGem)) return;
-    Gem* gem = Gem::instance();
+    if (!store.HasKey(Base::StoreKey::kGem)) return;
+    Scoring::Gem* gem = Scoring::Gem::instance();
     if (!gem || gem->Length() <= currentPrice) return;
     // With nothing locked on the page the roulette would have nothing to stop on.
     if (CheckIsUnlockAll()) return;
     gem->Length(gem->Length() - currentPrice);
-    store.SetInt(StoreKey::kGem, gem->Length());
+    store.SetInt(Base::StoreKey::kGem, gem->Length());
     gem->UpdateGemUI();
     if (Button* buy = BuyButton()) buy->interactable = false;
     rolling_ = true;
@@ -255,7 +256,7 @@ Sequence PlayerCustomize::RandomBody() {
         co_return;
     }
     SettingsStore& store = runtime().store();
-    store.SetString(StoreKey::kBodyRoulette,
+    store.SetString(Base::StoreKey::kBodyRoulette,
                     candidates[static_cast<std::size_t>((length - 1) % n)]);
     while (count < length) {
         co_await WaitSeconds(0.5f);
@@ -274,12 +275,13 @@ Sequence PlayerCustomize::RandomBody() {
         ++count;
         co_await NextFrame();
     }
-    assert(selected == store.GetString(StoreKey::kBodyRoulette) &&
+    assert(selected == store.GetString(Base::StoreKey::kBodyRoulette) &&
            "the walk stops on the noted winner");
-    store.SetString(StoreKey::kListBody, store.GetString(StoreKey::kListBody) + "," + selected);
-    store.DeleteKey(StoreKey::kBodyRoulette);
+    store.SetString(Base::StoreKey::kListBody,
+                    store.GetString(Base::StoreKey::kListBody) + "," + selected);
+    store.DeleteKey(Base::StoreKey::kBodyRoulette);
     rolling_ = false;
     LoadGroup(currentOpenGroup);
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Customize

@@ -33,11 +33,11 @@
 #include "engine/ui.h"
 #include "game/data/body.h"
 
-namespace Project::Game {
+namespace Project::SceneData {
 struct SceneInstances;
-}
+}  // namespace Project::SceneData
 
-namespace Project::UI {
+namespace Project::Customize {
 
 class PlayerCustomize : public Engine::Component {
   public:
@@ -51,14 +51,14 @@ class PlayerCustomize : public Engine::Component {
     /// Label text put in front of the price on the buy button (the gem picture).
     std::string gemImg;
     /// The pages, in page order; owned by the catalogue, which outlives the scene.
-    std::vector<const Scriptable::BodyGroup*> groups;
+    std::vector<const Data::BodyGroup*> groups;
     /// The tile container: the tiles of the open page are its children.
     Engine::NodeRef groupContent;
     /// The body tile template.
     const Engine::Template* bodyContent = nullptr;
     /// The tile background shown on the tiles of owned bodies.
     std::string body_sprite;
-    /// The equip button template (image, Button, ButtomEquipCustomize).
+    /// The equip button template (image, Button, EquipButton).
     const Engine::Template* buttonEquip = nullptr;
     /// Shows the open page's title.
     Engine::Ref<Engine::Label> groupname;
@@ -71,7 +71,7 @@ class PlayerCustomize : public Engine::Component {
 
     // Runtime state.
     /// The body that a new player owns and wears.
-    std::string currentbody = Scriptable::kStartingBody;
+    std::string currentbody = Data::kStartingBody;
     /// Index of the open page.
     int currentOpenGroup = 0;
     /// The price of the next purchase, as shown on the buy button, in gems.
@@ -113,7 +113,7 @@ class PlayerCustomize : public Engine::Component {
     /// frame per step, for 5 to 12 steps, then unlocks the tile it stopped on.
     Engine::Sequence RandomBody();
 
-    const Scriptable::BodyGroup* OpenPage() const;
+    const Data::BodyGroup* OpenPage() const;
     Engine::Button* BuyButton() const;
     void UpdateBuyButton();
     std::vector<std::string> LockedTileNames() const;
@@ -122,15 +122,15 @@ class PlayerCustomize : public Engine::Component {
     void Highlight(int page, const std::vector<std::string>& candidates, const std::string& shown);
 
     bool rolling_ = false;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static PlayerCustomize* instance_ = nullptr;
 };
 
 /// The component of an equip button: its parent node is the tile, named after the body.
-class ButtomEquipCustomize : public Engine::Component {
+class EquipButton : public Engine::Component {
   public:
     /// Stores the tile's name under "body" and equips it through the shop.
     void OnButtonClick();
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Customize

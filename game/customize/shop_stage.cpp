@@ -5,7 +5,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 
-namespace Project::UI {
+namespace Project::Customize {
 
 using namespace Engine;
 
@@ -45,4 +45,4 @@ void ShopStage::Update() {
     v->SetLocalRotation(Nlerp(restRotation_, shopRotation, t));
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Customize

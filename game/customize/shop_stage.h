@@ -11,7 +11,7 @@
 #include "engine/math.h"
 #include "engine/node.h"
 
-namespace Project::UI {
+namespace Project::Customize {
 
 class ShopStage : public Engine::Component {
   public:
@@ -38,4 +38,4 @@ class ShopStage : public Engine::Component {
     std::vector<Engine::NodeRef> hidden_;  // the nodes of `hide` this stage switched off
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Customize

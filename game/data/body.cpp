@@ -11,7 +11,7 @@
 #include "game/data/json_fields.h"
 #include "game/scene/body_model.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 BodyLookup BodyGroup::GetBody(std::string_view bodyname) const {
     BodyLookup result;
@@ -313,4 +313,4 @@ BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileNa
     return {std::move(catalogue), ""};
 }
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -14,7 +14,7 @@
 #include "engine/scene.h"
 #include "game/data/body_look.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 /// The body a new player owns and wears; a loaded catalogue always holds it.
 inline constexpr const char* kStartingBody = "body1";
@@ -109,4 +109,4 @@ struct BodyLoadResult {
 /// most a short, escaped excerpt of a value.
 BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName);
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -5,7 +5,7 @@
 
 #include "game/data/json_fields.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::vector<std::string> ReadBodyLook(const std::string& jsonText, BodyLook& loo
     return faults;
 }
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -10,7 +10,7 @@
 #include "engine/math.h"
 #include "engine/media.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 struct BodyLook {
     enum class Accessory { None, Ears, CatEars, Horns, Hat, Crown, Antenna, Cape, Bow, Cherry };
@@ -33,4 +33,4 @@ struct BodyLook {
 /// crown, antenna, cape, bow, cherry), "shine" (a number from 0 to 1).
 std::vector<std::string> ReadBodyLook(const std::string& jsonText, BodyLook& look);
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -5,7 +5,7 @@
 #include "engine/data_text.h"
 #include "engine/message.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 namespace {
 // The parser's message before the text it quotes: "parse error at line 2, column 19: syntax
@@ -76,4 +76,4 @@ std::string ReadTopList(const std::string& text, const std::string& listName,
     return {};
 }
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 using Json = nlohmann::json;
 
@@ -48,4 +48,4 @@ Result Refuse(const std::string& fileName, const std::string& fault) {
     return {std::nullopt, fileName + ": " + fault};
 }
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

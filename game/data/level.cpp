@@ -9,7 +9,7 @@
 
 #include "game/data/json_fields.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 const Level& LevelAble::GetLevel(int index) const {
     static const Level kEmptyCatalogue{};
@@ -236,4 +236,4 @@ LevelLoadResult LoadLevelAble(const std::string& text, const std::string& fileNa
     return {reader.Take(), ""};
 }
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Project::Scriptable {
+namespace Project::Data {
 
 /// The longest track a level may ask for, in regular segments. The whole track is built in
 /// the first frame and every segment stays in the scene until the runner has passed it: on
@@ -74,4 +74,4 @@ struct LevelLoadResult {
 /// escaped excerpt of a value.
 LevelLoadResult LoadLevelAble(const std::string& text, const std::string& fileName);
 
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -2,7 +2,7 @@
 
 #include "engine/runtime.h"
 
-namespace Project::Game {
+namespace Project::Feedback {
 
 using namespace Engine;
 
@@ -65,8 +65,8 @@ void ListAudio::OnGemCollect() {
     if (audio2 && !audio2->isPlaying()) PlayAudio(gemcollect);
 }
 
-void Virbrate::IsVirbrate() {
+void Vibration::Vibrate() {
     if (!isStop) runtime().haptics.Vibrate();
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Feedback

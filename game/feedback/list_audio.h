@@ -1,15 +1,17 @@
 // ListAudio: the game's sound effects on channels of its own node: the first varies the pitch
 // a little on every play, the second always plays at pitch 1, a third carries the cues of a
 // run's big moments (fever, game over, a fall) so they never cut another sound, and a fourth
-// loops the music while sound is on. Virbrate: the device's vibration. Each has an `isStop`
+// loops the music while sound is on. Vibration: the device's vibration. Each has an `isStop`
 // switch that silences it completely.
 #pragma once
 
 #include "engine/media.h"
 
-namespace Project::Game {
-
+namespace Project::SceneData {
 struct SceneInstances;
+}  // namespace Project::SceneData
+
+namespace Project::Feedback {
 
 class ListAudio : public Engine::Component {
   public:
@@ -67,19 +69,19 @@ class ListAudio : public Engine::Component {
     Engine::AudioSource* audio2 = nullptr;
     Engine::AudioSource* cue_ = nullptr;
     Engine::AudioSource* music_ = nullptr;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static ListAudio* instance_ = nullptr;
 };
 
-class Virbrate : public Engine::Component {
+class Vibration : public Engine::Component {
   public:
-    static Virbrate* instance() { return instance_; }
+    static Vibration* instance() { return instance_; }
 
     /// Vibration requests are ignored while set.
     bool isStop = false;
 
     /// One standard short vibration, unless switched off.
-    void IsVirbrate();
+    void Vibrate();
 
     void Awake() override { instance_ = this; }
     void OnDestroy() override {
@@ -87,8 +89,8 @@ class Virbrate : public Engine::Component {
     }
 
   private:
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
-    inline static Virbrate* instance_ = nullptr;
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
+    inline static Vibration* instance_ = nullptr;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Feedback

@@ -9,7 +9,7 @@
 #include "engine/sequence.h"
 #include "engine/time.h"
 
-namespace Project::Game {
+namespace Project::Feedback {
 
 using namespace Engine;
 
@@ -169,4 +169,4 @@ void RunFeedback::Update() {
     }
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Feedback

@@ -20,7 +20,7 @@
 #include "engine/particles.h"
 #include "engine/ui.h"
 
-namespace Project::Game {
+namespace Project::Feedback {
 
 class RunFeedback : public Engine::Component {
   public:
@@ -89,4 +89,4 @@ class RunFeedback : public Engine::Component {
     inline static RunFeedback* instance_ = nullptr;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Feedback

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "engine/runtime.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
-#include "game/scene/keys.h"
 #include "game/track/ground.h"
 
-namespace Project {
+namespace Project::Flow {
 
-using Game::Ground;
 using Player::PlayerBehavior;
 using Player::PlayerMove;
+using Track::Ground;
 
 void GameManager::Awake() {
     instance_ = this;
@@ -25,15 +25,15 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
     auto& store = runtime().store();
     clock().SetTimeScale(1);
-    if (!store.HasKey(StoreKey::kLevel)) store.SetInt(StoreKey::kLevel, 0);
-    int level = store.GetInt(StoreKey::kLevel);
+    if (!store.HasKey(Base::StoreKey::kLevel)) store.SetInt(Base::StoreKey::kLevel, 0);
+    int level = store.GetInt(Base::StoreKey::kLevel);
     runtime().log.Write(std::to_string(level));
     LoadLevel(levels->GetLevel(level));
     if (Engine::Label* label = levelText.get()) label->text = "Level " + std::to_string(level);
 }
 
 // The speed goes first: the track build takes it as the base speed of the speed pulse.
-void GameManager::LoadLevel(const Scriptable::Level& level) {
+void GameManager::LoadLevel(const Data::Level& level) {
     Ground& ground = *Ground::instance();
     ground.lengthGround = level.lengthGround;
     ground.minblocks = level.minBlocks;
@@ -54,11 +54,8 @@ void GameManager::IsStop() {
     Ground::instance()->isRun = false;
 }
 
-namespace Game {
-
-void Scene::OnRestartScene() {
+void SceneRestart::OnRestartScene() {
     runtime().LoadScene(runtime().activeSceneIndex());
 }
 
-}  // namespace Game
-}  // namespace Project
+}  // namespace Project::Flow

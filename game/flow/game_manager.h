@@ -2,25 +2,25 @@
 // level's parameters from the catalogue, hands them to the track and the runner and lets
 // the track build itself; IsPlay starts the run and IsStop stops it.
 //
-// Scene: reloads the active scene, the one way out of a run.
+// SceneRestart: reloads the active scene, the one way out of a run.
 #pragma once
 
 #include "engine/node.h"
 #include "engine/ui.h"
 #include "game/data/level.h"
 
-namespace Project::Game {
+namespace Project::SceneData {
 struct SceneInstances;
-}
+}  // namespace Project::SceneData
 
-namespace Project {
+namespace Project::Flow {
 
 class GameManager : public Engine::Component {
   public:
     static GameManager* instance() { return instance_; }
 
     // Scene settings.
-    const Scriptable::LevelAble* levels = nullptr;
+    const Data::LevelAble* levels = nullptr;
     Engine::Ref<Engine::Label> levelText;
 
     /// Starts the run (the play button calls it).
@@ -33,18 +33,15 @@ class GameManager : public Engine::Component {
     void OnDestroy() override;
 
   private:
-    void LoadLevel(const Scriptable::Level& level);
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    void LoadLevel(const Data::Level& level);
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static GameManager* instance_ = nullptr;
 };
 
-namespace Game {
-
-class Scene : public Engine::Component {
+class SceneRestart : public Engine::Component {
   public:
     /// Reloads the active scene; everything but the settings store starts afresh.
     void OnRestartScene();
 };
 
-}  // namespace Game
-}  // namespace Project
+}  // namespace Project::Flow

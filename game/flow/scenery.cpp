@@ -4,7 +4,7 @@
 
 #include "engine/runtime.h"
 
-namespace Project::Game {
+namespace Project::Flow {
 
 using namespace Engine;
 
@@ -112,4 +112,4 @@ void Scenery::Dress(Node& segment, float distance) {
     }
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Flow

@@ -15,7 +15,7 @@
 #include "engine/media.h"
 #include "engine/node.h"
 
-namespace Project::Game {
+namespace Project::Flow {
 
 class Scenery : public Engine::Component {
   public:
@@ -67,4 +67,4 @@ class Scenery : public Engine::Component {
     std::vector<float> scrollBase_;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Flow

@@ -5,10 +5,10 @@
 #include "engine/camera.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
-#include "game/scene/keys.h"
 
-namespace Project::Game {
+namespace Project::Flow {
 
 using namespace Engine;
 
@@ -21,8 +21,9 @@ const WorldLook::Sky* WorldLook::SkyOf(int level) const {
 void WorldLook::Start() {
     auto* camera = node().Get<Camera>();
     if (!camera) return;
-    const int level =
-        runtime().store().HasKey(StoreKey::kLevel) ? runtime().store().GetInt(StoreKey::kLevel) : 0;
+    const int level = runtime().store().HasKey(Base::StoreKey::kLevel)
+                          ? runtime().store().GetInt(Base::StoreKey::kLevel)
+                          : 0;
     if (const Sky* sky = SkyOf(level)) {
         camera->clearColor = sky->horizon;
         camera->fogColor = sky->horizon;
@@ -38,10 +39,10 @@ void WorldLook::Update() {
     auto* camera = node().Get<Camera>();
     if (!camera) return;
     const Player::PlayerBehavior* player = Player::PlayerBehavior::instance();
-    const float goal = player && player->fear ? 1.0f : 0.0f;
+    const float goal = player && player->fever ? 1.0f : 0.0f;
     fever_ += (goal - fever_) * Clamp01(clock().deltaTime() * 5);
     camera->screenTint = Color{1, 0.5f, 0.16f, 0.2f * fever_};
     camera->speedLines = fever_;
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Flow

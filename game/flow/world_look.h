@@ -9,7 +9,7 @@
 
 #include "engine/node.h"
 
-namespace Project::Game {
+namespace Project::Flow {
 
 class WorldLook : public Engine::Component {
   public:
@@ -37,4 +37,4 @@ class WorldLook : public Engine::Component {
     float fever_ = 0;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Flow

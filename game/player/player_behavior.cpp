@@ -5,12 +5,12 @@
 
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "game/base/keys.h"
 #include "game/feedback/list_audio.h"
 #include "game/feedback/run_feedback.h"
 #include "game/flow/game_manager.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_move.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -18,19 +18,18 @@
 namespace Project::Player {
 
 using namespace Engine;
-using Game::Ground;
-using Game::ListAudio;
-using Game::RunFeedback;
-using Game::Virbrate;
-using UI::Fear;
-using UI::Gem;
-using UI::Score;
+using Feedback::ListAudio;
+using Feedback::RunFeedback;
+using Feedback::Vibration;
+using Scoring::Gem;
+using Scoring::Score;
+using Track::Ground;
 
 namespace {
 
 // The endless scene runs without a manager or a track.
 void StopRun() {
-    if (GameManager* manager = GameManager::instance()) manager->IsStop();
+    if (Flow::GameManager* manager = Flow::GameManager::instance()) manager->IsStop();
 }
 
 void SwitchOff(Node* n) {
@@ -38,7 +37,7 @@ void SwitchOff(Node* n) {
 }
 
 void Vibrate() {
-    if (Virbrate* v = Virbrate::instance(); v && !v->isStop) v->IsVirbrate();
+    if (Vibration* v = Vibration::instance(); v && !v->isStop) v->Vibrate();
 }
 
 // What the run earned so far, for the end cards: its score and its gems.
@@ -81,11 +80,11 @@ void TakeColours(const Node& block, Node& fx) {
 }
 
 // The tags the character reacts to.
-using SceneTag::kBlock;
-using SceneTag::kFinish;
-using SceneTag::kGem;
-using SceneTag::kGravity;
-using SceneTag::kStack;
+using Base::SceneTag::kBlock;
+using Base::SceneTag::kFinish;
+using Base::SceneTag::kGem;
+using Base::SceneTag::kGravity;
+using Base::SceneTag::kStack;
 
 }  // namespace
 
@@ -176,7 +175,7 @@ void PlayerBehavior::CheckFallOff() {
     StopRun();
     EndAnimation("isFall");
     if (Score* s = Score::instance()) SwitchOff(&s->node());
-    if (Fear* f = Fear::instance()) SwitchOff(&f->node());
+    if (FeverMeter* f = FeverMeter::instance()) SwitchOff(&f->node());
     SwitchOff(btnpause.get());
     SwitchOff(bodyClone.get());
     if (Node* panel = panel_fail.get()) panel->SetActive(true);
@@ -247,7 +246,7 @@ void PlayerBehavior::HP(int value) {
         if (Score* s = Score::instance()) s->OnOpenOverPanel();
         if (ListAudio* audio = listaudio.get()) audio->OnGameOver();
         if (RunFeedback* fx = RunFeedback::instance()) fx->OnGameOver(RunScore(), RunGems());
-        if (Fear* f = Fear::instance()) SwitchOff(&f->node());
+        if (FeverMeter* f = FeverMeter::instance()) SwitchOff(&f->node());
         SwitchOff(btnpause.get());
         SwitchOff(bodyClone.get());
     }
@@ -263,7 +262,7 @@ void PlayerBehavior::OnContactBegin(const Contact& contact) {
 
 void PlayerBehavior::OnBlock(Node& block) {
     ListAudio* audio = listaudio.get();
-    if (fear) {
+    if (fever) {
         if (audio) audio->OnBlockBreak();
         StartSequence(StartBreakBlock(block.ref()));
         return;
@@ -276,7 +275,7 @@ void PlayerBehavior::OnBlock(Node& block) {
         if (Animator* a = animator()) a->SetTrigger("isFall");
         if (PlayerMove* move = PlayerMove::instance()) StartSequence(move->PlayerMoveBack());
     }
-    if (Fear* f = Fear::instance()) f->fearStack(0);
+    if (FeverMeter* f = FeverMeter::instance()) f->feverStack(0);
 }
 
 Sequence PlayerBehavior::StartBreakBlock(NodeRef other) {
@@ -328,7 +327,7 @@ void PlayerBehavior::OnFinish() {
     }
     StopRun();
     if (Gem* wallet = Gem::instance()) wallet->OnFinishPanel();
-    if (Fear* f = Fear::instance()) SwitchOff(&f->node());
+    if (FeverMeter* f = FeverMeter::instance()) SwitchOff(&f->node());
     SwitchOff(btnpause.get());
     SwitchOff(healbar.get());
     if (score) score->OnFinishPanel();
@@ -338,8 +337,8 @@ void PlayerBehavior::OnFinish() {
 void PlayerBehavior::OnStack() {
     if (Ground* ground = Ground::instance()) ground->SetNextBlock();
     if (Score* s = Score::instance()) s->Stack(s->Stack() + 1);
-    if (!fear) {
-        if (Fear* f = Fear::instance()) f->fearStack(f->fearStack() + 1);
+    if (!fever) {
+        if (FeverMeter* f = FeverMeter::instance()) f->feverStack(f->feverStack() + 1);
         if (ListAudio* audio = ListAudio::instance()) audio->OnBlock();
     }
 }

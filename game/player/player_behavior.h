@@ -16,13 +16,13 @@
 #include "engine/scene.h"
 #include "engine/sequence.h"
 
-namespace Project::Game {
+namespace Project::SceneData {
 struct SceneInstances;
-}
+}  // namespace Project::SceneData
 
-namespace Project::Game {
+namespace Project::Feedback {
 class ListAudio;
-}
+}  // namespace Project::Feedback
 
 namespace Project::Player {
 
@@ -44,7 +44,7 @@ class PlayerBehavior : public Engine::Component {
     Engine::NodeRef camTrans;
     /// The block-break effect, copied at the character when a block breaks.
     const Engine::Template* blockbreak = nullptr;
-    Engine::Ref<Game::ListAudio> listaudio;
+    Engine::Ref<Feedback::ListAudio> listaudio;
     Engine::NodeRef btnpause;
     Engine::NodeRef panel_fail;
     /// Holds one health icon per life; icon i is child i.
@@ -52,7 +52,7 @@ class PlayerBehavior : public Engine::Component {
     const Engine::Template* healIMG = nullptr;
 
     /// Fever is on; set and cleared by the fever meter.
-    bool fear = false;
+    bool fever = false;
 
     /// True while the character is running.
     bool isRun() const { return isRun_; }
@@ -113,7 +113,7 @@ class PlayerBehavior : public Engine::Component {
     bool gravity = false;
     int maxhp = 3;
     int hp = 0;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static PlayerBehavior* instance_ = nullptr;
 };
 

@@ -14,9 +14,9 @@
 #include "engine/node.h"
 #include "engine/sequence.h"
 
-namespace Project::Game {
+namespace Project::SceneData {
 struct SceneInstances;
-}
+}  // namespace Project::SceneData
 
 namespace Project::Player {
 
@@ -75,7 +75,7 @@ class PlayerMove : public Engine::Component {
 
   private:
     PointTarget* FindPos() const;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static PlayerMove* instance_ = nullptr;
 };
 

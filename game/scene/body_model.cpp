@@ -8,7 +8,7 @@
 namespace Project::SceneData {
 
 using namespace Engine;
-using Scriptable::BodyLook;
+using Data::BodyLook;
 using Accessory = BodyLook::Accessory;
 
 namespace {

@@ -32,13 +32,11 @@ struct BodyShape {
 };
 
 /// A body model template named `name`.
-Engine::Template BodyTemplate(std::string name, BodyShape model,
-                              const Scriptable::BodyLook& look = {});
+Engine::Template BodyTemplate(std::string name, BodyShape model, const Data::BodyLook& look = {});
 
 /// The body seen from the front as a picture: the same shape, colours, pattern, face and
 /// accessory, with the figure's hands and feet in `figureColor`.
-Engine::Picture BodyPicture(BodyShape model, const Scriptable::BodyLook& look,
-                            Engine::Color figureColor);
+Engine::Picture BodyPicture(BodyShape model, const Data::BodyLook& look, Engine::Color figureColor);
 
 /// Leaves the body's own shape alone visible in a copy of a body model (the ghost).
 void ShowShapeOnly(Engine::Node& model);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/physics.h"
+#include "game/base/keys.h"
 #include "game/scene/body_model.h"
-#include "game/scene/keys.h"
 #include "game/scene/meshes.h"
 #include "game/track/block_opening.h"
 #include "game/track/rail_gap.h"
@@ -151,7 +151,7 @@ Node& FloorTile(Node& floor, Vec3 centre, float length, float headingDeg, float 
                 const MaterialRef& material = FloorMaterial(), bool bend = false,
                 bool drawn = true) {
     Node& tile = Child(floor, "tile", centre, AngleAxis(headingDeg, kUp));
-    tile.SetTag(SceneTag::kGround);
+    tile.SetTag(Base::SceneTag::kGround);
     Vec3 box(0, -kFloorThickness / 2, 0), size(width, kFloorThickness, length);
     AddBox(tile, box, size).isGround = true;
     if (drawn) AddMesh(tile, MeshShape::Box, box, size, material);
@@ -177,7 +177,7 @@ void FloorMark(Node& parent, Vec3 centre, Vec3 size, float headingDeg, const Mat
 // time it enters one (each volume works once).
 void GravityVolume(Node& root, float z) {
     Node& volume = Child(root, "gravity", Vec3(0, 0, z));
-    volume.SetTag(SceneTag::kGravity);
+    volume.SetTag(Base::SceneTag::kGravity);
     AddBox(volume, Vec3(0, kWallHeight / 2, 0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
 }
 
@@ -204,14 +204,14 @@ Layout MakeLayout(Node& root) {
 // with a short striped post on either side, and white arrows ahead pointing the way. In the
 // start segment's frame (the runner starts at its middle); only the track's first segment
 // carries them.
-std::vector<Game::Scenery::Part> StartMarks() {
+std::vector<Flow::Scenery::Part> StartMarks() {
     static const MaterialRef arrow = [] {
         MaterialRef m = MakeMaterial("startArrow", Color{1, 1, 1, 1});
         m->outline = false;
         return m;
     }();
     constexpr float kRunner = 10, kLine = kRunner - 2.4f;
-    using Part = Game::Scenery::Part;
+    using Part = Flow::Scenery::Part;
     std::vector<Part> marks;
     marks.push_back({nullptr, Vec3(0, 0.012f, kLine),
                      Vec3(kTrackWidth - 2 * kKerbWidth, 0.02f, 1.0f), CheckerMaterial(),
@@ -413,7 +413,7 @@ Template Rails() {
                 GravityVolume(root, kEntry - 3);
                 GravityVolume(root, kEntry + kRailLength + 2);
                 Node& gap = Child(root, "railgap", Vec3(0, 0, kEntry));
-                auto& declared = gap.Add<Game::RailGap>();
+                auto& declared = gap.Add<Track::RailGap>();
                 declared.maxSizeY = 2 / kRailGap;
                 declared.length = kRailLength;
             }};
@@ -428,7 +428,7 @@ Template Finish() {
                 Child(l.slots, "slot0", Vec3(0, 0, 6));
                 FloorTile(l.floor, Vec3(0, 0, 15), 30, 0);
                 Node& line = Child(root, "finishline", Vec3(0, 0, 20));
-                line.SetTag(SceneTag::kFinish);
+                line.SetTag(Base::SceneTag::kFinish);
                 AddBox(line, Vec3(0, 3, 0), Vec3(kTrackWidth, 6, 0.5f), true);
                 // An arch over the line: two striped posts with balls on top, a chequered
                 // banner, and a chequered strip across the floor.
@@ -486,7 +486,7 @@ BlockBand BandOf(const Opening& o) {
 
 Template Block(const Opening& o) {
     return {o.name, {}, [o](Node& root) {
-                root.SetTag(SceneTag::kBlock);
+                root.SetTag(Base::SceneTag::kBlock);
                 float side = kHalfWidth - o.width / 2;
                 // The colliders stop at the opening's edges. The faces drawn stop halfway
                 // into the rim instead, so that no face of the wall lies in the plane of a
@@ -518,7 +518,7 @@ Template Block(const Opening& o) {
                 if (o.height < kWallHeight)
                     AddMesh(rim, MeshShape::Box, Vec3(0, o.height + kRim / 2, 0),
                             Vec3(o.width + 2 * kRim, kRim, deep), RimMaterial());
-                auto& opening = root.Add<Game::BlockOpening>();
+                auto& opening = root.Add<Track::BlockOpening>();
                 BlockBand band = BandOf(o);
                 opening.minSizeY = band.minSizeY;
                 opening.maxSizeY = band.maxSizeY;
@@ -527,18 +527,18 @@ Template Block(const Opening& o) {
                 // Far enough behind the wall that the whole character (2 long) is through
                 // it when its front reaches the volume.
                 Node& stack = Child(root, "stack", Vec3(0, kWallHeight / 2, 3.0f));
-                stack.SetTag(SceneTag::kStack);
+                stack.SetTag(Base::SceneTag::kStack);
                 AddBox(stack, Vec3(0), Vec3(kTrackWidth, kWallHeight, 0.4f), true);
             }};
 }
 
 Template GemTemplate(std::string name, float height) {
     return {name, {Vec3(0, height, 0), Identity(), Vec3(1)}, [](Node& root) {
-                root.SetTag(SceneTag::kGem);
+                root.SetTag(Base::SceneTag::kGem);
                 AddBox(root, Vec3(0), Vec3(0.8f), true);
                 AddMesh(root, MeshShape::Custom, Vec3(0), Vec3(0.6f, 0.8f, 0.6f), GemMaterial());
                 root.Get<MeshRenderer>()->mesh = GemMesh();
-                root.Add<Game::Spin>();
+                root.Add<Track::Spin>();
             }};
 }
 

@@ -61,7 +61,7 @@ struct Content {
     Engine::MaterialRef runningKerb;
 
     /// What marks the start of the track, on the first segment's floor.
-    std::vector<Game::Scenery::Part> startMarks;
+    std::vector<Flow::Scenery::Part> startMarks;
 
     /// The regular segment templates in listground order.
     std::vector<const Engine::Template*> Segments() const;

@@ -6,13 +6,13 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/flow/scenery.h"
 #include "game/flow/world_look.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/scene/content.h"
 #include "game/scene/feedback_ui.h"
 #include "game/scene/interface.h"
-#include "game/scene/keys.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
 #include "game/scene/themes.h"
@@ -55,7 +55,7 @@ Node& BuildFloor(Scene& scene) {
     constexpr float kKerbWidth = 0.32f, kKerbHeight = 0.12f;
     float length = kFloorFront - kFloorBack;
     Node& floor = Make(scene, "Floor", nullptr, Vec3(0, 0, (kFloorBack + kFloorFront) / 2));
-    floor.SetTag(SceneTag::kGround);
+    floor.SetTag(Base::SceneTag::kGround);
     Vec3 centre(0, -kFloorThickness / 2, 0), size(kTrackWidth, kFloorThickness, length);
     auto& box = floor.Add<BoxCollider>();
     box.center = centre;
@@ -72,10 +72,10 @@ Node& BuildFloor(Scene& scene) {
 
 // The plane at the origin facing +z with its block container as child 0. The run control
 // comes first so that each physics step it can stop the scroller before the scroller runs.
-Game::EndlessRun& BuildPlane(Scene& scene, const Content& content) {
+Track::EndlessRun& BuildPlane(Scene& scene, const Content& content) {
     Node& plane = Make(scene, "Plane");
-    auto& run = plane.Add<Game::EndlessRun>();
-    auto& scroll = plane.Add<Game::PlaneScroll>();
+    auto& run = plane.Add<Track::EndlessRun>();
+    auto& scroll = plane.Add<Track::PlaneScroll>();
     Make(scene, "Blocks", &plane);
     for (const Template& t : EndlessBlocks())
         scroll.listblocks.push_back(&t);
@@ -85,7 +85,7 @@ Game::EndlessRun& BuildPlane(Scene& scene, const Content& content) {
 
 // A large button low in the middle of the screen, drawn below the gem counter (before
 // TopBar) so that the count-up's flying gems still show above it.
-void BuildStartButton(Scene& scene, Node& canvas, Game::EndlessRun& run) {
+void BuildStartButton(Scene& scene, Node& canvas, Track::EndlessRun& run) {
     Node& node = Make(scene, kEndlessPlayButton, &canvas);
     auto& rect = node.Add<RectNode>();
     rect.SetAnchors(Vec2(0.5f, 0), Vec2(0.5f, 0));
@@ -95,8 +95,8 @@ void BuildStartButton(Scene& scene, Node& canvas, Game::EndlessRun& run) {
     image.sprite = "button_round";
     image.color = Color{0.20f, 0.78f, 0.52f, 1};
     auto& button = node.Add<Button>();
-    button.onClick.push_back([ref = Ref<Game::EndlessRun>(&run)] {
-        if (Game::EndlessRun* r = ref.get()) r->OnButtonPlay();
+    button.onClick.push_back([ref = Ref<Track::EndlessRun>(&run)] {
+        if (Track::EndlessRun* r = ref.get()) r->OnButtonPlay();
     });
 
     Node& caption = Make(scene, std::string(kEndlessPlayButton) + "Text", &node);
@@ -139,7 +139,7 @@ namespace {
 // and vibration must hold here too: the same GameSetting, with toggles nobody sees.
 void ApplyStoredSettings(Scene& scene) {
     Node& host = Make(scene, "Settings");
-    auto& setting = host.Add<UI::GameSetting>();
+    auto& setting = host.Add<Ui::GameSetting>();
     auto& sound = Make(scene, "ToggleSound", &host).Add<Toggle>();
     auto& haptic = Make(scene, "ToggleHaptic", &host).Add<Toggle>();
     setting.sound = &sound;
@@ -151,7 +151,7 @@ void ApplyStoredSettings(Scene& scene) {
 // The pause panel, drawn over everything but the gem counter, and a way back to the main
 // game from it and from the end panels.
 void BuildPauseAndWayBack(Scene& scene, const Interface& ui) {
-    UI::Gem* gem = ui.gem.get();
+    Scoring::Gem* gem = ui.gem.get();
     Node* over = ui.panel_over.get();
     Node* fail = ui.panel_fail.get();
     if (!gem || !over || !fail) return;
@@ -159,7 +159,7 @@ void BuildPauseAndWayBack(Scene& scene, const Interface& ui) {
     // Over the start button too, which the pause button can be tapped before.
     Node* canvas = ui.canvas.get();
     Node* top = canvas ? canvas->FindChild("TopBar") : nullptr;
-    if (UI::ControlUIPanel* panel = pause.panel.get(); panel && top) {
+    if (Ui::ControlUIPanel* panel = pause.panel.get(); panel && top) {
         panel->node().SetSiblingIndex(canvas->childCount());
         top->SetSiblingIndex(canvas->childCount());
     }
@@ -180,16 +180,16 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     RunnerParts runner = MakeRunner(scene, content);
     runner.move.SetEnabled(false);  // the character stands; the plane moves
     Player::PlayerBehavior& player = runner.behavior;
-    player.node().Add<Game::EndlessBump>();
+    player.node().Add<Track::EndlessBump>();
     player.bodyClone = MakeGhost(scene, content).ref();
     player.materialClone = content.materialClone;
     player.listaudio = &MakeAudio(scene);
 
-    Game::EndlessRun& run = BuildPlane(scene, content);
+    Track::EndlessRun& run = BuildPlane(scene, content);
     Node& floor = BuildFloor(scene);
     // The endless mode's own world: candy props sliding past with the plane's travel, sugar
     // mountains far off and pink land below.
-    auto& scenery = floor.Add<Game::Scenery>();
+    auto& scenery = floor.Add<Flow::Scenery>();
     scenery.scroller = run.node().ref();
     DressEndless(scenery, floor, floor.localPosition().z);
     AddGroundBelow(floor, EndlessTheme(), kGroundBelow);
@@ -197,7 +197,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     // The game scene's camera: behind and above the character, looking down the floor.
     Node& camera = Make(scene, "Camera", nullptr, Vec3(0, 5.5f, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
-    camera.Add<Game::WorldLook>().skies = {EndlessTheme().sky};
+    camera.Add<Flow::WorldLook>().skies = {EndlessTheme().sky};
     // The sun turns with the camera, so the side the player sees is lit on every heading.
     Make(scene, "Sun", &camera, Vec3(0), Euler(26, 30, 0)).Add<DirectionalLight>();
     player.camTrans = camera.ref();
@@ -208,7 +208,7 @@ void BuildEndlessScene(Scene& scene, const GameData& /*data*/) {
     player.panel_fail = ui.panel_fail;
     player.healbar = ui.healbar;
     player.healIMG = ui.healIMG;
-    ui.feverBar->Add<UI::Fear>();
+    ui.feverBar->Add<Player::FeverMeter>();
     BuildStartButton(scene, *ui.canvas, run);
     BuildPauseAndWayBack(scene, ui);
     ApplyStoredSettings(scene);

@@ -30,8 +30,8 @@ Label& EarnedLine(Scene& scene, const char* name, Node& window, Vec2 at) {
 
 }  // namespace
 
-Game::RunFeedback& BuildFeedback(Scene& scene, const Interface& ui, Node& camera, Node& rig,
-                                 NodeRef ghost) {
+Feedback::RunFeedback& BuildFeedback(Scene& scene, const Interface& ui, Node& camera, Node& rig,
+                                     NodeRef ghost) {
     scene.BeginBuild();  // the effect is set up before its Awake would play it
     Node& host = Make(scene, "Feedback");
     Node& sparks = Make(scene, "HitSparks", &host);
@@ -47,7 +47,7 @@ Game::RunFeedback& BuildFeedback(Scene& scene, const Interface& ui, Node& camera
                   Color{1, 0.3f, 0.25f, 1}};
     fx.color = fx.palette[0];
 
-    auto& feedback = host.Add<Game::RunFeedback>();
+    auto& feedback = host.Add<Feedback::RunFeedback>();
     feedback.sparks = &fx;
     feedback.camera = camera.ref();
     feedback.cameraRig = rig.ref();
@@ -81,15 +81,15 @@ Game::RunFeedback& BuildFeedback(Scene& scene, const Interface& ui, Node& camera
 // The next opening is the one at the block the ghost stands at: its four corners in the
 // world.
 void KeepScoreClear(Scene& /*scene*/, const Interface& ui, Node& camera) {
-    UI::Score* score = ui.score.get();
+    Scoring::Score* score = ui.score.get();
     if (!score) return;
-    auto& dodge = score->node().Add<UI::ScoreDodge>();
+    auto& dodge = score->node().Add<Ui::ScoreDodge>();
     dodge.camera = camera.ref();
     dodge.label = score->scoretext;
     dodge.nextOpening = []() -> std::optional<std::array<Vec3, 4>> {
         Player::PlayerBehavior* player = Player::PlayerBehavior::instance();
         const Node* block = player ? player->currentTarget().get() : nullptr;
-        const auto* opening = block ? block->Get<Game::BlockOpening>() : nullptr;
+        const auto* opening = block ? block->Get<Track::BlockOpening>() : nullptr;
         if (!opening) return std::nullopt;
         const Mat4& world = block->worldMatrix();
         const float x = opening->width / 2, y = opening->height;

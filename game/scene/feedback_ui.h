@@ -24,8 +24,9 @@ namespace Project::SceneData {
 /// Builds the feedback of the scene's run over `ui`; `camera` carries the 3D camera and
 /// `rig` the node that follows the character with it (the camera itself where none does);
 /// `ghost` is the character's ghost.
-Game::RunFeedback& BuildFeedback(Engine::Scene& scene, const Interface& ui, Engine::Node& camera,
-                                 Engine::Node& rig, Engine::NodeRef ghost);
+Feedback::RunFeedback& BuildFeedback(Engine::Scene& scene, const Interface& ui,
+                                     Engine::Node& camera, Engine::Node& rig,
+                                     Engine::NodeRef ghost);
 
 /// Keeps the run's score (`ui.score`'s node) clear of the next opening that `camera` shows.
 void KeepScoreClear(Engine::Scene& scene, const Interface& ui, Engine::Node& camera);

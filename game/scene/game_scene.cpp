@@ -2,20 +2,20 @@
 
 #include "engine/camera.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/customize/shop_stage.h"
 #include "game/feedback/list_audio.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/scenery.h"
 #include "game/flow/world_look.h"
 #include "game/player/character_pose.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scene/content.h"
 #include "game/scene/endless_scene.h"
 #include "game/scene/feedback_ui.h"
 #include "game/scene/interface.h"
-#include "game/scene/keys.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
 #include "game/scene/shop_ui.h"
@@ -31,7 +31,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     const Content& content = GetContent();
 
     Node& managerNode = Make(scene, "GameManager");
-    auto& manager = managerNode.Add<GameManager>();
+    auto& manager = managerNode.Add<Flow::GameManager>();
     manager.levels = &data.levels;
 
     RunnerParts runner = MakeRunner(scene, content);
@@ -41,7 +41,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     player.listaudio = &MakeAudio(scene);
 
     Node& track = Make(scene, "Track");
-    auto& ground = track.Add<Game::Ground>();
+    auto& ground = track.Add<Track::Ground>();
     ground.listground = content.Segments();
     ground.listrails = {&content.rails};
     ground.finishground = &content.finish;
@@ -56,13 +56,13 @@ void BuildGameScene(Scene& scene, const GameData& data) {
     Node& pivot = Make(scene, "Camera", nullptr, Vec3(0, 1.5f, 0));
     Node& camera = Make(scene, "View", &pivot, Vec3(0, 4, -7.5f), Euler(24, 0, 0));
     camera.Add<Camera>();
-    camera.Add<Game::WorldLook>().skies = LevelSkies();
+    camera.Add<Flow::WorldLook>().skies = LevelSkies();
     // The world round the track in the theme of the stored level: props on the segments
     // (dressed once the track is built) and the land far below, which follows the camera.
-    const int level = scene.runtime().store().HasKey(StoreKey::kLevel)
-                          ? scene.runtime().store().GetInt(StoreKey::kLevel)
+    const int level = scene.runtime().store().HasKey(Base::StoreKey::kLevel)
+                          ? scene.runtime().store().GetInt(Base::StoreKey::kLevel)
                           : 0;
-    auto& scenery = track.Add<Game::Scenery>();
+    auto& scenery = track.Add<Flow::Scenery>();
     scenery.track = track.ref();
     scenery.runningFloor = content.runningFloor;
     scenery.runningKerb = content.runningKerb;
@@ -83,7 +83,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
         pose->showcase = shop.panel->ref();
     if (shop.control) {
         // The camera drops and comes nearer, so the character shows above the shop's window.
-        auto& stage = shop.control->node().Add<UI::ShopStage>();
+        auto& stage = shop.control->node().Add<Customize::ShopStage>();
         stage.window = shop.panel ? shop.panel->ref() : NodeRef();
         stage.view = camera.ref();
         stage.shopPosition = Vec3(0, 1.3f, -7.8f);
@@ -94,17 +94,17 @@ void BuildGameScene(Scene& scene, const GameData& data) {
                     if (Node* n = menuPanel->FindChild(name)) stage.hide.push_back(n->ref());
     }
     // The back key closes the panels a player opens from the menu: settings and shop.
-    if (UI::BackForAndroid* back = menu.backKey.get()) back->uipanels.push_back(shop.control);
+    if (Ui::BackForAndroid* back = menu.backKey.get()) back->uipanels.push_back(shop.control);
     manager.levelText = ui.levelText;
     player.btnpause = ui.btnpause;
     player.panel_fail = ui.panel_fail;
     player.healbar = ui.healbar;
     player.healIMG = ui.healIMG;
-    ui.feverBar->Add<UI::Fear>();
+    ui.feverBar->Add<Player::FeverMeter>();
     BuildFeedback(scene, ui, camera, pivot, player.bodyClone);
     KeepScoreClear(scene, ui, camera);
     if (Node* hud = ui.btnpause ? ui.btnpause->parent() : nullptr) {
-        auto& controls = hud->Add<UI::InRunControls>();
+        auto& controls = hud->Add<Ui::InRunControls>();
         controls.menu = menu.panelMenu;
         controls.controls = {ui.btnpause, ui.healbar, ui.feverBar, ui.score->node().ref()};
     }

@@ -11,8 +11,8 @@ namespace Project::SceneData {
 
 /// Data assets loaded (and validated) before any scene is built.
 struct GameData {
-    Scriptable::LevelAble levels;
-    Scriptable::BodyCatalogue bodies;
+    Data::LevelAble levels;
+    Data::BodyCatalogue bodies;
 };
 
 /// Build index of the main game scene.

@@ -33,7 +33,7 @@ void BuildGemIcon(Node& root) {
     auto& rect = root.Add<RectNode>();
     rect.sizeDelta = Vec2(80, 80);
     AddImage(root, "gem", kGemBlue);
-    root.Add<UI::GemIMG>();
+    root.Add<Scoring::GemIMG>();
 }
 
 const Template kHealIcon{"HealIcon", {}, BuildHealIcon};
@@ -44,7 +44,7 @@ struct Hud {
     Node* fever;
     Label* level;
     Node* health;
-    UI::Score* score;
+    Scoring::Score* score;
     Label* scoreText;
     Label* highscore;
 };
@@ -80,8 +80,8 @@ Hud BuildHud(Scene& scene, Node& canvas) {
     // the next opening comes towards the runner.
     Node& board =
         MakeRect(scene, "ScoreBoard", hud, At(kTopLeft, Vec2(45, -335), Vec2(240, 170), kTopLeft));
-    out.score = &board.Add<UI::Score>();
-    board.Add<UI::ControlUIPanel>();
+    out.score = &board.Add<Scoring::Score>();
+    board.Add<Ui::ControlUIPanel>();
     out.scoreText = &MakeLabel(scene, "ScoreText", board, Fill(), "0", 170, kInk, TextAlign::Left);
     return out;
 }
@@ -112,7 +112,7 @@ OverPanel BuildOverPanel(Scene& scene, Node& canvas) {
                    std::string("+0") + kGemPicture, 80, kInk);
     out.restart = &MakeButton(scene, "BtnRestart", *out.window,
                               At(kBottom, Vec2(0, 170), Vec2(520, 170)), kSky, "Restart", 80);
-    out.restart->node().Add<Game::Scene>();
+    out.restart->node().Add<Flow::SceneRestart>();
     out.restartText = out.restart->node().child(0).Get<Label>();
     out.shade->SetActive(false);
     out.window->SetActive(false);
@@ -140,7 +140,7 @@ struct FinishPanel {
     Node* panel;
     Label* level;
     Label* bonus;
-    UI::StartCollect* stars;
+    Scoring::StartCollect* stars;
     Node* next;
 };
 
@@ -152,7 +152,7 @@ void BuildStar(Scene& scene, Node& row, int index, Vec2 position, float size) {
     Node& gold = MakeRect(scene, name + "Gold", slot, Fill());
     AddImage(gold, "star", kGold);
     gold.SetActive(false);
-    auto& panel = slot.Add<UI::ControlUIPanel>();
+    auto& panel = slot.Add<Ui::ControlUIPanel>();
     panel.panels = {gold.Get<RectNode>()};
     panel.sizeX = panel.sizeY = panel.sizeZ = PanelPop();
 }
@@ -170,7 +170,7 @@ FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
     out.level = &MakeLabel(scene, "LevelFinishText", window, At(kTop, Vec2(0, -115), Vec2(700, 60)),
                            "Level 0", 54, kInk);
     Node& row = MakeRect(scene, "Stars", window, At(kCentre, Vec2(0, 15), Vec2(700, 190)));
-    out.stars = &row.Add<UI::StartCollect>();
+    out.stars = &row.Add<Scoring::StartCollect>();
     BuildStar(scene, row, 0, Vec2(-200, -12), 150);
     BuildStar(scene, row, 1, Vec2(0, 12), 175);
     BuildStar(scene, row, 2, Vec2(200, -12), 150);
@@ -185,7 +185,7 @@ FinishPanel BuildFinishPanel(Scene& scene, Node& canvas) {
 }
 
 struct Wallet {
-    UI::Gem* gem;
+    Scoring::Gem* gem;
     Label* text;
 };
 
@@ -193,7 +193,7 @@ Wallet BuildWallet(Scene& scene, Node& canvas) {
     Node& top = MakeRect(scene, "TopBar", canvas, Fill());
     Node& counter =
         MakeRect(scene, "GemCounter", top, At(kTopRight, Vec2(-180, -100), Vec2(280, 120)));
-    auto& gem = counter.Add<UI::Gem>();
+    auto& gem = counter.Add<Scoring::Gem>();
     Placement text{Vec2(0), Vec2(1), Vec2(-55, 0), Vec2(-110, 0), kCentre};
     Label& label = MakeLabel(scene, "GemText", counter, text, "0", 80, kInk, TextAlign::Right);
     Node& icon = MakeRect(scene, "GemIcon", counter, At(Vec2(1, 0.5f), Vec2(-50, 0), Vec2(90, 90)));
@@ -229,18 +229,18 @@ Interface BuildInterface(Scene& scene) {
                                 "", 96, kCoral);
     Wallet wallet = BuildWallet(scene, canvas);
 
-    UI::Score& score = *hud.score;
+    Scoring::Score& score = *hud.score;
     score.sizeY = ScoreBounce();
     score.scoretext = hud.scoreText;
     score.overtext = &headline;
     score.btntext = over.restartText;
     score.btnNext = finish.next;
 
-    auto& overPanel = *score.node().Get<UI::ControlUIPanel>();
+    auto& overPanel = *score.node().Get<Ui::ControlUIPanel>();
     SetUpPopup(overPanel, *over.window, *over.shade);
     overPanel.panels.push_back(headline.node().Get<RectNode>());  // pops in with the window
 
-    UI::Gem& gem = *wallet.gem;
+    Scoring::Gem& gem = *wallet.gem;
     gem.gemtext = wallet.text;
     gem.bonustext = over.bonus;
     gem.scale = GemBounce();
@@ -252,10 +252,10 @@ Interface BuildInterface(Scene& scene) {
     gem.startcollect = finish.stars;
     gem.imgGem = kGemPicture;
 
-    over.restart->onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
-    auto& retryScene = fail.retry->node().Add<Game::Scene>();
-    fail.retry->onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
-    fail.retry->onClick.push_back(Bind(retryScene, &Game::Scene::OnRestartScene));
+    over.restart->onClick.push_back(Bind(gem, &Scoring::Gem::OnOverPanel));
+    auto& retryScene = fail.retry->node().Add<Flow::SceneRestart>();
+    fail.retry->onClick.push_back(Bind(gem, &Scoring::Gem::OnOverPanel));
+    fail.retry->onClick.push_back(Bind(retryScene, &Flow::SceneRestart::OnRestartScene));
     scene.EndBuild();
 
     Interface ui;

@@ -56,8 +56,8 @@ struct Interface {
     /// The fever bar; child 0 is its fill image.
     Engine::NodeRef feverBar;
     Engine::Ref<Engine::Label> levelText;
-    Engine::Ref<UI::Score> score;
-    Engine::Ref<UI::Gem> gem;
+    Engine::Ref<Scoring::Score> score;
+    Engine::Ref<Scoring::Gem> gem;
 };
 
 /// Builds the interface under a new root "Canvas" of `scene`.

@@ -25,19 +25,19 @@ void MakeSpinner(Scene& scene, std::string name, Node& parent, const Placement& 
                  std::string sprite, Color color) {
     Node& node = MakeRect(scene, std::move(name), parent, p);
     AddImage(node, std::move(sprite), color);
-    node.Add<UI::ObjectRotZ>();
+    node.Add<Ui::ObjectRotZ>();
 }
 
 // The play button: the node carries the button and ButtonPlay and has no picture of its
 // own, so that only the squashing picture shows. The picture stands on the button's bottom
 // edge (its pivot there), so it squashes down onto that edge and stretches up from it.
-UI::ButtonPlay& MakePlayButton(Scene& scene, Node& menu) {
+Ui::ButtonPlay& MakePlayButton(Scene& scene, Node& menu) {
     constexpr Vec2 kSize{440, 220};
     Node& node = MakeRect(scene, "BtnPlay", menu, At(kCentre, kPlayAt, kSize));
     node.Add<Button>();
-    auto& play = node.Add<UI::ButtonPlay>();
+    auto& play = node.Add<Ui::ButtonPlay>();
     play.panelMenu = &menu;
-    play.sizeYchill0 = PlayIdle();
+    play.sizeYchild0 = PlayIdle();
 
     Node& image = MakeRect(scene, "PlayImage", node,
                            At(kCentre, Vec2(0, -kSize.y / 2), kSize, Vec2(0.5f, 0)));
@@ -49,7 +49,7 @@ UI::ButtonPlay& MakePlayButton(Scene& scene, Node& menu) {
 
 struct Menu {
     Node* panel;
-    UI::ButtonPlay* play;
+    Ui::ButtonPlay* play;
     Button* settings;
     Button* endless;
 };
@@ -65,7 +65,7 @@ Menu BuildStartMenu(Scene& scene, Node& canvas) {
                 kCoral);
     MakeSpinner(scene, "PlayHalo", panel, At(kCentre, kPlayAt, Vec2(520, 520)), "sunburst",
                 Color{1, 1, 1, 0.4f});
-    UI::ButtonPlay& play = MakePlayButton(scene, panel);
+    Ui::ButtonPlay& play = MakePlayButton(scene, panel);
     Button& settings =
         MakeButton(scene, "BtnSettings", panel, At(kBottom, Vec2(-210, 265), Vec2(380, 130)), kSky,
                    "Settings", 68);
@@ -89,8 +89,8 @@ Toggle& MakeSwitch(Scene& scene, const std::string& name, Node& parent, Vec2 pos
 }
 
 struct Settings {
-    UI::ControlUIPanel* panel;
-    UI::GameSetting* setting;
+    Ui::ControlUIPanel* panel;
+    Ui::GameSetting* setting;
     Toggle* sound;
     Toggle* haptic;
 };
@@ -113,24 +113,24 @@ Settings BuildSettings(Scene& scene, Node& canvas, Button& open) {
     Button& close = MakeButton(scene, "BtnSettingsClose", window,
                                At(kBottom, Vec2(0, 150), Vec2(460, 150)), kMint, "Close", 72);
 
-    auto& panel = host.Add<UI::ControlUIPanel>();
+    auto& panel = host.Add<Ui::ControlUIPanel>();
     SetUpPopup(panel, window, shade);
     panel.btnopen = &open;
     panel.btnclose = &close;
-    open.onClick.push_back(Bind(panel, &UI::ControlUIPanel::OnButtonOpen));
-    close.onClick.push_back(Bind(panel, &UI::ControlUIPanel::OnButtonClose));
+    open.onClick.push_back(Bind(panel, &Ui::ControlUIPanel::OnButtonOpen));
+    close.onClick.push_back(Bind(panel, &Ui::ControlUIPanel::OnButtonClose));
 
-    auto& setting = host.Add<UI::GameSetting>();
+    auto& setting = host.Add<Ui::GameSetting>();
     setting.sound = &sound;
     setting.haptic = &haptic;
-    sound.onValueChanged.push_back(Bind(setting, &UI::GameSetting::OnChangeSoundValue));
-    haptic.onValueChanged.push_back(Bind(setting, &UI::GameSetting::OnChangeHapticValue));
+    sound.onValueChanged.push_back(Bind(setting, &Ui::GameSetting::OnChangeSoundValue));
+    haptic.onValueChanged.push_back(Bind(setting, &Ui::GameSetting::OnChangeHapticValue));
     return {&panel, &setting, &sound, &haptic};
 }
 
 struct Pause {
-    UI::PauseMenu* pause;
-    UI::ControlUIPanel* panel;
+    Ui::PauseMenu* pause;
+    Ui::ControlUIPanel* panel;
     Button* resume;
     Node* window;
 };
@@ -147,13 +147,13 @@ Pause BuildPause(Scene& scene, Node& canvas, Button* pauseButton) {
     Button& resume = MakeButton(scene, "BtnResume", window,
                                 At(kBottom, Vec2(0, 150), Vec2(460, 160)), kMint, "Resume", 80);
 
-    auto& panel = host.Add<UI::ControlUIPanel>();
+    auto& panel = host.Add<Ui::ControlUIPanel>();
     SetUpPopup(panel, window, shade);
     panel.btnopen = pauseButton;
     panel.btnclose = &resume;
-    auto& pause = host.Add<UI::PauseMenu>();
-    resume.onClick.push_back(Bind(pause, &UI::PauseMenu::OnButtonResume));
-    if (pauseButton) pauseButton->onClick.push_back(Bind(pause, &UI::PauseMenu::OnButtonPause));
+    auto& pause = host.Add<Ui::PauseMenu>();
+    resume.onClick.push_back(Bind(pause, &Ui::PauseMenu::OnButtonResume));
+    if (pauseButton) pauseButton->onClick.push_back(Bind(pause, &Ui::PauseMenu::OnButtonPause));
     return {&pause, &panel, &resume, &window};
 }
 
@@ -174,7 +174,8 @@ int MenuLayer(const Interface& ui, const Node& canvas) {
 
 // Halves the width of the window's own button `beside`, moves it to the left and puts the
 // new button on the right of the same row.
-void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name, UI::Gem& gem) {
+void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name,
+                   Scoring::Gem& gem) {
     constexpr float kGap = 40;  // between the buttons and at the window's edges
     Node* own = window.FindChild(beside);
     RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
@@ -191,7 +192,7 @@ void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* n
     Button& menu = MakeButton(scene, name, window,
                               At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y)),
                               kCoral, "Menu", kCaption);
-    menu.onClick.push_back(Bind(gem, &UI::Gem::OnOverPanel));
+    menu.onClick.push_back(Bind(gem, &Scoring::Gem::OnOverPanel));
     menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
 }
 
@@ -210,18 +211,18 @@ MenuRefs BuildMenu(Scene& scene, const Interface& ui) {
     Settings settings = BuildSettings(scene, canvas, *menu.settings);
     Pause pause = BuildPause(scene, canvas, PauseButton(ui));
     Node& back = scene.CreateNode("BackKey", &canvas);
-    auto& backKey = back.Add<UI::BackForAndroid>();
+    auto& backKey = back.Add<Ui::BackForAndroid>();
     // The pause panel is left to its resume button: closed by the back key it would leave
     // the clock at 0, and pausing (hence resuming) is refused while paused.
     backKey.uipanels = {settings.panel};
 
     menu.play->node().Get<Button>()->onClick.push_back(
-        Bind(*menu.play, &UI::ButtonPlay::OnButtonClick));
+        Bind(*menu.play, &Ui::ButtonPlay::OnButtonClick));
     menu.endless->onClick.push_back(
         [&runtime = scene.runtime()] { runtime.LoadScene(kEndlessScene); });
     for (Node* n : {menu.panel, &settings.panel->node(), &pause.panel->node(), &back})
         n->SetSiblingIndex(layer++);
-    if (UI::Gem* gem = ui.gem.get())
+    if (Scoring::Gem* gem = ui.gem.get())
         AddMenuButton(scene, *pause.window, "BtnResume", kPauseMenu, *gem);
     scene.EndBuild();
 

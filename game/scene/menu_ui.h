@@ -42,17 +42,17 @@ namespace Project::SceneData {
 /// What the menu builder made, for the scene and for tests.
 struct MenuRefs {
     Engine::NodeRef panelMenu;
-    Engine::Ref<UI::ButtonPlay> play;
+    Engine::Ref<Ui::ButtonPlay> play;
     Engine::Ref<Engine::Button> btnSettings;
     Engine::Ref<Engine::Button> btnEndless;
-    Engine::Ref<UI::ControlUIPanel> settingsPanel;
-    Engine::Ref<UI::GameSetting> gameSetting;
+    Engine::Ref<Ui::ControlUIPanel> settingsPanel;
+    Engine::Ref<Ui::GameSetting> gameSetting;
     Engine::Ref<Engine::Toggle> toggleSound;
     Engine::Ref<Engine::Toggle> toggleHaptic;
-    Engine::Ref<UI::PauseMenu> pause;
-    Engine::Ref<UI::ControlUIPanel> pausePanel;
+    Engine::Ref<Ui::PauseMenu> pause;
+    Engine::Ref<Ui::ControlUIPanel> pausePanel;
     Engine::Ref<Engine::Button> btnResume;
-    Engine::Ref<UI::BackForAndroid> backKey;
+    Engine::Ref<Ui::BackForAndroid> backKey;
 };
 
 /// Builds the menu, settings and pause panels under `ui.canvas` and binds the HUD's pause
@@ -61,8 +61,8 @@ MenuRefs BuildMenu(Engine::Scene& scene, const Interface& ui);
 
 /// The pause panel alone, for a scene without the start menu.
 struct PauseRefs {
-    Engine::Ref<UI::PauseMenu> pause;
-    Engine::Ref<UI::ControlUIPanel> panel;
+    Engine::Ref<Ui::PauseMenu> pause;
+    Engine::Ref<Ui::ControlUIPanel> panel;
     Engine::Ref<Engine::Button> btnResume;
     /// PauseWindow, which holds PauseTitle and BtnResume.
     Engine::NodeRef window;
@@ -80,7 +80,7 @@ inline constexpr const char* kPauseMenu = "BtnMenuPause";
 /// It banks the gems picked up so far, as the end panels' buttons do, and loads the main
 /// game, which opens on its start menu.
 void AddMenuButton(Engine::Scene& scene, Engine::Node& window, const char* beside, const char* name,
-                   UI::Gem& gem);
+                   Scoring::Gem& gem);
 
 /// The play button's idle height factor: 1 -> 1.12 -> 0.9 -> 1 over curve time 0..1, flat at
 /// every key, so it stays within [0.9, 1.12] and never reaches 0.

@@ -4,38 +4,44 @@
 // instance as it comes and goes; this only saves and restores the set.
 #pragma once
 
-namespace Project {
+namespace Project::Flow {
 class GameManager;
-}
-namespace Project::Game {
+}  // namespace Project::Flow
+namespace Project::Feedback {
 class ListAudio;
-class Virbrate;
+class Vibration;
+}  // namespace Project::Feedback
+namespace Project::Track {
 class PlaneScroll;
 class Ground;
-}  // namespace Project::Game
-namespace Project::UI {
+}  // namespace Project::Track
+namespace Project::Scoring {
 class Score;
 class Gem;
-class Fear;
+}  // namespace Project::Scoring
+namespace Project::Player {
+class FeverMeter;
+}  // namespace Project::Player
+namespace Project::Customize {
 class PlayerCustomize;
-}  // namespace Project::UI
+}  // namespace Project::Customize
 namespace Project::Player {
 class PlayerMove;
 class PlayerBehavior;
 }  // namespace Project::Player
 
-namespace Project::Game {
+namespace Project::SceneData {
 
 struct SceneInstances {
-    GameManager* manager = nullptr;
-    ListAudio* audio = nullptr;
-    Virbrate* vibrate = nullptr;
-    PlaneScroll* scroll = nullptr;
-    Ground* ground = nullptr;
-    UI::Score* score = nullptr;
-    UI::Gem* gem = nullptr;
-    UI::Fear* fever = nullptr;
-    UI::PlayerCustomize* shop = nullptr;
+    Flow::GameManager* manager = nullptr;
+    Feedback::ListAudio* audio = nullptr;
+    Feedback::Vibration* vibrate = nullptr;
+    Track::PlaneScroll* scroll = nullptr;
+    Track::Ground* ground = nullptr;
+    Scoring::Score* score = nullptr;
+    Scoring::Gem* gem = nullptr;
+    Player::FeverMeter* fever = nullptr;
+    Customize::PlayerCustomize* shop = nullptr;
     Player::PlayerMove* move = nullptr;
     Player::PlayerBehavior* player = nullptr;
 
@@ -60,4 +66,4 @@ class CurrentInstancesGuard {
     SceneInstances saved_;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::SceneData

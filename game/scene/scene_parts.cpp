@@ -2,9 +2,9 @@
 
 #include "engine/media.h"
 #include "engine/physics.h"
+#include "game/base/keys.h"
 #include "game/player/character_pose.h"
 #include "game/scene/body_model.h"
-#include "game/scene/keys.h"
 #include "game/scene/sounds.h"
 
 namespace Project::SceneData {
@@ -26,7 +26,7 @@ RunnerParts MakeRunner(Scene& scene, const Content& content) {
     Node& root = Make(scene, "Player");
     auto& move = root.Add<Player::PlayerMove>();
     Node& character = Make(scene, "Character", &root, Vec3(0), AngleAxis(90, kUp));
-    character.SetTag(SceneTag::kPlayer);
+    character.SetTag(Base::SceneTag::kPlayer);
     auto& behavior = character.Add<Player::PlayerBehavior>();
     auto& box = character.Add<BoxCollider>();
     box.size = Vec3(2, 2, 2);
@@ -96,12 +96,12 @@ Node& MakeGhost(Scene& scene, const Content& content) {
     return ghost;
 }
 
-Game::ListAudio& MakeAudio(Scene& scene) {
+Feedback::ListAudio& MakeAudio(Scene& scene) {
     Node& node = Make(scene, "Audio");
-    auto& audio = node.Add<Game::ListAudio>();
+    auto& audio = node.Add<Feedback::ListAudio>();
     for (int channel = 0; channel < 4; ++channel)  // pitched, plain, cues, music
         node.Add<AudioSource>();
-    node.Add<Game::Virbrate>();
+    node.Add<Feedback::Vibration>();
     const Sounds& s = GetSounds();
     audio.changeSize = s.changeSize;
     audio.hit = s.hit;

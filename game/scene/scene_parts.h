@@ -33,6 +33,6 @@ RunnerParts MakeRunner(Engine::Scene& scene, const Content& content);
 Engine::Node& MakeGhost(Engine::Scene& scene, const Content& content);
 
 /// The sound player "Audio" with its clips and the vibration switch.
-Game::ListAudio& MakeAudio(Engine::Scene& scene);
+Feedback::ListAudio& MakeAudio(Engine::Scene& scene);
 
 }  // namespace Project::SceneData

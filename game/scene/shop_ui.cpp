@@ -50,8 +50,8 @@ void BuildEquipButton(Node& root) {
     AddRect(root, Fill(22));
     AddImage(root, "", kWhite, true);
     auto& button = root.Add<Button>();
-    auto& equip = root.Add<UI::ButtomEquipCustomize>();
-    button.onClick.push_back(Bind(equip, &UI::ButtomEquipCustomize::OnButtonClick));
+    auto& equip = root.Add<Customize::EquipButton>();
+    button.onClick.push_back(Bind(equip, &Customize::EquipButton::OnButtonClick));
 }
 
 // A page dot, in page order from the left; child 0 marks the open page.
@@ -128,7 +128,7 @@ Window BuildWindow(Scene& scene, Node& parent, std::size_t pages, const std::str
 
 }  // namespace
 
-ShopRefs BuildShop(Scene& scene, const Interface& ui, const Scriptable::BodyCatalogue& bodies) {
+ShopRefs BuildShop(Scene& scene, const Interface& ui, const Data::BodyCatalogue& bodies) {
     Node* canvas = ui.canvas.get();
     if (!canvas) return {};
     const std::string gemImg = ui.gem ? ui.gem->imgGem : kGemPicture;
@@ -139,16 +139,16 @@ ShopRefs BuildShop(Scene& scene, const Interface& ui, const Scriptable::BodyCata
     Window w = BuildWindow(scene, shop, bodies.groups.size(), gemImg);
     w.panel->SetActive(false);
 
-    auto& control = shop.Add<UI::ControlUIPanel>();
+    auto& control = shop.Add<Ui::ControlUIPanel>();
     SetUpPopup(control, *w.panel, shade);
     control.btnopen = &open;
     control.btnclose = w.close;
-    open.onClick.push_back(Bind(control, &UI::ControlUIPanel::OnButtonOpen));
-    w.close->onClick.push_back(Bind(control, &UI::ControlUIPanel::OnButtonClose));
+    open.onClick.push_back(Bind(control, &Ui::ControlUIPanel::OnButtonOpen));
+    w.close->onClick.push_back(Bind(control, &Ui::ControlUIPanel::OnButtonClose));
 
-    auto& customize = shop.Add<UI::PlayerCustomize>();
+    auto& customize = shop.Add<Customize::PlayerCustomize>();
     customize.gemImg = gemImg;
-    for (const Scriptable::BodyGroup& group : bodies.groups)
+    for (const Data::BodyGroup& group : bodies.groups)
         customize.groups.push_back(&group);
     customize.groupContent = w.tiles;
     customize.bodyContent = &kBodyTile;
@@ -158,9 +158,9 @@ ShopRefs BuildShop(Scene& scene, const Interface& ui, const Scriptable::BodyCata
     customize.buttonText = w.buyText;
     customize.pageContent = w.dots;
     customize.pagepoint = &kPageDot;
-    w.buy->onClick.push_back(Bind(customize, &UI::PlayerCustomize::OnButtonBuy));
-    w.next->onClick.push_back(Bind(customize, &UI::PlayerCustomize::BtnNextPage));
-    w.prev->onClick.push_back(Bind(customize, &UI::PlayerCustomize::BtnPreviousPage));
+    w.buy->onClick.push_back(Bind(customize, &Customize::PlayerCustomize::OnButtonBuy));
+    w.next->onClick.push_back(Bind(customize, &Customize::PlayerCustomize::BtnNextPage));
+    w.prev->onClick.push_back(Bind(customize, &Customize::PlayerCustomize::BtnPreviousPage));
 
     if (Node* top = canvas->FindChild("TopBar")) top->SetSiblingIndex(canvas->childCount() - 1);
     scene.EndBuild();

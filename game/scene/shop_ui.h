@@ -22,7 +22,7 @@
 //
 // A tile ("BodyTile", renamed after its body) is a 260 x 260 image in a three-column grid
 // with child 0 "Highlight" (inactive); an owned tile gets "BtnEquip" as child 1: the body's
-// picture with a button bound to its ButtomEquipCustomize. A dot ("PageDot") has child 0
+// picture with a button bound to its EquipButton. A dot ("PageDot") has child 0
 // "DotOn", the marker of the open page.
 //
 // The page buttons point the way the open-page marker moves along the dot row.
@@ -53,13 +53,12 @@ struct ShopRefs {
     Engine::NodeRef dots;
     Engine::Ref<Engine::Label> title;
     Engine::Ref<Engine::Label> buyText;
-    Engine::Ref<UI::PlayerCustomize> customize;
-    Engine::Ref<UI::ControlUIPanel> control;
+    Engine::Ref<Customize::PlayerCustomize> customize;
+    Engine::Ref<Ui::ControlUIPanel> control;
 };
 
 /// Builds the shop under the canvas of `ui`, keeping "TopBar" the canvas's last child.
 /// `bodies` must outlive the scene (the shop keeps pointers to its pages).
-ShopRefs BuildShop(Engine::Scene& scene, const Interface& ui,
-                   const Scriptable::BodyCatalogue& bodies);
+ShopRefs BuildShop(Engine::Scene& scene, const Interface& ui, const Data::BodyCatalogue& bodies);
 
 }  // namespace Project::SceneData

@@ -13,7 +13,7 @@ using namespace Engine;
 
 namespace {
 
-using Sky = Game::WorldLook::Sky;
+using Sky = Flow::WorldLook::Sky;
 
 // A stable number in [0, 1) for prop `i` of a placement: the looks never draw on the game's
 // random source, so the same seed plays the same run whatever is drawn.
@@ -178,10 +178,10 @@ const ThemeMaterials& MaterialsOf(const Theme& theme) {
     return it->second;
 }
 
-std::vector<Game::Scenery::Part> PartsOf(const Merged& m, const Theme& theme,
+std::vector<Flow::Scenery::Part> PartsOf(const Merged& m, const Theme& theme,
                                          const std::string& name) {
     const ThemeMaterials& mat = MaterialsOf(theme);
-    std::vector<Game::Scenery::Part> parts;
+    std::vector<Flow::Scenery::Part> parts;
     const std::pair<const MeshMerger*, MaterialRef> pieces[] = {
         {&m.trunk, mat.trunk}, {&m.crown, mat.crown}, {&m.far, mat.far}};
     for (const auto& [merger, material] : pieces) {
@@ -194,7 +194,7 @@ std::vector<Game::Scenery::Part> PartsOf(const Merged& m, const Theme& theme,
 
 // What stands around one segment template in `theme`: a prop every few units on either
 // side, well clear of the track, pillars under the floor, and a set piece or two far off.
-std::vector<Game::Scenery::Part> SegmentParts(const Theme& theme, const std::string& name,
+std::vector<Flow::Scenery::Part> SegmentParts(const Theme& theme, const std::string& name,
                                               uint32_t salt) {
     const std::vector<Vec3> path = PathOf(name);
     Merged m;
@@ -300,10 +300,10 @@ const Theme& ThemeOfLevel(int level) {
     return LevelThemes()[ThemeIndexOf(level)];
 }
 
-void DressTrack(Game::Scenery& scenery, int level) {
+void DressTrack(Flow::Scenery& scenery, int level) {
     const size_t band = ThemeIndexOf(level);
     const Theme& theme = LevelThemes()[band];
-    static std::map<std::pair<size_t, std::string>, std::vector<Game::Scenery::Part>> made;
+    static std::map<std::pair<size_t, std::string>, std::vector<Flow::Scenery::Part>> made;
     uint32_t salt = 1;
     for (const char* name :
          {"start", "curveR", "curveL", "straight24", "straight18", "rails", "finish"}) {
@@ -327,9 +327,9 @@ void AddGroundBelow(Node& node, const Theme& theme, float below) {
     mesh.SetMaterial(m);
 }
 
-void DressEndless(Game::Scenery& scenery, Node& floor, float floorZ) {
+void DressEndless(Flow::Scenery& scenery, Node& floor, float floorZ) {
     const Theme& theme = EndlessTheme();
-    static const std::vector<Game::Scenery::Part> strip = [&theme] {
+    static const std::vector<Flow::Scenery::Part> strip = [&theme] {
         Merged m;
         // A strip from behind the camera to the fog, repeating every 12 units.
         uint32_t n = 0;
@@ -339,7 +339,7 @@ void DressEndless(Game::Scenery& scenery, Node& floor, float floorZ) {
         }
         return PartsOf(m, theme, "strip");
     }();
-    static const std::vector<Game::Scenery::Part> far = [&theme] {
+    static const std::vector<Flow::Scenery::Part> far = [&theme] {
         Merged m;
         uint32_t n = 0;
         for (float z = 20; z < 110; z += 30, ++n)
@@ -349,11 +349,11 @@ void DressEndless(Game::Scenery& scenery, Node& floor, float floorZ) {
         return PartsOf(m, theme, "far");
     }();
     scenery.period = 12;
-    for (Game::Scenery::Part part : strip) {
+    for (Flow::Scenery::Part part : strip) {
         part.centre.z -= floorZ;
         scenery.scrolling.push_back(part);
     }
-    for (Game::Scenery::Part part : far) {
+    for (Flow::Scenery::Part part : far) {
         part.centre.z -= floorZ;
         auto& mesh = floor.Add<MeshRenderer>();
         mesh.shape = MeshShape::Custom;

@@ -23,7 +23,7 @@ enum class PropKind { Trees, Palms, Rocks, Towers, Candy };
 
 struct Theme {
     const char* name;
-    Game::WorldLook::Sky sky;
+    Flow::WorldLook::Sky sky;
     Engine::Color ground;
     /// Trunks, pillars and stems; crowns, leaves and lights; the far set pieces.
     Engine::Color trunk, crown, far;
@@ -38,15 +38,15 @@ const Theme& EndlessTheme();
 size_t ThemeIndexOf(int level);
 const Theme& ThemeOfLevel(int level);
 /// The skies of the level bands, in order, for the camera's look.
-std::vector<Game::WorldLook::Sky> LevelSkies();
+std::vector<Flow::WorldLook::Sky> LevelSkies();
 
 /// Gives `scenery` what stands around every segment of the main game in the theme of
 /// `level` (the track's segments are dressed when the run's first frame is drawn).
-void DressTrack(Game::Scenery& scenery, int level);
+void DressTrack(Flow::Scenery& scenery, int level);
 /// The land or water below `node` (which follows the camera) in `theme`: a plain plane.
 void AddGroundBelow(Engine::Node& node, const Theme& theme, float below);
 /// The endless mode's props: a strip along the still floor, sliding with the scroller, and
 /// set pieces far off, on `floor` (whose origin lies `floorZ` along the track).
-void DressEndless(Game::Scenery& scenery, Engine::Node& floor, float floorZ);
+void DressEndless(Flow::Scenery& scenery, Engine::Node& floor, float floorZ);
 
 }  // namespace Project::SceneData

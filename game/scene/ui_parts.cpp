@@ -75,7 +75,7 @@ Node& MakeWindow(Scene& scene, std::string name, Node& parent, Vec2 position, Ve
     return node;
 }
 
-void SetUpPopup(UI::ControlUIPanel& panel, Node& window, Node& shade) {
+void SetUpPopup(Ui::ControlUIPanel& panel, Node& window, Node& shade) {
     panel.panels = {window.Get<RectNode>()};
     panel.sizeX = panel.sizeY = panel.sizeZ = PanelPop();
     panel.panelblack = &shade;

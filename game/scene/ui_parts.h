@@ -82,7 +82,7 @@ Engine::Node& MakeWindow(Engine::Scene& scene, std::string name, Engine::Node& p
                          Visibility visibility = Visibility::kShown);
 
 /// Makes `panel` grow `window` from nothing with the interface's pop-in, over `shade`.
-void SetUpPopup(UI::ControlUIPanel& panel, Engine::Node& window, Engine::Node& shade);
+void SetUpPopup(Ui::ControlUIPanel& panel, Engine::Node& window, Engine::Node& shade);
 
 /// Runs `handler` on `component` while it is there (nothing once it is gone).
 template <class T>

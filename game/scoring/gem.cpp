@@ -4,13 +4,13 @@
 
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "game/base/keys.h"
 #include "game/feedback/list_audio.h"
 #include "game/player/player_behavior.h"
-#include "game/scene/keys.h"
 #include "game/scoring/score.h"
 #include "game/ui/control_ui_panel.h"
 
-namespace Project::UI {
+namespace Project::Scoring {
 
 using namespace Engine;
 
@@ -28,7 +28,7 @@ void SetText(const Ref<Label>& label, std::string text) {
 // accept; anything else leaves the label's own text.
 void Gem::Start() {
     const SettingsStore& store = runtime().store();
-    length = store.GetInt(StoreKey::kGem, 0);
+    length = store.GetInt(Base::StoreKey::kGem, 0);
     currentGem_ = length;
     SetText(gemtext, std::to_string(length));
     if (std::optional<HighScoreRecord> record = ReadHighScore(store)) {
@@ -47,7 +47,7 @@ void Gem::UpdateGemUI() {
 
 void Gem::OnOverPanel() {
     SetText(gemtext, std::to_string(Length()));
-    runtime().store().SetInt(StoreKey::kGem, Length());
+    runtime().store().SetInt(Base::StoreKey::kGem, Length());
     SetText(bonustext, PlusLine());
     if (Label* label = bonustext.get()) label->node().SetActive(true);
 }
@@ -55,9 +55,9 @@ void Gem::OnOverPanel() {
 void Gem::OnFinishPanel() {
     if (Node* panel = panel_finish.get()) panel->SetActive(true);
     SettingsStore& store = runtime().store();
-    store.SetInt(StoreKey::kGem, Length());
+    store.SetInt(Base::StoreKey::kGem, Length());
     SetText(bonus_finish, PlusLine());
-    SetText(level_text, "Level " + std::to_string(store.GetInt(StoreKey::kLevel, 0)));
+    SetText(level_text, "Level " + std::to_string(store.GetInt(Base::StoreKey::kLevel, 0)));
     Player::PlayerBehavior* player = Player::PlayerBehavior::instance();
     int lives = player ? player->HP() : 0;
     if (StartCollect* stars = startcollect.get()) StartSequence(stars->SetStartPoint(lives));
@@ -105,7 +105,7 @@ Sequence Gem::AddGemUI() {
             ++currentGem_;
             SetText(gemtext, std::to_string(currentGem_));
             StartSequence(AnimGem());
-            if (Game::ListAudio* audio = Game::ListAudio::instance()) audio->OnPlayGemUI();
+            if (Feedback::ListAudio* audio = Feedback::ListAudio::instance()) audio->OnPlayGemUI();
             co_await NextFrame();
         } else {
             co_await WaitRealtime(0.5f);
@@ -142,10 +142,11 @@ Sequence StartCollect::SetStartPoint(int index) {
         if (!self) co_return;
         runtime().log.Write(std::to_string(i));
         if (i < node().childCount())
-            if (ControlUIPanel* star = node().child(i).Get<ControlUIPanel>()) star->OnButtonOpen();
+            if (Ui::ControlUIPanel* star = node().child(i).Get<Ui::ControlUIPanel>())
+                star->OnButtonOpen();
         co_await WaitRealtime(0.5f);
         co_await NextFrame();
     }
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Scoring

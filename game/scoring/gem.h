@@ -16,11 +16,11 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 
-namespace Project::Game {
+namespace Project::SceneData {
 struct SceneInstances;
-}
+}  // namespace Project::SceneData
 
-namespace Project::UI {
+namespace Project::Scoring {
 
 class StartCollect;
 
@@ -101,7 +101,7 @@ class Gem : public Engine::Component {
 
     int currentGem_ = 0;
     float time_ = 0;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static Gem* instance_ = nullptr;
 };
 
@@ -128,4 +128,4 @@ class StartCollect : public Engine::Component {
     Engine::Sequence SetStartPoint(int index);
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Scoring

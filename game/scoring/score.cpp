@@ -5,18 +5,19 @@
 
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "game/base/keys.h"
 #include "game/flow/game_manager.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
 
-namespace Project::UI {
+namespace Project::Scoring {
 
 using namespace Engine;
 
 std::optional<HighScoreRecord> ReadHighScore(const SettingsStore& store) {
-    if (!store.HasKey(StoreKey::kHighscore)) return std::nullopt;
-    std::string stored = store.GetString(StoreKey::kHighscore);  // an integer there reads as ""
+    if (!store.HasKey(Base::StoreKey::kHighscore)) return std::nullopt;
+    std::string stored =
+        store.GetString(Base::StoreKey::kHighscore);  // an integer there reads as ""
     size_t comma = stored.find(',');
     HighScoreRecord record;
     record.scoreText = stored.substr(0, comma);
@@ -69,7 +70,7 @@ void Score::OnOpenOverPanel() {
         label->text = "Game Over!!!";
         label->node().SetActive(true);
     }
-    if (ControlUIPanel* panel = node().Get<ControlUIPanel>()) panel->OnButtonOpen();
+    if (Ui::ControlUIPanel* panel = node().Get<Ui::ControlUIPanel>()) panel->OnButtonOpen();
     UpdateHighScore();
 }
 
@@ -81,7 +82,7 @@ void Score::OnFinishPanel() {
         });
     }
     SettingsStore& store = runtime().store();
-    store.SetInt(StoreKey::kLevel, SaturatingAdd(store.GetInt(StoreKey::kLevel, 0), 1));
+    store.SetInt(Base::StoreKey::kLevel, SaturatingAdd(store.GetInt(Base::StoreKey::kLevel, 0), 1));
     if (Label* label = overtext.get()) label->text = "Score: " + std::to_string(stack);
     UpdateHighScore();
 }
@@ -95,13 +96,15 @@ void Score::UpdateHighScore() {
         return;
     Gem* gem = Gem::instance();
     int bonus = gem ? gem->bonus : 0;
-    store.SetString(StoreKey::kHighscore, std::to_string(stack) + "," + std::to_string(bonus));
+    store.SetString(Base::StoreKey::kHighscore,
+                    std::to_string(stack) + "," + std::to_string(bonus));
 }
 
 void Score::OnRestartScene() {
     Label* label = btntext.get();
     Node* holder = label ? label->node().parent() : nullptr;
-    if (Game::Scene* scene = holder ? holder->Get<Game::Scene>() : nullptr) scene->OnRestartScene();
+    if (Flow::SceneRestart* scene = holder ? holder->Get<Flow::SceneRestart>() : nullptr)
+        scene->OnRestartScene();
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Scoring

@@ -16,11 +16,11 @@
 #include "engine/store.h"
 #include "engine/ui.h"
 
-namespace Project::Game {
+namespace Project::SceneData {
 struct SceneInstances;
-}
+}  // namespace Project::SceneData
 
-namespace Project::UI {
+namespace Project::Scoring {
 
 /// The stored best run, as read back from "highscore".
 struct HighScoreRecord {
@@ -45,7 +45,7 @@ class Score : public Engine::Component {
     Engine::Ref<Engine::Label> scoretext;
     /// The end panels' headline.
     Engine::Ref<Engine::Label> overtext;
-    /// The restart button's label; its parent node carries the button and a Game::Scene.
+    /// The restart button's label; its parent node carries the button and a Flow::SceneRestart.
     Engine::Ref<Engine::Label> btntext;
     /// The finish panel's next button.
     Engine::NodeRef btnNext;
@@ -85,8 +85,8 @@ class Score : public Engine::Component {
     Engine::Button* restartButton() const;
 
     float time_ = 0;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static Score* instance_ = nullptr;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Scoring

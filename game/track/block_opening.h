@@ -4,7 +4,7 @@
 
 #include "engine/node.h"
 
-namespace Project::Game {
+namespace Project::Track {
 
 class BlockOpening : public Engine::Component {
   public:
@@ -18,4 +18,4 @@ class BlockOpening : public Engine::Component {
     bool Fits(float sizeY) const { return sizeY >= minSizeY && sizeY <= maxSizeY; }
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Track

@@ -8,7 +8,7 @@
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 
-namespace Project::Game {
+namespace Project::Track {
 
 using namespace Engine;
 using Player::PlayerBehavior;
@@ -82,10 +82,10 @@ void Ground::InstantiateGround() {
     int k;
     do {
         k = random.Range(0, count);
-        if ((k == 1 || k == 2) && k == oldcurver) k = randomIndex;
+        if ((k == 1 || k == 2) && k == lastCurve) k = randomIndex;
     } while (k == randomIndex);
     randomIndex = k;
-    if (k == 1 || k == 2) oldcurver = k;
+    if (k == 1 || k == 2) lastCurve = k;
     SpawnGround(k);
 }
 
@@ -218,7 +218,7 @@ void Ground::PruneSegments() {
 
 void Ground::PulseSpeed(float dt) {
     if (!isRun) return;
-    if (RunnerBehavior().fear) return;
+    if (RunnerBehavior().fever) return;
     cooldown += dt;
     if (cooldown < 3) return;
     if (!buff) {
@@ -245,4 +245,4 @@ void Ground::ResetPlayerSpeed() {
     cooldown = 0;
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Track

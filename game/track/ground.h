@@ -27,9 +27,11 @@ class PlayerMove;
 class PlayerBehavior;
 }  // namespace Project::Player
 
-namespace Project::Game {
-
+namespace Project::SceneData {
 struct SceneInstances;
+}  // namespace Project::SceneData
+
+namespace Project::Track {
 
 class Ground : public Engine::Component {
   public:
@@ -94,14 +96,14 @@ class Ground : public Engine::Component {
     Player::PlayerBehavior& RunnerBehavior();
     Engine::Node& Newest() const;
 
-    int oldcurver = 0;
+    int lastCurve = 0;
     int randomIndex = 0;
     bool buff = false;
     float cooldown = 0;
     float backupspeed = 0;
     Engine::Ref<Player::PlayerBehavior> runnerBehavior_;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static Ground* instance_ = nullptr;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Track

@@ -9,12 +9,12 @@
 #include "game/player/player_move.h"
 #include "game/scoring/score.h"
 
-namespace Project::Game {
+namespace Project::Track {
 
 using namespace Engine;
 using Player::PlayerBehavior;
 using Player::PlayerMove;
-using UI::Score;
+using Scoring::Score;
 
 namespace {
 // Where new blocks and gems appear, far ahead of the character.
@@ -189,7 +189,7 @@ void EndlessBump::OnContactBegin(const Contact& contact) {
     if (block.tag() != "block") return;
     PlayerBehavior* player = node().Get<PlayerBehavior>();
     PlaneScroll* scroll = PlaneScroll::instance();
-    if (player && !player->fear && scroll) scroll->DropBlock(block);
+    if (player && !player->fever && scroll) scroll->DropBlock(block);
 }
 
 bool StartEndless() {
@@ -200,4 +200,4 @@ bool StartEndless() {
     return true;
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Track

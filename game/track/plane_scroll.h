@@ -19,9 +19,11 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 
-namespace Project::Game {
-
+namespace Project::SceneData {
 struct SceneInstances;
+}  // namespace Project::SceneData
+
+namespace Project::Track {
 
 class PlaneScroll : public Engine::Component {
   public:
@@ -87,7 +89,7 @@ class PlaneScroll : public Engine::Component {
     void SpawnGem();
 
     int blocksPassed_ = 0;
-    friend struct Game::SceneInstances;  // swaps the instance with another scene's
+    friend struct SceneData::SceneInstances;  // swaps the instance with another scene's
     inline static PlaneScroll* instance_ = nullptr;
 };
 
@@ -135,4 +137,4 @@ class EndlessBump : public Engine::Component {
 /// the scene has no endless scroller with its run control.
 bool StartEndless();
 
-}  // namespace Project::Game
+}  // namespace Project::Track

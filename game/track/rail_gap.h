@@ -9,7 +9,7 @@
 
 #include "engine/node.h"
 
-namespace Project::Game {
+namespace Project::Track {
 
 class RailGap : public Engine::Component {
   public:
@@ -22,4 +22,4 @@ class RailGap : public Engine::Component {
     bool Rides(float sizeY) const { return sizeY <= maxSizeY; }
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Track

@@ -5,7 +5,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 
-namespace Project::Game {
+namespace Project::Track {
 
 using namespace Engine;
 
@@ -21,4 +21,4 @@ void Spin::Update() {
     mesh_->meshRotation = AngleAxis(static_cast<float>(turns * 360.0), kUp);
 }
 
-}  // namespace Project::Game
+}  // namespace Project::Track

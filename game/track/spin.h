@@ -7,7 +7,7 @@
 #include "engine/media.h"
 #include "engine/node.h"
 
-namespace Project::Game {
+namespace Project::Track {
 
 class Spin : public Engine::Component {
   public:
@@ -21,4 +21,4 @@ class Spin : public Engine::Component {
     Engine::MeshRenderer* mesh_ = nullptr;
 };
 
-}  // namespace Project::Game
+}  // namespace Project::Track

@@ -4,7 +4,7 @@
 
 #include "engine/time.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 using namespace Engine;
 
@@ -22,7 +22,7 @@ bool StretchedAlongBottom(const RectNode& rect) {
 }  // namespace
 
 void ControlUIPanel::Start() {
-    if (!isLockButtom) return;
+    if (!isLockBottom) return;
     std::vector<Vec2> captured;
     captured.reserve(panels.size());
     for (const Ref<RectNode>& panel : panels) {
@@ -94,7 +94,7 @@ Sequence ControlUIPanel::closeAnimUI() {
 }
 
 void ControlUIPanel::ApplyCurves(float curveTime) {
-    if (isLockButtom) PanelLockButtom(Clamp01(sizeY.Evaluate(curveTime)));
+    if (isLockBottom) PanelLockBottom(Clamp01(sizeY.Evaluate(curveTime)));
     Vec3 scale(sizeX.Evaluate(curveTime), sizeY.Evaluate(curveTime), sizeZ.Evaluate(curveTime));
     for (const Ref<RectNode>& panel : panels)
         if (RectNode* rect = panel.get()) rect->node().SetLocalScale(scale);
@@ -103,7 +103,7 @@ void ControlUIPanel::ApplyCurves(float curveTime) {
 // A bottom-stretched panel's pivot rests A * valueY above its parent's bottom edge, where A
 // is its captured anchored y: on the edge at 0 and at its designed place at 1. The anchored
 // position is written first, then the local position, which is what stands.
-void ControlUIPanel::PanelLockButtom(float valueY) {
+void ControlUIPanel::PanelLockBottom(float valueY) {
     if (!panelsYdefault_) return;  // opened before its start hook captured the heights
     const std::vector<Vec2>& defaults = *panelsYdefault_;
     for (size_t i = 0; i < panels.size() && i < defaults.size(); ++i) {
@@ -122,4 +122,4 @@ void ControlUIPanel::PanelLockButtom(float valueY) {
     }
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

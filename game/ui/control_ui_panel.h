@@ -19,7 +19,7 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 class ControlUIPanel : public Engine::Component {
   public:
@@ -35,12 +35,12 @@ class ControlUIPanel : public Engine::Component {
     Engine::Ref<Engine::Button> btnclose;
     Engine::NodeRef panelblack;
     /// Captures the panels' heights at start and slides bottom-stretched panels as they grow.
-    bool isLockButtom = false;
+    bool isLockBottom = false;
 
     /// True from the end of an opening until the next OnButtonClose.
     bool isOpen() const { return isOpen_; }
     /// Per panel, same index: (local position y, anchored position y) at the capture; empty
-    /// until the start hook captured them (only with isLockButtom).
+    /// until the start hook captured them (only with isLockBottom).
     const std::optional<std::vector<Engine::Vec2>>& panelsYdefault() const {
         return panelsYdefault_;
     }
@@ -58,7 +58,7 @@ class ControlUIPanel : public Engine::Component {
     Engine::Sequence openAnimUI();
     Engine::Sequence closeAnimUI();
     /// Slides the bottom-stretched panels to `valueY` (0..1) of their captured height.
-    void PanelLockButtom(float valueY);
+    void PanelLockBottom(float valueY);
     /// One step of either animation at `curveTime`.
     void ApplyCurves(float curveTime);
 
@@ -70,4 +70,4 @@ class ControlUIPanel : public Engine::Component {
     int started_ = 0;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -3,7 +3,7 @@
 #include "engine/runtime.h"
 #include "game/feedback/list_audio.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 using namespace Engine;
 
@@ -30,15 +30,15 @@ void GameSetting::Start() {
 void GameSetting::OnChangeHapticValue() {
     Toggle* t = haptic.get();
     if (!t) return;
-    Game::Virbrate* v = Game::Virbrate::instance();
+    Feedback::Vibration* v = Feedback::Vibration::instance();
     Apply(t->isOn(), v ? &v->isStop : nullptr, runtime().store(), kDisableHaptic);
 }
 
 void GameSetting::OnChangeSoundValue() {
     Toggle* t = sound.get();
     if (!t) return;
-    Game::ListAudio* a = Game::ListAudio::instance();
+    Feedback::ListAudio* a = Feedback::ListAudio::instance();
     Apply(t->isOn(), a ? &a->isStop : nullptr, runtime().store(), kDisableSound);
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

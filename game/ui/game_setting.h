@@ -6,15 +6,15 @@
 
 #include "engine/node.h"
 #include "engine/ui.h"
-#include "game/scene/keys.h"
+#include "game/base/keys.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 class GameSetting : public Engine::Component {
   public:
     /// Settings-store keys, present (holding 1) while vibration or sound is switched off.
-    static constexpr const char* kDisableHaptic = StoreKey::kDisableHaptic;
-    static constexpr const char* kDisableSound = StoreKey::kDisableSound;
+    static constexpr const char* kDisableHaptic = Base::StoreKey::kDisableHaptic;
+    static constexpr const char* kDisableSound = Base::StoreKey::kDisableSound;
 
     // Scene settings. Both toggles start on; each one's change event is bound to its handler.
     /// On: vibration enabled.
@@ -32,4 +32,4 @@ class GameSetting : public Engine::Component {
     void Start() override;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -1,6 +1,6 @@
 #include "game/ui/in_run_controls.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 using namespace Engine;
 
@@ -24,4 +24,4 @@ void InRunControls::Update() {
         if (Node* n = controls[i].get()) n->SetLocalScale(scales_[i]);
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -9,7 +9,7 @@
 
 #include "engine/node.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 class InRunControls : public Engine::Component {
   public:
@@ -31,4 +31,4 @@ class InRunControls : public Engine::Component {
     std::vector<Engine::Vec3> scales_;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -6,7 +6,7 @@
 #include "engine/time.h"
 #include "game/flow/game_manager.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 using namespace Engine;
 
@@ -16,7 +16,7 @@ void ButtonPlay::Start() {
     if (node().childCount() == 0) return;  // the layout needs the image as child 0
     Node& image = node().child(0);
     ImageRect_ = image.Get<RectNode>();
-    chill0posY_ = image.localPosition().y;
+    child0posY_ = image.localPosition().y;
 }
 
 // Height v from the curve, width 1 / v; at v = 1 the image stands at its rest height c, and
@@ -27,8 +27,8 @@ void ButtonPlay::Update() {
     RectNode* rect = ImageRect_.get();
     if (!rect) return;
     time_ += clock().deltaTime() * 0.5f;
-    float v = sizeYchill0.Evaluate(time_);
-    float c = chill0posY_;
+    float v = sizeYchild0.Evaluate(time_);
+    float c = child0posY_;
     Node& image = rect->node();
     image.SetLocalPosition(Vec3(0, 1.5f * c - 0.5f * c * v, 0));
     Vec3 scale(1 / v, v, 1);
@@ -40,7 +40,7 @@ void ButtonPlay::Update() {
 }
 
 void ButtonPlay::OnButtonClick() {
-    if (GameManager* manager = GameManager::instance()) manager->IsPlay();
+    if (Flow::GameManager* manager = Flow::GameManager::instance()) manager->IsPlay();
     if (Button* button = node().Get<Button>()) button->SetEnabled(false);
     stopUpdate_ = true;
     if (Node* menu = panelMenu.get()) menu->SetActive(false);
@@ -80,4 +80,4 @@ void ObjectRotZ::Update() {
     n.SetLocalRotation(n.localRotation() * AngleAxis(kStep, Vec3(0, 0, -1)));
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -13,7 +13,7 @@
 #include "engine/ui.h"
 #include "game/ui/control_ui_panel.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 /// On the play button's node, next to its Button. The node's child 0 is the animated image;
 /// the children of the image's child 0 are counter-scaled so that they keep roughly their
@@ -25,14 +25,14 @@ class ButtonPlay : public Engine::Component {
     Engine::NodeRef panelMenu;
     /// Height factor of the idle animation over curve time 0..1; never 0 (the width factor
     /// is its reciprocal).
-    Engine::Curve sizeYchill0;
+    Engine::Curve sizeYchild0;
 
     /// Curve time of the idle animation; advances by half the scaled frame delta.
     float time() const { return time_; }
     /// Set once the button was pressed: the idle animation stands still from then on.
     bool stopUpdate() const { return stopUpdate_; }
     /// The image's local height at rest, taken at start.
-    float chill0posY() const { return chill0posY_; }
+    float child0posY() const { return child0posY_; }
     /// The animated image (the rect of child 0), taken at start.
     Engine::RectNode* ImageRect() const { return ImageRect_.get(); }
 
@@ -47,7 +47,7 @@ class ButtonPlay : public Engine::Component {
   private:
     float time_ = 0;
     bool stopUpdate_ = false;
-    float chill0posY_ = 0;
+    float child0posY_ = 0;
     Engine::Ref<Engine::RectNode> ImageRect_;
 };
 
@@ -87,4 +87,4 @@ class ObjectRotZ : public Engine::Component {
     void Update() override;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -5,7 +5,7 @@
 #include "engine/camera.h"
 #include "engine/input.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 using namespace Engine;
 
@@ -66,4 +66,4 @@ void ScoreDodge::MoveTo(bool right) {
     if (Label* l = label.get()) l->alignment = right ? TextAlign::Right : TextAlign::Left;
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -13,7 +13,7 @@
 #include "engine/node.h"
 #include "engine/ui.h"
 
-namespace Project::UI {
+namespace Project::Ui {
 
 class ScoreDodge : public Engine::Component {
   public:
@@ -43,4 +43,4 @@ class ScoreDodge : public Engine::Component {
     bool right_ = false;
 };
 
-}  // namespace Project::UI
+}  // namespace Project::Ui

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/store_sqlite.h"
-#include "game/scene/keys.h"
+#include "game/base/keys.h"
 #include "support/process.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST_P(GoldenSummary, MatchesTheRecording) {
         std::filesystem::create_directories(dir / "data");
         auto opened = Engine::SqliteSettingsStore::Open(dir / "data/settings.db");
         ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetInt(Project::StoreKey::kLevel, c.storedLevel);
+        opened.store->SetInt(Project::Base::StoreKey::kLevel, c.storedLevel);
     }
     std::vector<std::string> args{"--headless", "--summary", "--data-dir", dir / "data"};
     for (const std::string& a : c.args)

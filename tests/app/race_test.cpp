@@ -157,7 +157,7 @@ TEST(Daily, TheDateAloneChoosesTheTrack) {
     for (int day = 1; day <= 28; ++day) {
         char date[16];
         std::snprintf(date, sizeof date, "2027-02-%02d", day);
-        Project::Scriptable::LevelAble catalogue;
+        Project::Data::LevelAble catalogue;
         catalogue.Levels.resize(20);
         for (int i = 0; i < 20; ++i)
             catalogue.Levels[static_cast<size_t>(i)].levelIndex = i + 1;

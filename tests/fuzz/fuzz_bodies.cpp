@@ -8,7 +8,7 @@
 #include "game/data/body.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Project::Scriptable;
+    using namespace Project::Data;
     const BodyLoadResult result =
         LoadBodyGroups(std::string(Fuzz::Text(data, size)), "bodies.json");
     Fuzz::Check(result.bodies.has_value() == result.error.empty(), "a catalogue or an error");

@@ -9,7 +9,7 @@
 #include "game/data/level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace Project::Scriptable;
+    using namespace Project::Data;
     const LevelLoadResult result =
         LoadLevelAble(std::string(Fuzz::Text(data, size)), "levels.json");
     Fuzz::Check(result.levels.has_value() == result.error.empty(), "a catalogue or an error");

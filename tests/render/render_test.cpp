@@ -320,7 +320,7 @@ TEST_F(Drawing, TheCharacterStridesAndAPausedGameDrawsTheSameFrame) {
     fx.runtime().input.SetScreen(kWidth, kHeight);
     fx.Load(Project::SceneData::kGameScene);
     fx.Frames(2);
-    Project::GameManager::instance()->IsPlay();
+    Project::Flow::GameManager::instance()->IsPlay();
     ASSERT_TRUE(fx.FramesUntil([] { return Project::Player::PlayerMove::instance()->isRun; }, 200));
     for (Node* root : fx.scene().roots())
         if (root->name() != "Player" && root->name() != "Camera") root->SetActive(false);
@@ -432,7 +432,7 @@ TEST_F(Drawing, AtTheFinishTheCharacterTurnsItsFaceToTheCamera) {
     fx.Load(Project::SceneData::kGameScene);
     fx.Frames(2);
     TestSupport::RemoveBlocks(fx.scene());
-    Project::GameManager::instance()->IsPlay();
+    Project::Flow::GameManager::instance()->IsPlay();
     ASSERT_TRUE(fx.FramesUntil([] { return Project::Player::PlayerMove::instance()->isRun; }, 200));
     // The interface covers the character in the game (the menu, later the finish panel);
     // here the world alone is looked at.

@@ -358,8 +358,8 @@ TEST(UiRendererTest, DrawsTheFinishPanelAsAPlayerSeesIt) {
     game.runtime().input.SetScreen(kW, kH);
     game.Load(0);
     game.Frames(5);
-    ASSERT_NE(Project::UI::Gem::instance(), nullptr);
-    Project::UI::Gem::instance()->OnFinishPanel();
+    ASSERT_NE(Project::Scoring::Gem::instance(), nullptr);
+    Project::Scoring::Gem::instance()->OnFinishPanel();
     game.Frames(120);
 
     auto draw = [&] {

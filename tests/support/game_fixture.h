@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "engine/runner.h"
+#include "game/base/keys.h"
 #include "game/scene/game_scene.h"
-#include "game/scene/keys.h"
 
 namespace TestSupport {
 
 /// A catalogue of one level with the given length and speed (blocks and gems at defaults).
-inline Project::Scriptable::LevelAble OneLevel(int length = 5, float speed = 5) {
-    Project::Scriptable::Level level;
+inline Project::Data::LevelAble OneLevel(int length = 5, float speed = 5) {
+    Project::Data::Level level;
     level.levelIndex = 1;
     level.lengthGround = length;
     level.playerSpeed = speed;
-    Project::Scriptable::LevelAble levels;
+    Project::Data::LevelAble levels;
     levels.Levels = {level};
     return levels;
 }
@@ -39,24 +39,24 @@ inline std::string ShippedAsset(const std::string& name) {
 
 /// The shipped body pages (assets/bodies.json); throws when the file cannot be read or is
 /// refused, so the test that needs it fails with the loader's message.
-inline Project::Scriptable::BodyCatalogue ShippedBodies() {
-    Project::Scriptable::BodyLoadResult loaded =
-        Project::Scriptable::LoadBodyGroups(ShippedAsset("bodies.json"), "bodies.json");
+inline Project::Data::BodyCatalogue ShippedBodies() {
+    Project::Data::BodyLoadResult loaded =
+        Project::Data::LoadBodyGroups(ShippedAsset("bodies.json"), "bodies.json");
     if (!loaded.bodies) throw std::runtime_error(loaded.error);
     return std::move(*loaded.bodies);
 }
 
 /// The shipped level catalogue (assets/levels.json); throws as ShippedBodies does.
-inline Project::Scriptable::LevelAble ShippedLevels() {
-    Project::Scriptable::LevelLoadResult loaded =
-        Project::Scriptable::LoadLevelAble(ShippedAsset("levels.json"), "levels.json");
+inline Project::Data::LevelAble ShippedLevels() {
+    Project::Data::LevelLoadResult loaded =
+        Project::Data::LoadLevelAble(ShippedAsset("levels.json"), "levels.json");
     if (!loaded.levels) throw std::runtime_error(loaded.error);
     return std::move(*loaded.levels);
 }
 
 /// Destroys `node` if it is a block, else every block below it (at the end of the frame).
 inline void RemoveBlocks(Engine::Scene& scene, Engine::Node& node) {
-    if (node.CompareTag(Project::SceneTag::kBlock)) {
+    if (node.CompareTag(Project::Base::SceneTag::kBlock)) {
         scene.Destroy(node);
         return;
     }
@@ -73,10 +73,10 @@ inline void RemoveBlocks(Engine::Scene& scene) {
 class Fixture {
   public:
     /// Runs the game's own scenes with `levels` and the shipped body pages.
-    explicit Fixture(Project::Scriptable::LevelAble levels = OneLevel(), uint64_t seed = 1)
+    explicit Fixture(Project::Data::LevelAble levels = OneLevel(), uint64_t seed = 1)
         : Fixture(std::move(levels), ShippedBodies(), seed) {}
     /// Runs the game's own scenes with `levels` and the body pages `bodies`.
-    Fixture(Project::Scriptable::LevelAble levels, Project::Scriptable::BodyCatalogue bodies,
+    Fixture(Project::Data::LevelAble levels, Project::Data::BodyCatalogue bodies,
             uint64_t seed = 1) {
         data_.levels = std::move(levels);
         data_.bodies = std::move(bodies);

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/store_sqlite.h"
-#include "game/scene/keys.h"
+#include "game/base/keys.h"
 #include "support/process.h"
 
 namespace {
@@ -334,10 +334,10 @@ TEST_F(WindowTest, EachShopPageShowsSixDifferentBodies) {
     {
         auto opened = Engine::SqliteSettingsStore::Open(data + "/settings.db");
         ASSERT_TRUE(opened.store) << opened.error;
-        opened.store->SetString(Project::StoreKey::kListBody,
+        opened.store->SetString(Project::Base::StoreKey::kListBody,
                                 "body1,body2,body3,body4,body5,body6,candy,donut,jelly,cupcake,"
                                 "gumball,cookie,rocket,comet,planet,ufo,asteroid,robot");
-        opened.store->SetString(Project::StoreKey::kBody, "body1");
+        opened.store->SetString(Project::Base::StoreKey::kBody, "body1");
     }
     // The next-page button goes to the next lower page: page 0, then 2, then 1.
     const char* pages[][2] = {{"shop-page1", ""},

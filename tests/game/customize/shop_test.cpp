@@ -20,9 +20,9 @@
 #include "engine/runner.h"
 #include "engine/store_sqlite.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/game_scene.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
 #include "tests/support/game_fixture.h"
@@ -31,12 +31,12 @@
 namespace {
 
 using namespace Engine;
+using Project::Customize::PlayerCustomize;
+using Project::Data::BodyCatalogue;
 using Project::Player::PlayerBehavior;
 using Project::SceneData::GameData;
-using Project::Scriptable::BodyCatalogue;
-using Project::UI::ControlUIPanel;
-using Project::UI::Gem;
-using Project::UI::PlayerCustomize;
+using Project::Scoring::Gem;
+using Project::Ui::ControlUIPanel;
 
 constexpr float kFrame = 1.0f / 60;
 constexpr Color kYellow{1, 235.0f / 255.0f, 4.0f / 255.0f, 1};
@@ -76,7 +76,7 @@ const char* const kCatalogue = R"({"groups": [
 ]})";
 
 BodyCatalogue TestCatalogue() {
-    auto loaded = Project::Scriptable::LoadBodyGroups(kCatalogue, "test bodies");
+    auto loaded = Project::Data::LoadBodyGroups(kCatalogue, "test bodies");
     if (!loaded.bodies) throw std::runtime_error(loaded.error);
     return std::move(*loaded.bodies);
 }
@@ -153,7 +153,7 @@ class Game {
     std::string buyText() { return node("BtnBuyText").Get<Label>()->text; }
     std::string title() { return node("ShopTitle").Get<Label>()->text; }
     int wallet() { return Gem::instance()->Length(); }
-    std::string listbody() { return store().GetString(Project::StoreKey::kListBody); }
+    std::string listbody() { return store().GetString(Project::Base::StoreKey::kListBody); }
     /// The equip button of an owned tile.
     Button& equip(const std::string& name) { return *tile(name)->child(1).Get<Button>(); }
     /// The body model the character wears (child 0 of its body node).
@@ -226,14 +226,14 @@ struct MemoryGame {
 std::function<void(SettingsStore&)> Owning(const std::string& listbody, int gems = -1,
                                            const std::string& body = "body1") {
     return [=](SettingsStore& s) {
-        s.SetString(Project::StoreKey::kListBody, listbody);
-        s.SetString(Project::StoreKey::kBody, body);
-        if (gems >= 0) s.SetInt(Project::StoreKey::kGem, gems);
+        s.SetString(Project::Base::StoreKey::kListBody, listbody);
+        s.SetString(Project::Base::StoreKey::kBody, body);
+        if (gems >= 0) s.SetInt(Project::Base::StoreKey::kGem, gems);
     };
 }
 
 std::function<void(SettingsStore&)> Wallet(int gems) {
-    return [=](SettingsStore& s) { s.SetInt(Project::StoreKey::kGem, gems); };
+    return [=](SettingsStore& s) { s.SetInt(Project::Base::StoreKey::kGem, gems); };
 }
 
 // --- Start ------------------------------------------------------------------------------
@@ -241,8 +241,8 @@ std::function<void(SettingsStore&)> Wallet(int gems) {
 TEST(ShopStart, ANewPlayerOwnsAndWearsTheStartingBody) {
     MemoryGame m;
     Game& g = m.game;
-    EXPECT_EQ(m.store.GetString(Project::StoreKey::kListBody), "body1");
-    EXPECT_EQ(m.store.GetString(Project::StoreKey::kBody), "body1");
+    EXPECT_EQ(m.store.GetString(Project::Base::StoreKey::kListBody), "body1");
+    EXPECT_EQ(m.store.GetString(Project::Base::StoreKey::kBody), "body1");
 
     EXPECT_EQ(g.tileNames(), (std::vector<std::string>{"body1", "body10", "body2", "body3"}));
     ASSERT_TRUE(g.owned("body1")) << "its tile shows the equip button";
@@ -277,12 +277,13 @@ TEST(ShopStart, EquipsTheStoredBodyFromTheFirstPageThatHoldsIt) {
 
     MemoryGame unknown(Owning("body1", 0, "ghost"));
     EXPECT_EQ(unknown.game.wornModel().shape, MeshShape::Capsule) << "keeps the scene's body";
-    EXPECT_EQ(unknown.store.GetString(Project::StoreKey::kBody), "ghost") << "and the stored name";
+    EXPECT_EQ(unknown.store.GetString(Project::Base::StoreKey::kBody), "ghost")
+        << "and the stored name";
 
     MemoryGame noBody(
-        [](SettingsStore& s) { s.SetString(Project::StoreKey::kListBody, "body1,body2"); });
-    EXPECT_EQ(noBody.store.GetString(Project::StoreKey::kBody), "body1");
-    EXPECT_EQ(noBody.store.GetString(Project::StoreKey::kListBody), "body1,body2");
+        [](SettingsStore& s) { s.SetString(Project::Base::StoreKey::kListBody, "body1,body2"); });
+    EXPECT_EQ(noBody.store.GetString(Project::Base::StoreKey::kBody), "body1");
+    EXPECT_EQ(noBody.store.GetString(Project::Base::StoreKey::kListBody), "body1,body2");
     EXPECT_TRUE(noBody.game.owned("body2"));
 }
 
@@ -294,7 +295,7 @@ TEST(ShopPrice, IsThePagePriceTimesTheOwnedNames) {
     EXPECT_EQ(g.shop().currentPrice, 50);
     g.Buy(5);
     EXPECT_EQ(g.wallet(), 950);
-    EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), 950) << "stored at the purchase";
+    EXPECT_EQ(m.store.GetInt(Project::Base::StoreKey::kGem), 950) << "stored at the purchase";
     EXPECT_EQ(g.node("GemText").Get<Label>()->text, "950");
     g.FinishRoulette();
     EXPECT_EQ(g.buyText(), "<sprite=gem><br>100");
@@ -332,7 +333,7 @@ TEST(ShopBuy, NeedsTheStoredWalletAndStrictlyMoreGemsThanThePrice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MemoryGame m([&](SettingsStore& s) {
-            if (c.stored) s.SetInt(Project::StoreKey::kGem, *c.stored);
+            if (c.stored) s.SetInt(Project::Base::StoreKey::kGem, *c.stored);
         });
         Game& g = m.game;
         Gem::instance()->Length(c.wallet);
@@ -340,9 +341,10 @@ TEST(ShopBuy, NeedsTheStoredWalletAndStrictlyMoreGemsThanThePrice) {
         EXPECT_EQ(g.shop().rolling(), c.buys);
         EXPECT_EQ(g.buyable(), !c.buys);
         EXPECT_EQ(g.wallet(), c.buys ? c.wallet - 50 : c.wallet);
-        EXPECT_EQ(m.store.HasKey(Project::StoreKey::kGem), c.stored.has_value());
+        EXPECT_EQ(m.store.HasKey(Project::Base::StoreKey::kGem), c.stored.has_value());
         if (c.stored) {
-            EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), c.buys ? *c.stored - 50 : *c.stored);
+            EXPECT_EQ(m.store.GetInt(Project::Base::StoreKey::kGem),
+                      c.buys ? *c.stored - 50 : *c.stored);
         }
         g.FinishRoulette();
         EXPECT_EQ(g.listbody(), c.buys ? "body1,body2" : "body1");
@@ -390,7 +392,7 @@ TEST(ShopPages, AFullyOwnedOrEmptyPageOpensWithBuyOffAndRefusesToSell) {
         g.shop().OnButtonBuy();  // a press that reaches the handler all the same
         EXPECT_FALSE(g.shop().rolling());
         EXPECT_EQ(g.wallet(), 10000) << "no gem is taken";
-        EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), 10000);
+        EXPECT_EQ(m.store.GetInt(Project::Base::StoreKey::kGem), 10000);
     }
     EXPECT_EQ(g.buyText(), "<sprite=gem><br>1000") << "the price is still shown";
     g.button("BtnPrevPage").Click();
@@ -429,7 +431,7 @@ TEST(ShopRoulette, WalksTheLockedTilesInOrderAndWinsAtLengthMinusOne) {
     EXPECT_TRUE(g.highlighted().empty()) << "the rebuilt page shows no highlight";
     EXPECT_EQ(g.tileColor("body1"), kWhite) << "the rebuilt tiles wait for the next equip";
     EXPECT_TRUE(g.buyable()) << "two bodies are still locked";
-    EXPECT_FALSE(m.store.HasKey(Project::StoreKey::kBodyRoulette));
+    EXPECT_FALSE(m.store.HasKey(Project::Base::StoreKey::kBodyRoulette));
 }
 
 // The end of a roulette makes the buy button usable only while the page still has a locked
@@ -447,7 +449,7 @@ TEST(ShopRoulette, UnlockingThePagesLastBodyLeavesBuyOffAndRefusesTheNextPurchas
     g.shop().OnButtonBuy();
     EXPECT_FALSE(g.shop().rolling());
     EXPECT_EQ(g.wallet(), 850) << "the first purchase only";
-    EXPECT_EQ(m.store.GetInt(Project::StoreKey::kGem), 850);
+    EXPECT_EQ(m.store.GetInt(Project::Base::StoreKey::kGem), 850);
 }
 
 TEST(ShopRoulette, OpeningAnotherPageMidwayStillOwnsTheWonBody) {
@@ -515,7 +517,7 @@ TEST(ShopEquip, MarksEveryTileWhoseNameHoldsTheEquippedName) {
         SCOPED_TRACE(s.equip ? s.equip : "start");
         if (s.equip) {
             g.equip(s.equip).Click();
-            EXPECT_EQ(m.store.GetString(Project::StoreKey::kBody), s.equip);
+            EXPECT_EQ(m.store.GetString(Project::Base::StoreKey::kBody), s.equip);
             g.Frames(1);
             EXPECT_EQ(PlayerBehavior::instance()->body->child(0).name(), s.equip) << "worn";
         }
@@ -549,7 +551,8 @@ TEST(ShopTaps, TheMenuButtonOpensTheShopAndItsButtonsTakeTaps) {
     const std::string won = g.listbody().substr(std::string("body1,").size());
     ASSERT_TRUE(g.owned(won));
     g.Tap(g.tile(won)->child(1));
-    EXPECT_EQ(m.store.GetString(Project::StoreKey::kBody), won) << "the equip button took the tap";
+    EXPECT_EQ(m.store.GetString(Project::Base::StoreKey::kBody), won)
+        << "the equip button took the tap";
     g.Tap("BtnShopClose");
     EXPECT_FALSE(panel.isOpen());
 }
@@ -603,8 +606,8 @@ struct FileGame {
 void ExpectBoughtAndEquipped(Game& g, const char* where) {
     SCOPED_TRACE(where);
     EXPECT_EQ(g.listbody(), "body1,body2");
-    EXPECT_EQ(g.store().GetString(Project::StoreKey::kBody), "body2");
-    EXPECT_EQ(g.store().GetInt(Project::StoreKey::kGem), 950);
+    EXPECT_EQ(g.store().GetString(Project::Base::StoreKey::kBody), "body2");
+    EXPECT_EQ(g.store().GetInt(Project::Base::StoreKey::kGem), 950);
     EXPECT_EQ(g.title(), "Classic");
     EXPECT_TRUE(g.owned("body1"));
     EXPECT_TRUE(g.owned("body2"));
@@ -622,7 +625,7 @@ TEST(ShopStore, PurchasesAndTheEquippedBodySurviveAReloadAndANewProcess) {
     const std::string path = dir / "settings.db";
     {
         FileGame first(path);
-        first.store->SetInt(Project::StoreKey::kGem, 1000);
+        first.store->SetInt(Project::Base::StoreKey::kGem, 1000);
         Game& g = *first.game;
         g.Start();
         g.Buy(5);
@@ -643,30 +646,30 @@ TEST(ShopStore, ARouletteCutShortStillDeliversItsPaidBody) {
     const std::string path = dir / "settings.db";
     {
         FileGame first(path);
-        first.store->SetInt(Project::StoreKey::kGem, 1000);
+        first.store->SetInt(Project::Base::StoreKey::kGem, 1000);
         first.game->Start();
         first.game->Buy(5);
         first.game->Frames(40);
         ASSERT_TRUE(first.game->shop().rolling());
-        EXPECT_EQ(first.store->GetInt(Project::StoreKey::kGem), 950);
+        EXPECT_EQ(first.store->GetInt(Project::Base::StoreKey::kGem), 950);
     }  // the process ends in the middle of the roulette
     FileGame second(path);
     second.game->Start();
     Game& g = *second.game;
     EXPECT_EQ(g.listbody(), "body1,body2") << "the body that roulette would have stopped on";
-    EXPECT_FALSE(g.store().HasKey(Project::StoreKey::kBodyRoulette));
+    EXPECT_FALSE(g.store().HasKey(Project::Base::StoreKey::kBodyRoulette));
     EXPECT_TRUE(g.owned("body2"));
     EXPECT_EQ(g.wallet(), 950);
 
     // The same through a scene reload, which stops the roulette's sequence.
     Gem::instance()->Length(1000);
-    g.store().SetInt(Project::StoreKey::kGem, 1000);
+    g.store().SetInt(Project::Base::StoreKey::kGem, 1000);
     g.Buy(5);  // candidates body10 and body3: (5 - 1) mod 2 stops on body10
     g.Frames(40);
     g.Reload();
     EXPECT_FALSE(g.shop().rolling());
     EXPECT_EQ(g.listbody(), "body1,body2,body10");
-    EXPECT_EQ(g.store().GetInt(Project::StoreKey::kGem), 1000 - 100);
+    EXPECT_EQ(g.store().GetInt(Project::Base::StoreKey::kGem), 1000 - 100);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 namespace {
 
 using namespace Engine;
-using Project::Scriptable::BodyLook;
-using Project::Scriptable::ReadBodyLook;
+using Project::Data::BodyLook;
+using Project::Data::ReadBodyLook;
 
 TEST(BodyLookTest, ReadsEveryFieldAndKeepsDefaultsForTheRest) {
     BodyLook look;
@@ -54,7 +54,7 @@ TEST(BodyLookTest, RefusesBadFieldsOneLineEach) {
         R"({"groups": [{"groupname": "A", "price": 1, "body": [{"bodyname": "body1",
         "image": "i", "body": {"shape": "Box", "size": [1, 1, 1], "color": [1, 1, 1, 1]},
         "color": [1, 1, 1, 1], "look": {"pattern": "plaid"}}]}]})";
-    const auto loaded = Project::Scriptable::LoadBodyGroups(pages, "bodies.json");
+    const auto loaded = Project::Data::LoadBodyGroups(pages, "bodies.json");
     EXPECT_FALSE(loaded.bodies);
     EXPECT_EQ(loaded.error.rfind(
                   "bodies.json: page 1 (\"A\"), body 1 (\"body1\"): \"look\".\"pattern\"", 0),

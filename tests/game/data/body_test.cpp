@@ -15,7 +15,7 @@
 #include "engine/scene.h"
 #include "engine/store.h"
 
-namespace Project::Scriptable {
+namespace Project::Data {
 namespace {
 
 BodyGroup PageOf(const std::vector<std::string>& names) {
@@ -364,4 +364,4 @@ TEST(BodyCatalogueFile, ShippedPagesLoadWithTheStartingBodyFirst) {
 }
 
 }  // namespace
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

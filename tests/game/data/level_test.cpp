@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Project::Scriptable {
+namespace Project::Data {
 namespace {
 
 LevelAble CatalogueWithKeys(const std::vector<int32_t>& keys) {
@@ -329,4 +329,4 @@ TEST(LevelLoader, ReportsEveryFaultOnItsOwnLine) {
 }
 
 }  // namespace
-}  // namespace Project::Scriptable
+}  // namespace Project::Data

@@ -13,8 +13,8 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::ListAudio;
-using Project::Game::Virbrate;
+using Project::Feedback::ListAudio;
+using Project::Feedback::Vibration;
 
 // A silent clip of `seconds` at normal pitch.
 AudioClipRef Clip(std::string name, float seconds) {
@@ -50,7 +50,7 @@ const Op kOps[] = {
 };
 
 // An audio node like the game's: ListAudio, two audio sources (plus a third that must stay
-// unused) and Virbrate. The gem sound lasts 0.5 s, the finish sound 1 s.
+// unused) and Vibration. The gem sound lasts 0.5 s, the finish sound 1 s.
 class ListAudioTest : public ::testing::Test {
   protected:
     ListAudio* audio = nullptr;
@@ -61,7 +61,7 @@ class ListAudioTest : public ::testing::Test {
         n.Add<AudioSource>();
         n.Add<AudioSource>();
         third = &n.Add<AudioSource>();
-        n.Add<Virbrate>();
+        n.Add<Vibration>();
         audio->changeSize = Clip("changeSize", 0.3f);
         audio->hit = Clip("hit", 0.3f);
         audio->gemcollect = Clip("gemcollect", 0.5f);
@@ -199,17 +199,17 @@ TEST_F(ListAudioTest, StopSilencesEverySoundWithoutTouchingClipOrPitch) {
 }
 
 TEST_F(ListAudioTest, VibrationObeysItsSwitch) {
-    Virbrate& v = *Virbrate::instance();
+    Vibration& v = *Vibration::instance();
     ASSERT_EQ(&v.node(), &audio->node());
     EXPECT_FALSE(v.isStop);
-    v.IsVirbrate();
+    v.Vibrate();
     EXPECT_EQ(f.runtime().haptics.count(), 1);
     v.isStop = true;
-    v.IsVirbrate();
-    v.IsVirbrate();
+    v.Vibrate();
+    v.Vibrate();
     EXPECT_EQ(f.runtime().haptics.count(), 1);
     v.isStop = false;
-    v.IsVirbrate();
+    v.Vibrate();
     EXPECT_EQ(f.runtime().haptics.count(), 2);
 }
 

@@ -11,7 +11,7 @@
 
 #include "engine/camera.h"
 #include "engine/renderers.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_behavior.h"
 #include "game/ui/in_run_controls.h"
 #include "platform/frame_driver.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::RunFeedback;
+using Project::Feedback::RunFeedback;
 using Project::Player::PlayerBehavior;
 
 constexpr float kDt = 1.0f / 60;
@@ -77,8 +77,8 @@ TEST(RunFeedback, AHitFlashesShakesAndThrowsSparksThenSlowMotionShowsItsVignette
 TEST(RunFeedback, FeverPopsItsBannerAndSendsTheGhostAside) {
     PlayedRun r;
     ASSERT_TRUE(r.StepUntil([] { return PlayerBehavior::instance()->isRun(); }));
-    Project::UI::Fear::instance()->fearStack(7);  // past the meter's top: fever starts
-    ASSERT_TRUE(PlayerBehavior::instance()->fear);
+    Project::Player::FeverMeter::instance()->feverStack(7);  // past the meter's top: fever starts
+    ASSERT_TRUE(PlayerBehavior::instance()->fever);
     Node& banner = r.node("FeverBanner");
     EXPECT_TRUE(banner.activeInHierarchy());
     EXPECT_EQ(banner.Get<Label>()->text, "FEVER!");
@@ -97,7 +97,7 @@ TEST(RunFeedback, FeverPopsItsBannerAndSendsTheGhostAside) {
     EXPECT_FALSE(ghostShown());
     r.StepUntil([] { return false; }, 120);
     EXPECT_FALSE(banner.activeInHierarchy()) << "the banner fades after its moment";
-    ASSERT_TRUE(r.StepUntil([] { return !PlayerBehavior::instance()->fear; }, 60 * 6));
+    ASSERT_TRUE(r.StepUntil([] { return !PlayerBehavior::instance()->fever; }, 60 * 6));
     EXPECT_TRUE(ghostShown()) << "back when fever ends";
 }
 

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scene/endless_scene.h"
-#include "game/scene/keys.h"
 #include "game/track/ground.h"
 #include "platform/frame_driver.h"
 #include "support/game_fixture.h"
@@ -15,11 +15,11 @@
 namespace {
 
 using namespace Engine;
-using Project::GameManager;
-using Project::Game::Ground;
+using Project::Data::Level;
+using Project::Data::LevelAble;
+using Project::Flow::GameManager;
 using Project::Player::PlayerMove;
-using Project::Scriptable::Level;
-using Project::Scriptable::LevelAble;
+using Project::Track::Ground;
 
 // Keys 1..5; entry k has length k + 1 so the test can tell which one was played.
 LevelAble FiveLevels() {
@@ -42,7 +42,7 @@ TEST(GameManagerTest, FirstStartCreatesLevelZeroAndPlaysTheFirstHigherKey) {
     TestSupport::Fixture f(FiveLevels());
     f.Load();
     f.Frames(1);
-    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kLevel, -1), 0);
+    EXPECT_EQ(f.store().GetInt(Project::Base::StoreKey::kLevel, -1), 0);
     ASSERT_FALSE(f.runtime().log.Lines().empty());
     EXPECT_EQ(f.runtime().log.Lines().front(), "0");
     EXPECT_EQ(LevelLabel(), "Level 0");
@@ -55,7 +55,7 @@ TEST(GameManagerTest, FirstStartCreatesLevelZeroAndPlaysTheFirstHigherKey) {
 
 TEST(GameManagerTest, StoredLevelBeyondTheLastKeyReplaysTheLastEntry) {
     TestSupport::Fixture f(FiveLevels());
-    f.store().SetInt(Project::StoreKey::kLevel, 7);
+    f.store().SetInt(Project::Base::StoreKey::kLevel, 7);
     f.Load();
     f.Frames(1);
     EXPECT_EQ(Ground::instance()->lengthGround, 6);
@@ -101,7 +101,8 @@ TEST(GameManagerTest, RestartReloadsTheSceneAtTimeScaleOne) {
         TestSupport::Fixture f;
         f.Load();
         f.Frames(1);
-        Project::Game::Scene& restart = f.scene().CreateNode("Restart").Add<Project::Game::Scene>();
+        Project::Flow::SceneRestart& restart =
+            f.scene().CreateNode("Restart").Add<Project::Flow::SceneRestart>();
         f.time().SetTimeScale(scale);
         restart.OnRestartScene();
         f.Frames(1);

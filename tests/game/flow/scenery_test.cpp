@@ -12,8 +12,8 @@
 
 #include "engine/camera.h"
 #include "engine/media.h"
+#include "game/base/keys.h"
 #include "game/scene/content.h"
-#include "game/scene/keys.h"
 #include "game/scene/themes.h"
 #include "game/track/ground.h"
 #include "support/game_fixture.h"
@@ -21,8 +21,8 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::Ground;
 using Project::SceneData::ThemeOfLevel;
+using Project::Track::Ground;
 
 // Every node's name and position, depth first: what the scene's state hash reads of a node.
 void Describe(const Node& node, std::string& out) {
@@ -84,7 +84,7 @@ TEST(SceneryTest, EachBandOfLevelsHasItsOwnWorldAndEndlessOneOfItsOwn) {
     // The land below follows the camera in the band's colour.
     for (int level : {0, 19}) {
         TestSupport::Fixture fx(TestSupport::OneLevel(6, 8));
-        fx.store().SetInt(Project::StoreKey::kLevel, level);
+        fx.store().SetInt(Project::Base::StoreKey::kLevel, level);
         fx.Load(Project::SceneData::kGameScene);
         fx.Frames(1);
         bool found = false;

@@ -14,20 +14,20 @@
 #include "engine/camera.h"
 #include "engine/media.h"
 #include "engine/physics.h"
+#include "game/base/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/world_look.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scene/body_model.h"
-#include "game/scene/keys.h"
 #include "game/scene/themes.h"
 #include "support/game_fixture.h"
 
 namespace {
 
 using namespace Engine;
-using Project::GameManager;
-using Project::Game::WorldLook;
+using Project::Flow::GameManager;
+using Project::Flow::WorldLook;
 using Project::Player::CharacterPose;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
@@ -164,7 +164,7 @@ Axes AxesOf(const Node& n) {
 // face in front at the top, the hat on top. Shapes from the squashed limit to the stretched
 // one, on a body that wears a hat and one that wears an antenna, standing and running.
 TEST_F(PoseTest, TheHeadKeepsItsProportionsUnderEveryShape) {
-    using Project::Scriptable::BodyLook;
+    using Project::Data::BodyLook;
     struct Wearing {
         const char* name;
         MeshShape shape;
@@ -262,7 +262,7 @@ TEST(WorldLookTest, EachBandOfLevelsHasASkyAndFeverEasesInOnGameTime) {
 
     TestSupport::Fixture game;
     game.runtime().drawn = true;
-    game.store().SetInt(Project::StoreKey::kLevel, 1);
+    game.store().SetInt(Project::Base::StoreKey::kLevel, 1);
     game.Load(0);
     game.Frames(2);
     Camera* camera = nullptr;
@@ -273,11 +273,11 @@ TEST(WorldLookTest, EachBandOfLevelsHasASkyAndFeverEasesInOnGameTime) {
     EXPECT_GT(camera->hillColor.a, 0);
 
     EXPECT_EQ(camera->speedLines, 0);
-    PlayerBehavior::instance()->fear = true;
+    PlayerBehavior::instance()->fever = true;
     game.Frames(30);
     EXPECT_GT(camera->speedLines, 0.9f);
     EXPECT_GT(camera->screenTint.a, 0.1f);
-    PlayerBehavior::instance()->fear = false;
+    PlayerBehavior::instance()->fever = false;
     game.time().SetTimeScale(0);
     game.Frames(10);
     EXPECT_GT(camera->speedLines, 0.9f) << "held while paused";

@@ -16,12 +16,12 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "engine/runtime.h"
+#include "game/base/keys.h"
 #include "game/feedback/list_audio.h"
 #include "game/flow/game_manager.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_move.h"
 #include "game/scene/content.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -31,17 +31,17 @@
 namespace {
 
 using namespace Engine;
-using Project::GameManager;
-using Project::Game::Ground;
-using Project::Game::ListAudio;
-using Project::Game::Virbrate;
+using Project::Feedback::ListAudio;
+using Project::Feedback::Vibration;
+using Project::Flow::GameManager;
+using Project::Player::FeverMeter;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
 using Project::SceneData::GetContent;
-using Project::UI::ControlUIPanel;
-using Project::UI::Fear;
-using Project::UI::Gem;
-using Project::UI::Score;
+using Project::Scoring::Gem;
+using Project::Scoring::Score;
+using Project::Track::Ground;
+using Project::Ui::ControlUIPanel;
 
 using Ending = PlayerBehavior::Ending;
 
@@ -74,7 +74,7 @@ class ContactsTest : public ::testing::Test {
     Animator& animator() const { return *character().Get<Animator>(); }
     ListAudio& audio() const { return *ListAudio::instance(); }
     Score& score() const { return *Score::instance(); }
-    Fear& fear() const { return *Fear::instance(); }
+    FeverMeter& meter() const { return *FeverMeter::instance(); }
     Gem& wallet() const { return *Gem::instance(); }
     Node& ghost() const { return *player().bodyClone; }
     Node& Named(std::string_view name) const {
@@ -83,7 +83,7 @@ class ContactsTest : public ::testing::Test {
         return *n;
     }
     Node& Camera() const { return Named("Camera"); }
-    int Level() const { return f->store().GetInt(Project::StoreKey::kLevel, 0); }
+    int Level() const { return f->store().GetInt(Project::Base::StoreKey::kLevel, 0); }
 
     void Mark() {
         firstPlays_ = audio().firstChannel()->plays();
@@ -177,7 +177,7 @@ TEST_F(ContactsTest, HitWithThreeLivesCostsALifeResetsScoreAndMeterAndKnocksBack
     ASSERT_NO_FATAL_FAILURE(StartRun());
     ASSERT_EQ(player().HP(), 3);
     score().Stack(5);
-    fear().fearStack(3);
+    meter().feverStack(3);
     Mark();
     BlockAtRunner();
     ASSERT_NO_FATAL_FAILURE(Until([this] { return player().HP() != 3; }));
@@ -192,7 +192,7 @@ TEST_F(ContactsTest, HitWithThreeLivesCostsALifeResetsScoreAndMeterAndKnocksBack
     EXPECT_FALSE(bar.child(2).child(0).activeSelf()) << "the third icon loses its life";
     EXPECT_TRUE(bar.child(2).activeSelf()) << "the rest of the icon stays";
     EXPECT_EQ(score().Stack(), 0);
-    EXPECT_EQ(fear().fearStack(), 0);
+    EXPECT_EQ(meter().feverStack(), 0);
     EXPECT_EQ(Triggers(), "isFall");
     EXPECT_EQ(Sounds(), "hit");
     EXPECT_EQ(Vibrations(), 1);
@@ -207,7 +207,7 @@ TEST_F(ContactsTest, HitWithThreeLivesCostsALifeResetsScoreAndMeterAndKnocksBack
 TEST_F(ContactsTest, LastLifeEndsTheRunOnceAndLaterHitsOnlyCountDown) {
     ASSERT_NO_FATAL_FAILURE(StartRun());
     score().Stack(4);
-    fear().fearStack(2);
+    meter().feverStack(2);
     ASSERT_NO_FATAL_FAILURE(Stage(End::LastLife));
     Vec3 endedAt = runner().position();
 
@@ -216,9 +216,9 @@ TEST_F(ContactsTest, LastLifeEndsTheRunOnceAndLaterHitsOnlyCountDown) {
         EXPECT_FALSE(player().healbar->child(i).child(0).activeSelf()) << "icon " << i;
     EXPECT_EQ(player().ending(), Ending::GameOver);
     EXPECT_EQ(score().Stack(), 4) << "no score reset at the last life";
-    EXPECT_EQ(fear().fearStack(), 0);
+    EXPECT_EQ(meter().feverStack(), 0);
     EXPECT_EQ(score().overtext->text, "Game Over!!!");
-    EXPECT_EQ(f->store().GetString(Project::StoreKey::kHighscore), "4,0");
+    EXPECT_EQ(f->store().GetString(Project::Base::StoreKey::kHighscore), "4,0");
     EXPECT_EQ(Vibrations(), 1);
     Button& restart = *score().btntext->node().parent()->Get<Button>();
     EXPECT_EQ(restart.listenerCount(), 1);
@@ -289,7 +289,7 @@ TEST_F(ContactsTest, TheThreeEndingsCompared) {
             EXPECT_EQ(wallet().level_text->text, "Level " + std::to_string(level))
                 << "the finish panel shows the level just completed";
         }
-        EXPECT_FALSE(fear().node().activeSelf());
+        EXPECT_FALSE(meter().node().activeSelf());
         EXPECT_FALSE(player().btnpause->activeSelf());
         EXPECT_EQ(!ghost().activeSelf(), row.ghostOff);
         EXPECT_EQ(!player().healbar->activeSelf(), row.healthBarOff);
@@ -337,8 +337,8 @@ TEST_F(ContactsTest, FinishVolumeOutsideARunDoesNothing) {
 TEST_F(ContactsTest, BlockInFeverBreaksWithoutCostingAnything) {
     ASSERT_NO_FATAL_FAILURE(StartRun());
     score().Stack(2);
-    fear().fearStack(3);
-    player().fear = true;
+    meter().feverStack(3);
+    player().fever = true;
     move().isRun = false;  // hold the runner where the block stands
     Mark();
     Node& block = BlockAtRunner(true);
@@ -359,7 +359,7 @@ TEST_F(ContactsTest, BlockInFeverBreaksWithoutCostingAnything) {
     EXPECT_TRUE(RotationsEqual(effect->rotation(), character().rotation()));
     EXPECT_EQ(player().HP(), 3);
     EXPECT_EQ(score().Stack(), 2);
-    EXPECT_EQ(fear().fearStack(), 3);
+    EXPECT_EQ(meter().feverStack(), 3);
     EXPECT_EQ(Triggers(), "");
     EXPECT_EQ(Vibrations(), 0);
 
@@ -384,8 +384,8 @@ TEST_F(ContactsTest, PassedBlockVolumeInAndOutOfFever) {
         SCOPED_TRACE(c.fever ? "in fever" : "outside fever");
         ASSERT_NO_FATAL_FAILURE(StartRun());
         score().Stack(3);
-        fear().fearStack(2);
-        player().fear = c.fever;
+        meter().feverStack(2);
+        player().fever = c.fever;
         move().isRun = false;
         auto& blocks = Ground::instance()->tempblocks;
         ASSERT_GE(blocks.size(), 2u);
@@ -399,7 +399,7 @@ TEST_F(ContactsTest, PassedBlockVolumeInAndOutOfFever) {
         EXPECT_TRUE(player().currentTarget() == next) << "the ghost moves on to the next block";
         EXPECT_EQ(blocks.size(), listed - 1);
         EXPECT_EQ(score().Stack(), 4);
-        EXPECT_EQ(fear().fearStack(), 2 + c.meterStep);
+        EXPECT_EQ(meter().feverStack(), 2 + c.meterStep);
         EXPECT_EQ(Sounds(), c.sound);
         EXPECT_EQ(Vibrations(), 0);
     }
@@ -417,7 +417,7 @@ TEST_F(ContactsTest, GemCountsWhateverTheSoundAndVibrationSwitches) {
                      (c.vibrationOff ? "off" : "on"));
         ASSERT_NO_FATAL_FAILURE(StartRun());
         audio().isStop = c.soundOff;
-        Virbrate::instance()->isStop = c.vibrationOff;
+        Vibration::instance()->isStop = c.vibrationOff;
         move().isRun = false;
         int owned = wallet().Length();
         int plays = player().gemcollect->plays();
@@ -451,7 +451,7 @@ void BuildGravityScene(Scene& s) {
     c.Add<Rigidbody>();
     for (int i = 0; i < 2; ++i) {
         Node& v = s.CreateNode("gravity" + std::to_string(i + 1));
-        v.SetTag(Project::SceneTag::kGravity);
+        v.SetTag(Project::Base::SceneTag::kGravity);
         v.SetLocalPosition(Vec3(0, 0, i == 0 ? 4.0f : 10.0f));
         auto& trigger = v.Add<BoxCollider>();
         trigger.size = Vec3(6, 100, 0.5f);

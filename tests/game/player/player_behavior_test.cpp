@@ -11,13 +11,13 @@
 #include "engine/media.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/feedback/list_audio.h"
 #include "game/flow/game_manager.h"
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 #include "game/player/player_move.h"
 #include "game/scene/body_model.h"
 #include "game/scene/content.h"
-#include "game/scene/keys.h"
 #include "game/scene/sounds.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -26,14 +26,14 @@
 namespace {
 
 using namespace Engine;
-using Project::GameManager;
-using Project::Game::Ground;
-using Project::Game::ListAudio;
+using Project::Feedback::ListAudio;
+using Project::Flow::GameManager;
 using Project::Player::BodyClone;
+using Project::Player::FeverMeter;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
-using Project::UI::Fear;
-using Project::UI::Score;
+using Project::Scoring::Score;
+using Project::Track::Ground;
 namespace SceneData = Project::SceneData;
 
 // A spot in the middle of the screen with no control under it.
@@ -514,15 +514,15 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
 
         float feverSpeed = 0;
         if (fever) {
-            Fear& meter = *Fear::instance();
+            FeverMeter& meter = *FeverMeter::instance();
             for (int i = 0; i < 7; ++i)
-                meter.fearStack(meter.fearStack() + 1);
-            ASSERT_TRUE(pb().fear);
+                meter.feverStack(meter.feverStack() + 1);
+            ASSERT_TRUE(pb().fever);
             feverSpeed = PlayerMove::instance()->Speed();
         }
         character.parent()->SetPosition(Vec3(200, 0, 0));
         Node& volume = f->scene().CreateNode("GravitySwitch");
-        volume.SetTag(Project::SceneTag::kGravity);
+        volume.SetTag(Project::Base::SceneTag::kGravity);
         volume.SetPosition(Vec3(200, 0, 0));
         auto& box = volume.Add<BoxCollider>();
         box.isTrigger = true;
@@ -539,7 +539,7 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
         EXPECT_FALSE(Ground::instance()->isRun);
         EXPECT_TRUE(pb().panel_fail->activeSelf());
         EXPECT_FALSE(Score::instance()->node().activeSelf());
-        EXPECT_FALSE(Fear::instance()->node().activeSelf());
+        EXPECT_FALSE(FeverMeter::instance()->node().activeSelf());
         EXPECT_FALSE(pb().btnpause->activeSelf());
         EXPECT_FALSE(Ghost().activeSelf());
         EXPECT_EQ(pb().HP(), 3);
@@ -547,7 +547,7 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
             EXPECT_TRUE(icon->child(0).activeSelf());
         EXPECT_EQ(f->runtime().haptics.count(), vibrations);
         EXPECT_FALSE(f->scene().Find("PanelOver")->activeSelf());
-        EXPECT_FALSE(f->store().HasKey(Project::StoreKey::kHighscore));
+        EXPECT_FALSE(f->store().HasKey(Project::Base::StoreKey::kHighscore));
         auto& animator = *character.Get<Animator>();
         EXPECT_FALSE(animator.GetBool("isRun"));
         EXPECT_TRUE(animator.IsTriggerSet("isFall"));
@@ -569,7 +569,7 @@ TEST_F(PlayerBehaviorTest, FallingOffTheTrackEndsTheRunOnceWithTheFailPanel) {
         EXPECT_EQ(FirstChannel().plays(), plays);
         if (fever) {
             // The meter's node went off with its fever sequence: the fever never ends.
-            EXPECT_TRUE(pb().fear);
+            EXPECT_TRUE(pb().fever);
             EXPECT_FLOAT_EQ(PlayerMove::instance()->Speed(), feverSpeed);
             EXPECT_FLOAT_EQ(f->time().timeScale(), 1);
         }

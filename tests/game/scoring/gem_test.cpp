@@ -17,10 +17,10 @@
 #include "engine/media.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/feedback/list_audio.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/interface.h"
-#include "game/scene/keys.h"
 #include "game/scoring/score.h"
 #include "game/ui/control_ui_panel.h"
 #include "tests/support/game_fixture.h"
@@ -28,13 +28,13 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::ListAudio;
+using Project::Feedback::ListAudio;
 using Project::Player::PlayerBehavior;
 using Project::SceneData::BuildInterface;
-using Project::UI::ControlUIPanel;
-using Project::UI::Gem;
-using Project::UI::GemIMG;
-using Project::UI::Score;
+using Project::Scoring::Gem;
+using Project::Scoring::GemIMG;
+using Project::Scoring::Score;
+using Project::Ui::ControlUIPanel;
 
 constexpr float kFrame = 1.0f / 60;
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -99,8 +99,8 @@ TEST(GemStart, ShowsTheWalletAndTheBestScoreLine) {
     };
     for (const Case& c : cases) {
         GemFixture g([&](MemorySettingsStore& store) {
-            if (c.wallet) store.SetInt(Project::StoreKey::kGem, *c.wallet);
-            if (c.record) store.SetString(Project::StoreKey::kHighscore, *c.record);
+            if (c.wallet) store.SetInt(Project::Base::StoreKey::kGem, *c.wallet);
+            if (c.record) store.SetString(Project::Base::StoreKey::kHighscore, *c.record);
         });
         EXPECT_EQ(g.text("GemText"), c.counter);
         EXPECT_EQ(g.text("HighScore"), c.bestLine) << c.record.value_or("no record");
@@ -110,13 +110,14 @@ TEST(GemStart, ShowsTheWalletAndTheBestScoreLine) {
 }
 
 TEST(GemPanels, GameOverBanksTheWalletAndShowsTheBonus) {
-    GemFixture g([](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, 20); });
+    GemFixture g(
+        [](MemorySettingsStore& store) { store.SetInt(Project::Base::StoreKey::kGem, 20); });
     g.PickUp(2);
     EXPECT_EQ(g.text("GemText"), "20") << "the counter is not redrawn during the run";
-    EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), 20) << "nor stored";
+    EXPECT_EQ(g.f.store().GetInt(Project::Base::StoreKey::kGem), 20) << "nor stored";
     g.gem().OnOverPanel();
     EXPECT_EQ(g.text("GemText"), "22");
-    EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), 22);
+    EXPECT_EQ(g.f.store().GetInt(Project::Base::StoreKey::kGem), 22);
     EXPECT_EQ(g.text("BonusOver"), "+2<sprite=gem>");
     EXPECT_TRUE(g.node("BonusOver").activeSelf());
 }
@@ -124,17 +125,17 @@ TEST(GemPanels, GameOverBanksTheWalletAndShowsTheBonus) {
 TEST(GemPanels, FinishShowsThePanelStoresTheWalletAndNamesTheLevelJustDone) {
     for (int gems : {0, 5}) {
         GemFixture g([](MemorySettingsStore& store) {
-            store.SetInt(Project::StoreKey::kGem, 20);
-            store.SetInt(Project::StoreKey::kLevel, 4);
+            store.SetInt(Project::Base::StoreKey::kGem, 20);
+            store.SetInt(Project::Base::StoreKey::kLevel, 4);
         });
         g.PickUp(gems);
         EXPECT_FALSE(g.node("PanelFinish").activeSelf());
         g.Finish();
         EXPECT_TRUE(g.node("PanelFinish").activeSelf());
-        EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), 20 + gems) << "stored at once";
+        EXPECT_EQ(g.f.store().GetInt(Project::Base::StoreKey::kGem), 20 + gems) << "stored at once";
         EXPECT_EQ(g.text("BonusFinish"), "+" + std::to_string(gems) + "<sprite=gem>");
         EXPECT_EQ(g.text("LevelFinishText"), "Level 4");
-        EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kLevel), 5);
+        EXPECT_EQ(g.f.store().GetInt(Project::Base::StoreKey::kLevel), 5);
     }
 }
 
@@ -192,11 +193,12 @@ TEST(GemCountUp, FliesOneIconPerGemOfTheRunThenReloads) {
         {kMax - 2, 5, {std::to_string(kMax - 2), std::to_string(kMax - 1), std::to_string(kMax)}},
     };
     for (const Case& c : cases) {
-        GemFixture g(
-            [&](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, c.wallet); });
+        GemFixture g([&](MemorySettingsStore& store) {
+            store.SetInt(Project::Base::StoreKey::kGem, c.wallet);
+        });
         g.PickUp(c.gems);
         g.Finish();
-        EXPECT_EQ(g.f.store().GetInt(Project::StoreKey::kGem), std::stoi(c.counts.back()));
+        EXPECT_EQ(g.f.store().GetInt(Project::Base::StoreKey::kGem), std::stoi(c.counts.back()));
         CountUp run = RunCountUp(g);
         int flown = static_cast<int>(c.counts.size()) - 1;
         EXPECT_EQ(run.counts, c.counts);
@@ -209,7 +211,8 @@ TEST(GemCountUp, FliesOneIconPerGemOfTheRunThenReloads) {
 
 // Forty gems keep the count-up going long enough for the first icon to land.
 TEST(GemCountUp, IconsStartOnTheBonusLineAndFlyToTheCounter) {
-    GemFixture g([](MemorySettingsStore& store) { store.SetInt(Project::StoreKey::kGem, 1); });
+    GemFixture g(
+        [](MemorySettingsStore& store) { store.SetInt(Project::Base::StoreKey::kGem, 1); });
     g.PickUp(40);
     g.Finish();
     Node& bar = *g.node("GemCounter").parent();

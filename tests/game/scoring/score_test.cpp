@@ -16,10 +16,10 @@
 #include "engine/camera.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/feedback/run_feedback.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/track/block_opening.h"
 #include "game/ui/control_ui_panel.h"
@@ -29,9 +29,9 @@
 namespace {
 
 using namespace Engine;
-using Project::UI::ControlUIPanel;
-using Project::UI::Gem;
-using Project::UI::Score;
+using Project::Scoring::Gem;
+using Project::Scoring::Score;
+using Project::Ui::ControlUIPanel;
 
 // Binary fractions keep the bounce clock exact: with speed 4 a bounce lasts 1/4 s, four
 // frames of 1/16 s, and the linear height curve 1 -> 2 reads 1 + curve time.
@@ -68,7 +68,7 @@ void BuildScoreScene(Scene& s) {
     Node& headline = MakeRect(s, "OverText", over, Vec2(0, 250), Vec2(700, 150)).node();
     headline.SetActive(false);
     Button& restart = MakeButton(s, "BtnRestart", over, Vec2(0, -250));
-    restart.node().Add<Project::Game::Scene>();
+    restart.node().Add<Project::Flow::SceneRestart>();
     Node& restartText =
         MakeRect(s, "BtnRestartText", restart.node(), Vec2(0), Vec2(400, 150)).node();
     Button& next = MakeButton(s, "BtnNext", canvas, Vec2(0, -700));
@@ -187,14 +187,14 @@ TEST(ScoreHighScore, OnlyAStrictlyGreaterScoreReplacesTheRecord) {
     for (const Case& c : cases) {
         for (bool finish : {false, true}) {
             ScoreFixture s;
-            if (c.stored) s.f.store().Set(Project::StoreKey::kHighscore, *c.stored);
+            if (c.stored) s.f.store().Set(Project::Base::StoreKey::kHighscore, *c.stored);
             s.score().Stack(c.score);
             Gem::instance()->bonus = c.gems;
             if (finish)
                 s.score().OnFinishPanel();
             else
                 s.score().OnOpenOverPanel();
-            EXPECT_EQ(s.f.store().GetString(Project::StoreKey::kHighscore), c.expected)
+            EXPECT_EQ(s.f.store().GetString(Project::Base::StoreKey::kHighscore), c.expected)
                 << c.what << (finish ? " (finish)" : " (game over)");
         }
     }
@@ -202,9 +202,9 @@ TEST(ScoreHighScore, OnlyAStrictlyGreaterScoreReplacesTheRecord) {
 
 TEST(ScoreHighScore, ReadBackGivesBothFieldsOfAValidRecord) {
     MemorySettingsStore store;
-    EXPECT_FALSE(Project::UI::ReadHighScore(store).has_value());
-    store.SetString(Project::StoreKey::kHighscore, "12,3");
-    auto record = Project::UI::ReadHighScore(store);
+    EXPECT_FALSE(Project::Scoring::ReadHighScore(store).has_value());
+    store.SetString(Project::Base::StoreKey::kHighscore, "12,3");
+    auto record = Project::Scoring::ReadHighScore(store);
     ASSERT_TRUE(record.has_value());
     EXPECT_EQ(record->score, 12);
     EXPECT_EQ(record->scoreText, "12");
@@ -221,9 +221,9 @@ TEST(ScoreFinish, AdvancesTheStoredLevelByOne) {
         {std::nullopt, 1}, {int32_t{4}, 5}, {std::string("x"), 1}, {kMax, kMax}};
     for (const Case& c : cases) {
         ScoreFixture s;
-        if (c.stored) s.f.store().Set(Project::StoreKey::kLevel, *c.stored);
+        if (c.stored) s.f.store().Set(Project::Base::StoreKey::kLevel, *c.stored);
         s.score().OnFinishPanel();
-        EXPECT_EQ(s.f.store().GetInt(Project::StoreKey::kLevel, -1), c.expected);
+        EXPECT_EQ(s.f.store().GetInt(Project::Base::StoreKey::kLevel, -1), c.expected);
     }
 }
 
@@ -273,7 +273,8 @@ struct PlayedScene {
     // At a stored level above 0 the scene plays the shipped catalogue's level.
     explicit PlayedScene(bool finger, int storedLevel = 0)
         : f(storedLevel > 0 ? TestSupport::ShippedLevels() : TestSupport::OneLevel()) {
-        if (storedLevel > 0) f.runtime().store().SetInt(Project::StoreKey::kLevel, storedLevel);
+        if (storedLevel > 0)
+            f.runtime().store().SetInt(Project::Base::StoreKey::kLevel, storedLevel);
         f.Load();
         if (finger) {
             headless.AddProducer([this](long frame, auto& out) { pilot.Produce(frame, out); });
@@ -355,7 +356,7 @@ TEST(ScoreHeadline, BothEndPanelsShowItInTheirWindow) {
 // The screen rectangle that the opening of `block` covers, seen through the scene's camera;
 // empty when the opening lies behind the camera.
 std::optional<ScreenRect> OpeningOnScreen(PlayedScene& p, const Node& block) {
-    const auto* opening = block.Get<Project::Game::BlockOpening>();
+    const auto* opening = block.Get<Project::Track::BlockOpening>();
     const Camera* camera = p.node("View").Get<Camera>();
     if (!opening || !camera) return std::nullopt;
     const Engine::Input& in = p.f.runtime().input;
@@ -414,7 +415,7 @@ void StretchThin(PlayedScene& p) {
 }
 
 TEST(EndCards, TheGameOverAndFailCardsShowTheRunsScoreAndGems) {
-    using Project::Game::RunFeedback;
+    using Project::Feedback::RunFeedback;
     {
         SCOPED_TRACE("game over");
         PlayedScene p(false);

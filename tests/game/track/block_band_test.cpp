@@ -15,10 +15,10 @@
 namespace {
 
 using namespace Engine;
-using Project::GameManager;
-using Project::Game::BlockOpening;
+using Project::Flow::GameManager;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
+using Project::Track::BlockOpening;
 namespace SceneData = Project::SceneData;
 
 constexpr float kDt = 1.0f / 60;

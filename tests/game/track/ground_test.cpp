@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scene/content.h"
-#include "game/scene/keys.h"
 #include "support/game_fixture.h"
 
 namespace {
 
 using namespace Engine;
-using Project::Game::Ground;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
+using Project::Track::Ground;
 
 // A segment template of the standard layout: markers with the given names every 2 units,
 // `slots` block slots, 2 units long per marker.
@@ -33,9 +33,9 @@ Template Segment(std::string name, std::vector<std::string> markers, int slots =
             }};
 }
 
-const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
+const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::Base::SceneTag::kBlock); }};
 const Template kGem{"gem", {Vec3(0, 1, 0), Identity(), Vec3(1)}, [](Node& n) {
-                        n.SetTag(Project::SceneTag::kGem);
+                        n.SetTag(Project::Base::SceneTag::kGem);
                     }};
 
 struct MiniTrack {
@@ -246,12 +246,12 @@ TEST_F(GroundTest, FeverFreezesThePulseAndResetRestoresTheBase) {
     PlayerMove& m = *PlayerMove::instance();
     f->Frames(200, 0.02f);  // 4 s: inside the first pulse
     ASSERT_FLOAT_EQ(m.Speed(), 11);
-    PlayerBehavior::instance()->fear = true;
+    PlayerBehavior::instance()->fever = true;
     g.ResetPlayerSpeed();
     EXPECT_FLOAT_EQ(m.Speed(), 8);
     f->Frames(500, 0.02f);
     EXPECT_FLOAT_EQ(m.Speed(), 8) << "no pulse during fever";
-    PlayerBehavior::instance()->fear = false;
+    PlayerBehavior::instance()->fever = false;
     f->Frames(145, 0.02f);
     EXPECT_FLOAT_EQ(m.Speed(), 8);
     f->Frames(10, 0.02f);

@@ -13,18 +13,18 @@
 
 #include "engine/math.h"
 #include "engine/scene.h"
+#include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
-#include "game/scene/keys.h"
 #include "game/track/ground.h"
 #include "support/game_fixture.h"
 
 namespace {
 
 using namespace Engine;
-using Project::Game::Ground;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
+using Project::Track::Ground;
 
 constexpr int kSlotsChild = 2, kGemsChild = 3;
 
@@ -58,10 +58,10 @@ Template Segment(std::string name, int slots) {
 
 // Templates with poses of their own, which placement composes into what it places.
 const Template kBlock{"block", {Vec3(0), AngleAxis(12, kRight), Vec3(1)}, [](Node& n) {
-                          n.SetTag(Project::SceneTag::kBlock);
+                          n.SetTag(Project::Base::SceneTag::kBlock);
                       }};
 const Template kGem{"gem", {Vec3(0.5f, 1, 0.25f), AngleAxis(40, kUp), Vec3(1)}, [](Node& n) {
-                        n.SetTag(Project::SceneTag::kGem);
+                        n.SetTag(Project::Base::SceneTag::kGem);
                     }};
 
 struct TrackSpec {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/autopilot.h"
+#include "game/base/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player_behavior.h"
 #include "game/scene/endless_scene.h"
 #include "game/scene/game_scene.h"
-#include "game/scene/keys.h"
 #include "game/scoring/gem.h"
 #include "game/scoring/score.h"
 #include "game/track/ground.h"
@@ -26,17 +26,17 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::EndlessRun;
-using Project::Game::PlaneScroll;
 using Project::Player::PlayerBehavior;
-using Project::UI::Score;
+using Project::Scoring::Score;
+using Project::Track::EndlessRun;
+using Project::Track::PlaneScroll;
 
 // One physics step per frame: every frame of the unit tests is exactly one step.
 constexpr float kStep = 0.02f;
 
-const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::SceneTag::kBlock); }};
+const Template kBlock{"block", {}, [](Node& n) { n.SetTag(Project::Base::SceneTag::kBlock); }};
 const Template kGem{"gem", {Vec3(0, 0.9f, 0), Identity(), Vec3(1)}, [](Node& n) {
-                        n.SetTag(Project::SceneTag::kGem);
+                        n.SetTag(Project::Base::SceneTag::kGem);
                     }};
 
 // What a small scroller scene holds; each test may break one part of it.
@@ -383,8 +383,8 @@ class EndlessSceneTest : public ::testing::Test {
 
 TEST_F(EndlessSceneTest, TheStartButtonStartsTheCharacterAndTheScroller) {
     EXPECT_EQ(f.scene().name(), "endless");
-    EXPECT_EQ(Project::GameManager::instance(), nullptr);
-    EXPECT_EQ(Project::Game::Ground::instance(), nullptr);
+    EXPECT_EQ(Project::Flow::GameManager::instance(), nullptr);
+    EXPECT_EQ(Project::Track::Ground::instance(), nullptr);
     Node& button = find("BtnEndlessPlay");
     // Drawn under the gem counter and under the pause panel, which may open before the start.
     EXPECT_EQ(button.siblingIndex() + 1, find("PanelPause").siblingIndex());
@@ -436,7 +436,7 @@ TEST_F(EndlessSceneTest, TheLastLifeStopsTheScroller) {
     EXPECT_EQ(scroll.node().position(), plane);
     EXPECT_EQ(scroll.blocksPassed(), passed);
     EXPECT_EQ(Score::instance()->Stack(), score);
-    EXPECT_TRUE(find("ScoreBoard").Get<Project::UI::ControlUIPanel>()->isOpen());
+    EXPECT_TRUE(find("ScoreBoard").Get<Project::Ui::ControlUIPanel>()->isOpen());
     EXPECT_LT(Distance(find("Player").position(), Vec3(0)), 0.5f) << "the character stands";
 }
 
@@ -484,7 +484,7 @@ TEST_F(EndlessSceneTest, HitsLeaveTheCharacterInPlaceAndNeverScore) {
 TEST_F(EndlessSceneTest, ThePauseButtonPausesAndResumes) {
     Start(false);
     PlaneScroll& scroll = *PlaneScroll::instance();
-    auto& panel = *find("PanelPause").Get<Project::UI::ControlUIPanel>();
+    auto& panel = *find("PanelPause").Get<Project::Ui::ControlUIPanel>();
     headless.AddProducer([this](long frame, std::vector<Platform::InputEvent>& out) {
         if (tapNext) out.push_back({frame, Platform::InputEvent::Kind::Tap, {}, tapNext, false});
         tapNext = nullptr;
@@ -565,12 +565,13 @@ TEST_F(EndlessRoundTripTest, TheMenuLeadsInAndThePanelsLeadBack) {
     Seconds(1);
     EXPECT_TRUE(Shown("BtnRestart"));
     EXPECT_TRUE(Shown("BtnMenuOver"));
-    const int wallet = Project::UI::Gem::instance()->Length();
+    const int wallet = Project::Scoring::Gem::instance()->Length();
     Tap("BtnMenuOver");
     ASSERT_EQ(f.scene().name(), "game");
     EXPECT_TRUE(Shown("PanelMenu"));
-    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kGem, 0), wallet) << "the run's gems were banked";
-    EXPECT_EQ(f.store().GetInt(Project::StoreKey::kLevel, 0), 0)
+    EXPECT_EQ(f.store().GetInt(Project::Base::StoreKey::kGem, 0), wallet)
+        << "the run's gems were banked";
+    EXPECT_EQ(f.store().GetInt(Project::Base::StoreKey::kLevel, 0), 0)
         << "the endless mode leaves the level alone";
 }
 

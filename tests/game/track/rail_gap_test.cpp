@@ -24,11 +24,11 @@ namespace {
 
 using namespace Engine;
 using Kind = Platform::InputEvent::Kind;
-using Project::Game::BlockOpening;
-using Project::Game::Ground;
-using Project::Game::RailGap;
 using Project::Player::PlayerBehavior;
 using Project::SceneData::GetContent;
+using Project::Track::BlockOpening;
+using Project::Track::Ground;
+using Project::Track::RailGap;
 using Ending = PlayerBehavior::Ending;
 
 constexpr float kDt = 1.0f / 60;

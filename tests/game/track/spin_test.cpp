@@ -19,7 +19,7 @@ void BuildSpinningGem(Scene& s) {
     gem.SetLocalPosition(Vec3(1, 2, 3));
     gem.Add<BoxCollider>();
     gem.Add<MeshRenderer>();
-    gem.Add<Project::Game::Spin>();
+    gem.Add<Project::Track::Spin>();
 }
 
 struct Spun {
@@ -54,7 +54,7 @@ TEST(SpinTest, WhereNothingDrawsItDoesNothing) {
     TestSupport::Fixture f{BuildSpinningGem};
     f.Load();
     f.Frames(30, kFrame);
-    EXPECT_FALSE(f.scene().Find("Gem")->Get<Project::Game::Spin>()->enabled());
+    EXPECT_FALSE(f.scene().Find("Gem")->Get<Project::Track::Spin>()->enabled());
     EXPECT_TRUE(RotationsEqual(Look(f).mesh, Identity()));
 }
 

@@ -12,9 +12,9 @@
 namespace {
 
 using namespace Engine;
-using Project::GameManager;
-using Project::Game::Ground;
+using Project::Flow::GameManager;
 using Project::Player::PlayerMove;
+using Project::Track::Ground;
 
 // True when the point's ground projection lies on some floor tile of the track.
 bool OnFloor(const Node& track, Vec3 p) {

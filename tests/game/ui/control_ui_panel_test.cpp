@@ -17,7 +17,7 @@
 namespace {
 
 using namespace Engine;
-using Project::UI::ControlUIPanel;
+using Project::Ui::ControlUIPanel;
 
 // Frames of 1/8 s of real time: the clock reaches 1 on the eighth frame exactly, and with
 // speed 2 and linear curves the scale is min(2 * frames / 8, 1) while opening.
@@ -59,7 +59,7 @@ std::function<void(Scene&)> PanelScene(Options o) {
         auto& panel = host.Add<ControlUIPanel>();
         panel.panels = {&bottom, &middle, &level};
         panel.sizeX = panel.sizeY = panel.sizeZ = Curve::Linear(0, 0, 1, 1);
-        panel.isLockButtom = o.lockBottom;
+        panel.isLockBottom = o.lockBottom;
         if (o.controls) {
             panel.btnopen = &MakeRect(s, "Open", canvas, Vec2(0), Vec2(0), Vec2(100), Vec2(100))
                                  .node()

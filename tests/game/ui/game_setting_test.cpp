@@ -14,9 +14,9 @@
 
 #include "engine/store_sqlite.h"
 #include "engine/ui.h"
+#include "game/base/keys.h"
 #include "game/feedback/list_audio.h"
 #include "game/scene/game_scene.h"
-#include "game/scene/keys.h"
 #include "game/ui/control_ui_panel.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/process.h"
@@ -24,9 +24,9 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::ListAudio;
-using Project::Game::Virbrate;
-using Project::UI::ControlUIPanel;
+using Project::Feedback::ListAudio;
+using Project::Feedback::Vibration;
+using Project::Ui::ControlUIPanel;
 
 constexpr float kFrame = 1.0f / 16;
 const char* const kSound = "disablesound";
@@ -82,7 +82,7 @@ TEST(GameSetting, StoredKeysTurnTheirTogglesOffAtStart) {
         EXPECT_EQ(ToggleOf(f.runner(), "ToggleSound").isOn(), c.soundOn) << c.what;
         EXPECT_EQ(ToggleOf(f.runner(), "ToggleHaptic").isOn(), c.hapticOn) << c.what;
         EXPECT_EQ(ListAudio::instance()->isStop, !c.soundOn) << c.what << ": from the first frame";
-        EXPECT_EQ(Virbrate::instance()->isStop, !c.hapticOn) << c.what;
+        EXPECT_EQ(Vibration::instance()->isStop, !c.hapticOn) << c.what;
         // The handler ran: an "off" key holds 1 now, whatever it held; an "on" key was never
         // written.
         for (auto [key, on] : {std::pair{kSound, c.soundOn}, std::pair{kHaptic, c.hapticOn}}) {
@@ -102,7 +102,7 @@ TEST(GameSetting, SwitchingOffStoresOneAndSwitchingOnDeletesTheKey) {
     };
     const std::vector<Case> cases = {
         {"ToggleSound", kSound, [] { return ListAudio::instance()->isStop; }},
-        {"ToggleHaptic", kHaptic, [] { return Virbrate::instance()->isStop; }},
+        {"ToggleHaptic", kHaptic, [] { return Vibration::instance()->isStop; }},
     };
     for (const Case& c : cases) {
         TestSupport::Fixture f;
@@ -126,7 +126,7 @@ TEST(GameSetting, SilencedVibrationAsksForNone) {
     f.Load();
     f.Frames(1, kFrame);
     int before = f.runtime().haptics.count();
-    Virbrate::instance()->IsVirbrate();
+    Vibration::instance()->Vibrate();
     EXPECT_EQ(f.runtime().haptics.count(), before);
 }
 
@@ -188,13 +188,13 @@ namespace {
 
 TEST(GameSettingEndless, TheStoredChoiceHoldsInTheEndlessSceneToo) {
     TestSupport::Fixture f;
-    f.store().SetInt(Project::StoreKey::kDisableSound, 1);
-    f.store().SetInt(Project::StoreKey::kDisableHaptic, 1);
+    f.store().SetInt(Project::Base::StoreKey::kDisableSound, 1);
+    f.store().SetInt(Project::Base::StoreKey::kDisableHaptic, 1);
     f.Load(Project::SceneData::kEndlessScene);
     f.Frames(1);
-    ASSERT_NE(Project::Game::ListAudio::instance(), nullptr);
-    EXPECT_TRUE(Project::Game::ListAudio::instance()->isStop);
-    EXPECT_TRUE(Project::Game::Virbrate::instance()->isStop);
+    ASSERT_NE(Project::Feedback::ListAudio::instance(), nullptr);
+    EXPECT_TRUE(Project::Feedback::ListAudio::instance()->isStop);
+    EXPECT_TRUE(Project::Feedback::Vibration::instance()->isStop);
 }
 
 }  // namespace

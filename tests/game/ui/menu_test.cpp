@@ -21,10 +21,10 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::Ground;
-using Project::UI::ButtonPlay;
-using Project::UI::ControlUIPanel;
-using Project::UI::PauseMenu;
+using Project::Track::Ground;
+using Project::Ui::ButtonPlay;
+using Project::Ui::ControlUIPanel;
+using Project::Ui::PauseMenu;
 
 // Binary fractions keep the clocks exact: the idle curve time advances 1/32 per frame.
 constexpr float kFrame = 1.0f / 16;
@@ -169,7 +169,7 @@ TEST(BackForAndroid, TheBackKeyLeavesThePausePanelToItsResumeButton) {
 TEST(BackForAndroid, ClosingAListedPausePanelLeavesTheClockPaused) {
     GameScene g;
     g.f.runtime().input.SetPlatform(Platform::Android);
-    g.node("BackKey").Get<Project::UI::BackForAndroid>()->uipanels.push_back(&g.pausePanel());
+    g.node("BackKey").Get<Project::Ui::BackForAndroid>()->uipanels.push_back(&g.pausePanel());
     g.Tap("BtnPlay");
     g.Tap("BtnPause");
     ASSERT_TRUE(g.OpenUntilDone(g.pausePanel()));
@@ -193,7 +193,7 @@ TEST(ButtonPlay, IdleAnimationFollowsTheCurveAndWrapsOnlyPastOne) {
     ButtonPlay& play = g.play();
     Node& image = g.node("PlayImage");
     ASSERT_EQ(play.ImageRect(), image.Get<RectNode>());
-    const float c = play.chill0posY();
+    const float c = play.child0posY();
     EXPECT_FLOAT_EQ(c, -110) << "the picture's pivot stands on the button's bottom edge";
     Node& text = g.node("PlayText");
     const Curve curve = Project::SceneData::PlayIdle();

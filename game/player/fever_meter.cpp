@@ -1,4 +1,4 @@
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -8,37 +8,35 @@
 #include "game/player/player_move.h"
 #include "game/track/ground.h"
 
-namespace Project::UI {
+namespace Project::Player {
 
 using namespace Engine;
-using Player::PlayerBehavior;
-using Player::PlayerMove;
 
 namespace {
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 }  // namespace
 
-Image* Fear::bar() const {
+Image* FeverMeter::bar() const {
     return node().childCount() > 0 ? node().child(0).Get<Image>() : nullptr;
 }
 
-void Fear::fearStack(int value) {
+void FeverMeter::feverStack(int value) {
     PlayerBehavior* player = PlayerBehavior::instance();
-    if (player->fear) return;
-    fear = value;
+    if (player->fever) return;
+    stack = value;
     if (Image* img = bar())
-        img->fillAmount = static_cast<float>(fear) / static_cast<float>(maxfear);
-    if (fear > 6) {
-        player->fear = true;
-        if (Game::ListAudio* audio = Game::ListAudio::instance()) audio->OnFeverStart();
-        if (Game::RunFeedback* fx = Game::RunFeedback::instance()) fx->OnFeverStart();
-        StartSequence(FearCd());
+        img->fillAmount = static_cast<float>(stack) / static_cast<float>(maxStack);
+    if (stack > 6) {
+        player->fever = true;
+        if (Feedback::ListAudio* audio = Feedback::ListAudio::instance()) audio->OnFeverStart();
+        if (Feedback::RunFeedback* fx = Feedback::RunFeedback::instance()) fx->OnFeverStart();
+        StartSequence(FeverCountdown());
     }
 }
 
-Sequence Fear::FearCd() {
-    if (auto* ground = Game::Ground::instance()) ground->ResetPlayerSpeed();
+Sequence FeverMeter::FeverCountdown() {
+    if (auto* ground = Track::Ground::instance()) ground->ResetPlayerSpeed();
     if (Image* img = bar()) img->color = kRed;
     float time = 0;
     PlayerMove& move = *PlayerMove::instance();
@@ -52,16 +50,16 @@ Sequence Fear::FearCd() {
     }
     move.Speed(move.Speed() - 20);
     runtime().log.Write(FormatNumber(move.Speed()));
-    fear = 0;
+    stack = 0;
     if (Image* img = bar()) {
         img->fillAmount = 0;
         img->color = kWhite;
     }
-    PlayerBehavior::instance()->fear = false;
-    if (Game::RunFeedback* fx = Game::RunFeedback::instance()) fx->OnFeverEnd();
+    PlayerBehavior::instance()->fever = false;
+    if (Feedback::RunFeedback* fx = Feedback::RunFeedback::instance()) fx->OnFeverEnd();
     clock().SetTimeScale(0.5f);
     co_await WaitRealtime(1);
     clock().SetTimeScale(1);
 }
 
-}  // namespace Project::UI
+}  // namespace Project::Player

@@ -1,4 +1,4 @@
-#include "game/player/fear.h"
+#include "game/player/fever_meter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +15,37 @@
 namespace {
 
 using namespace Engine;
-using Project::Game::Ground;
+using Project::Player::FeverMeter;
 using Project::Player::PlayerBehavior;
 using Project::Player::PlayerMove;
-using Project::UI::Fear;
+using Project::Track::Ground;
 
 constexpr Color kRed{1, 0, 0, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 
 // The real game scene at a chosen base speed, waiting in the menu: the runner stands still
 // and the track's speed pulse is off unless a test switches it on.
-class FearTest : public ::testing::Test {
+class FeverMeterTest : public ::testing::Test {
   protected:
     std::unique_ptr<TestSupport::Fixture> f;
     float dt = 0.02f;
 
-    Fear& Load(float baseSpeed = 8) {
+    FeverMeter& Load(float baseSpeed = 8) {
         f = std::make_unique<TestSupport::Fixture>(TestSupport::OneLevel(5, baseSpeed - 0.5f));
         f->Load();
-        EXPECT_EQ(Fear::instance(), nullptr) << "the meter registers in its start hook";
+        EXPECT_EQ(FeverMeter::instance(), nullptr) << "the meter registers in its start hook";
         f->Frames(1, dt);
         EXPECT_FLOAT_EQ(Speed(), baseSpeed);
-        return *Fear::instance();
+        return *FeverMeter::instance();
     }
     // What a passed block does to the meter outside fever.
     void Pass(int times = 1) {
-        Fear& meter = *Fear::instance();
+        FeverMeter& meter = *FeverMeter::instance();
         for (int i = 0; i < times; ++i)
-            meter.fearStack(meter.fearStack() + 1);
+            meter.feverStack(meter.feverStack() + 1);
     }
-    Image& Bar() { return *Fear::instance()->node().child(0).Get<Image>(); }
-    bool Fever() { return PlayerBehavior::instance()->fear; }
+    Image& Bar() { return *FeverMeter::instance()->node().child(0).Get<Image>(); }
+    bool Fever() { return PlayerBehavior::instance()->fever; }
     float Speed() { return PlayerMove::instance()->Speed(); }
     float Scale() { return f->time().timeScale(); }
     std::vector<std::string> LogSince(size_t from) {
@@ -64,39 +64,39 @@ class FearTest : public ::testing::Test {
     }
 };
 
-TEST_F(FearTest, SixPassesFillSixSeventhsAndTheSeventhStartsFeverAtOnce) {
-    Fear& meter = Load();
+TEST_F(FeverMeterTest, SixPassesFillSixSeventhsAndTheSeventhStartsFeverAtOnce) {
+    FeverMeter& meter = Load();
     EXPECT_EQ(Bar().fillAmount, 0.0f);
     EXPECT_EQ(Bar().color, kWhite);
     for (int i = 1; i <= 6; ++i) {
         Pass();
-        EXPECT_EQ(meter.fearStack(), i);
+        EXPECT_EQ(meter.feverStack(), i);
         EXPECT_FLOAT_EQ(Bar().fillAmount, static_cast<float>(i) / 7);
         EXPECT_FALSE(Fever());
         EXPECT_EQ(Bar().color, kWhite);
     }
     Pass();
-    EXPECT_EQ(meter.fearStack(), 7);
+    EXPECT_EQ(meter.feverStack(), 7);
     EXPECT_TRUE(Fever());
     EXPECT_EQ(Bar().color, kRed);
     EXPECT_FLOAT_EQ(Bar().fillAmount, (4 - dt) * 0.25f) << "the bar drains in the same frame";
     EXPECT_FLOAT_EQ(Speed(), 28);
 }
 
-TEST_F(FearTest, AHitEmptiesTheMeterButNothingWritesItDuringFever) {
-    Fear& meter = Load();
+TEST_F(FeverMeterTest, AHitEmptiesTheMeterButNothingWritesItDuringFever) {
+    FeverMeter& meter = Load();
     Pass(3);
-    meter.fearStack(0);
-    EXPECT_EQ(meter.fearStack(), 0);
+    meter.feverStack(0);
+    EXPECT_EQ(meter.feverStack(), 0);
     EXPECT_EQ(Bar().fillAmount, 0.0f);
 
     Pass(7);
     ASSERT_TRUE(Fever());
     f->Frames(10, dt);
     float fill = Bar().fillAmount;
-    meter.fearStack(0);  // a block hit during fever
-    Pass(2);             // blocks passed during fever
-    EXPECT_EQ(meter.fearStack(), 7);
+    meter.feverStack(0);  // a block hit during fever
+    Pass(2);              // blocks passed during fever
+    EXPECT_EQ(meter.feverStack(), 7);
     EXPECT_EQ(Bar().fillAmount, fill);
     EXPECT_EQ(Bar().color, kRed);
     EXPECT_FLOAT_EQ(Speed(), 28) << "no second fever on top";
@@ -106,7 +106,7 @@ TEST_F(FearTest, AHitEmptiesTheMeterButNothingWritesItDuringFever) {
 
 // Fever lasts 4 s of game time at +20 (clamped to 50), then takes 20 off again, logs the
 // speed, empties the bar exactly and slows the clock for one real second. Twice in a row.
-TEST_F(FearTest, FeverTimeline) {
+TEST_F(FeverMeterTest, FeverTimeline) {
     struct Case {
         float base, during, after;
         float dt;
@@ -115,7 +115,7 @@ TEST_F(FearTest, FeverTimeline) {
     for (auto c : cases) {
         SCOPED_TRACE("base speed " + std::to_string(c.base));
         dt = c.dt;
-        Fear& meter = Load(c.base);
+        FeverMeter& meter = Load(c.base);
         size_t logged = f->runtime().log.Lines().size();
         for (int fever = 0; fever < 2; ++fever) {
             Pass(7);
@@ -135,7 +135,7 @@ TEST_F(FearTest, FeverTimeline) {
             EXPECT_FLOAT_EQ(Speed(), c.after);
             EXPECT_EQ(Bar().fillAmount, 0.0f) << "exactly empty, whatever the last frame did";
             EXPECT_EQ(Bar().color, kWhite);
-            EXPECT_EQ(meter.fearStack(), 0);
+            EXPECT_EQ(meter.feverStack(), 0);
             EXPECT_FLOAT_EQ(Scale(), 0.5f);
             ASSERT_TRUE(f->FramesUntil([this] { return Scale() == 1; }, 200, c.dt));
             f->Frames(1, c.dt);  // a frame at full speed before the next fever
@@ -144,7 +144,7 @@ TEST_F(FearTest, FeverTimeline) {
     }
 }
 
-TEST_F(FearTest, CountdownRunsOnGameTimeAndFreezesWhilePaused) {
+TEST_F(FeverMeterTest, CountdownRunsOnGameTimeAndFreezesWhilePaused) {
     Load();
     Pass(7);
     f->Frames(50, dt);  // 1.02 s of fever
@@ -165,13 +165,13 @@ TEST_F(FearTest, CountdownRunsOnGameTimeAndFreezesWhilePaused) {
 
 // The slow second runs at half speed for one second of real time; the meter takes passes
 // again at once, while the clock is still slow.
-TEST_F(FearTest, SlowSecondLastsOneRealSecondAndTheMeterFillsAgain) {
-    Fear& meter = Load();
+TEST_F(FeverMeterTest, SlowSecondLastsOneRealSecondAndTheMeterFillsAgain) {
+    FeverMeter& meter = Load();
     Pass(7);
     FramesUntilFeverEnds();
     ASSERT_FLOAT_EQ(Scale(), 0.5f);
     Pass();
-    EXPECT_EQ(meter.fearStack(), 1);
+    EXPECT_EQ(meter.feverStack(), 1);
     EXPECT_FLOAT_EQ(Bar().fillAmount, 1.0f / 7);
     EXPECT_FALSE(Fever());
     f->Frames(45, dt);  // 0.9 s
@@ -179,12 +179,12 @@ TEST_F(FearTest, SlowSecondLastsOneRealSecondAndTheMeterFillsAgain) {
     EXPECT_FLOAT_EQ(f->time().deltaTime(), dt * 0.5f);
     f->Frames(10, dt);  // 1.1 s
     EXPECT_FLOAT_EQ(Scale(), 1);
-    EXPECT_EQ(meter.fearStack(), 1);
+    EXPECT_EQ(meter.feverStack(), 1);
 }
 
 // A fever that begins inside a speed pulse starts from the saved base speed, and the pulse
 // stays off for the whole fever.
-TEST_F(FearTest, FeverStartsFromTheBaseSpeedAndHoldsThePulse) {
+TEST_F(FeverMeterTest, FeverStartsFromTheBaseSpeedAndHoldsThePulse) {
     Load();
     Ground::instance()->isRun = true;
     f->Frames(175, dt);  // 3.5 s: inside the first pulse

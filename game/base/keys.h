@@ -5,7 +5,7 @@
 
 #include "engine/tag.h"
 
-namespace Project::StoreKey {
+namespace Project::Base::StoreKey {
 
 /// The level to play, from 0 (integer; advanced at each finish).
 inline constexpr const char* kLevel = "level";
@@ -33,9 +33,9 @@ inline constexpr const char* kDailyLast = "daily.last";
 /// Consecutive days played up to that day (integer).
 inline constexpr const char* kDailyStreak = "daily.streak";
 
-}  // namespace Project::StoreKey
+}  // namespace Project::Base::StoreKey
 
-namespace Project::SceneTag {
+namespace Project::Base::SceneTag {
 
 // Interned once for the process (engine/tag.h): comparing a node's tag with one of these is
 // a pointer comparison.
@@ -55,4 +55,4 @@ inline const Engine::Tag kGround{"ground"};
 /// The character.
 inline const Engine::Tag kPlayer{"Player"};
 
-}  // namespace Project::SceneTag
+}  // namespace Project::Base::SceneTag
