@@ -21,10 +21,10 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${SQUAS
 add_library(GLESv2 INTERFACE IMPORTED)
 target_include_directories(GLESv2 SYSTEM INTERFACE ${SQUASH_WEB_DEPS})
 
-# -Os: every source is compiled once, for the page and the node build alike, and a phone
-# downloads the page's code: -Os makes it about a fifth smaller than -O2, and the game's own
-# work is a small part of a frame beside the drawing (tests/web/measure.mjs shows both).
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+# -O2: the size and speed of -O3 at a shorter build (every source is compiled once, for the
+# page and the node build alike). The code that reads and writes files, links and summaries
+# is compiled for size instead (see the top CMakeLists.txt).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # libc++ 13 has the coroutines under std::experimental (engine/coro.h).
 add_compile_options(-Wno-deprecated-experimental-coroutine)
