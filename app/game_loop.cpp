@@ -17,6 +17,7 @@
 #include "game/player/player_behavior.h"
 #include "game/track/plane_scroll.h"
 #include "game/ui/menu.h"
+#include "game/ui/share_cards.h"
 #include "platform/input_script.h"
 
 namespace Project::App {
@@ -109,6 +110,7 @@ GameLoop::GameLoop(const Options& options, Session& session, ::Platform::Backend
       pilot_(*session.runner, options.RunDt()),
       script_(std::move(script)),
       replayDeltas_(script_.header.has_value()),
+      runSeed_(options.RunSeed()),
       soakSeeds_(options.RunSeed()) {}
 
 GameLoop::~GameLoop() {
@@ -134,7 +136,7 @@ bool GameLoop::Start() {
         }
         record_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
         driver_.Record(&record_, o.RunDt());
-    } else if (o.share) {
+    } else if (o.share || o.cards) {
         shared_ << ::Platform::FormatHeader(HeaderOf(o)) << "\n";
         driver_.Record(&shared_, o.RunDt());
     }
@@ -159,6 +161,7 @@ bool GameLoop::Frame() {
     seenLoads_ = session_.runner->loads();
     // A soak gives every run a seed of its own, drawn from the one it was started with.
     if (fresh && o.reseedRuns && seenLoads_ > 1) rt.random.Seed(soakSeeds_.Next64());
+    if (fresh && o.freshRuns && !o.reseedRuns && seenLoads_ > 1) StartFreshRun();
 
     // Headless frames step the fixed delta; a window or a page steps the real time of each
     // frame unless --dt was given. A recording's frames step what they stepped when it was
@@ -196,7 +199,74 @@ bool GameLoop::Frame() {
             backend_.ShowCompanion(session_.runner->loads() == 1 ? ghost->Body() : nullptr);
     }
     NoteRuns(fresh);
+    if (o.cards) FollowCards();
     return true;
+}
+
+// A run after the first starts as a new process would: a seed of its own, drawn from the one
+// the process started with, and the clocks at 0. Its link then needs nothing from the runs
+// before it.
+void GameLoop::StartFreshRun() {
+    Runtime& rt = *session_.runtime;
+    runSeed_ = soakSeeds_.Next64();
+    rt.random.Seed(runSeed_);
+    const double realBefore = rt.time.realtime();
+    rt.time.Restart();
+    if (stopAt_ >= 0) stopAt_ -= realBefore;
+    runStartedReal_ -= realBefore;
+    runStartFrame_ = driver_.frames() + 1;
+}
+
+// The cards of the game's own interface: what they show, and what their buttons asked.
+void GameLoop::FollowCards() {
+    Engine::Host& host = session_.runtime->host;
+    host.Show(Ui::ShareCards::kOffer, "1");
+    for (const std::string& asked : host.TakeAsked()) {
+        if (asked == Ui::ShareCards::kAskShare) ShareFromCard();
+        if (asked == Ui::ShareCards::kAskRace) host.Show(Ui::ShareCards::kChallenge, "");
+    }
+    GhostRun* ghost = challenge_ ? challenge_->ghost() : nullptr;
+    if (session_.runner->loads() != 1) {
+        host.Show(Ui::ShareCards::kChallenge, "");
+        host.Show(Ui::ShareCards::kResultTitle, "");
+        return;
+    }
+    // The first run waits on the challenge card for a tap on Race (also in the replay of
+    // such a run, which holds that tap).
+    if (driver_.frames() == 1 && options_.challenge)
+        host.Show(Ui::ShareCards::kChallenge,
+                  ghost ? ChallengeText(ghost->run()) : "A friend's run to race.");
+    if (!ghost) return;
+    if (!resultShown_ && challenge_->player().ended && ghost->figures().ended) {
+        resultShown_ = true;
+        const ResultCard card = ResultOf(challenge_->player(), ghost->figures());
+        std::string table;
+        for (const auto& row : card.rows)
+            table += row[0] + "\t" + row[1] + "\t" + row[2] + "\n";
+        host.Show(Ui::ShareCards::kResultTable, table);
+        host.Show(Ui::ShareCards::kResultMargin, card.margin);
+        host.Show(Ui::ShareCards::kResultTitle, card.title);
+    }
+}
+
+// The Share button: the link of the run goes on the clipboard (where the backend has one)
+// and out on stdout, and the line under the button says which.
+void GameLoop::ShareFromCard() {
+    Engine::Host& host = session_.runtime->host;
+    std::string error;
+    const auto link = ShareLink(options_, session_, *this, options_.shareUrl, error);
+    if (!link) {
+        Tell(err_, error);
+        host.Show(Ui::ShareCards::kNote, "This run cannot be shared");
+        return;
+    }
+    std::cout << *link << std::endl;
+    if (backend_.CopyText(*link)) {
+        host.Show(Ui::ShareCards::kNote, "Link copied: paste it to a friend to race this run");
+        Tell(err_, "the run's link is on the clipboard: paste it to a friend");
+    } else {
+        host.Show(Ui::ShareCards::kNote, "The link is printed where the game was started");
+    }
 }
 
 // Whatever length a script asks for, a run ends the process after the game time and the real

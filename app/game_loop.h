@@ -90,6 +90,9 @@ class GameLoop {
     std::string SharedRecording() const;
     /// The window has printed the run's link already.
     bool linkShown() const { return linkShown_; }
+    /// The frame the current run's scene started in (1 for the first), and the seed it drew.
+    long runStartFrame() const { return runStartFrame_; }
+    uint64_t runSeed() const { return runSeed_; }
 
   private:
     bool RunPastItsCaps();
@@ -100,6 +103,9 @@ class GameLoop {
     void BackPausesTheRun(long frame, std::vector<Platform::InputEvent>& events);
     float WholeMilliseconds(double real);
     void ShareInWindow();
+    void StartFreshRun();
+    void FollowCards();
+    void ShareFromCard();
 
     const Options options_;
     Session& session_;
@@ -118,6 +124,9 @@ class GameLoop {
     std::ostringstream shared_;  // the recording that --share makes a link of
     std::unique_ptr<Challenge> challenge_;
     bool linkShown_ = false;  // the window printed the run's link when the run ended
+    long runStartFrame_ = 1;
+    uint64_t runSeed_ = 0;
+    bool resultShown_ = false;  // the result card of the race has its figures
 
     RunLog runs_;
     Engine::Random soakSeeds_;

@@ -183,6 +183,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (std::string fault = CheckRaceOptions(o); !fault.empty()) return fail(fault);
     o.listRuns = o.autoplay;
     o.reseedRuns = o.soak;
+    o.cards = o.freshRuns = o.share;
     if (o.headless && !o.screenshotFile.empty())
         return fail("--screenshot needs the window; drop --headless");
     return r;

@@ -38,6 +38,15 @@ struct Options {
     bool listRuns = false;
     // Every run after the first draws a seed of its own (a soak, or the replay of one).
     bool reseedRuns = false;
+    // The scene has the cards of a shared run (Share on the end panels, the challenge and
+    // the result of a race): --share, a person playing in the window, or a replay of one.
+    bool cards = false;
+    // Every run after the first draws a seed of its own and starts the clocks from 0, so that
+    // the link of any run carries all it started from (sharing, or the replay of it).
+    bool freshRuns = false;
+    // The first run waits on the challenge card of a race until its Race button is pressed (a
+    // race with the cards that nothing else starts, or the replay of one).
+    bool challenge = false;
     // What the game believes it runs on; none: desktop (RunPlatform).
     std::optional<Engine::Platform> platform;
     struct Screen {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -11,11 +12,13 @@
 #include "app/session.h"
 #include "app/summary.h"
 #include "engine/data_text.h"
+#include "engine/message.h"
 #include "game/base/keys.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scoring/score.h"
 #include "game/ui/menu.h"
+#include "game/ui/share_cards.h"
 
 namespace Project::App {
 
@@ -71,6 +74,30 @@ void PressPlay(const Engine::Scene& scene) {
 }
 
 }  // namespace
+
+Platform::ScriptParse RunFrom(const Platform::ScriptParse& r, long first, uint64_t seed) {
+    Platform::ScriptParse out;
+    out.header = r.header.value_or(Platform::RecordingHeader{});
+    out.header->seed = seed;
+    const auto renumber = [first](long frame) { return frame - first + 1; };
+    for (const auto& [frame, screen] : r.screens) {
+        if (frame <= first) {
+            out.header->screenWidth = screen.width;
+            out.header->screenHeight = screen.height;
+        } else {
+            out.screens[renumber(frame)] = screen;
+        }
+    }
+    for (const auto& [frame, dt] : r.deltas)
+        if (frame >= first) out.deltas[renumber(frame)] = dt;
+    for (Platform::InputEvent e : r.events)
+        if (e.frame >= first) {
+            e.frame = renumber(e.frame);
+            out.events.push_back(e);
+        }
+    if (r.lastFrame) out.lastFrame = std::max(0L, renumber(*r.lastFrame));
+    return out;
+}
 
 uint32_t LevelCheck(const Data::Level& level) {
     uint32_t h = kFnvBasis32;
@@ -141,6 +168,10 @@ GhostRun::GhostRun(const SharedRun& run, const SceneData::GameData& data,
     runtime_->input.SetScreen(h.screenWidth, h.screenHeight);
     runtime_->input.SetPlatform(h.platform);
     runtime_->drawn = drawn;
+    if (h.cards) runtime_->host.Show(Ui::ShareCards::kCards, "1");
+    // The sender raced someone first: their run began on the challenge card, whose Race
+    // button started it.
+    if (h.challenge) runtime_->host.Show(Ui::ShareCards::kChallenge, "Race");
     const SceneData::SceneInstances player = SceneData::SceneInstances::Current();
     runner_ = std::make_unique<Engine::Runner>(*runtime_, SceneData::Scenes(data));
     runner_->Load(SceneData::kGameScene);
@@ -190,6 +221,46 @@ void GhostRun::Follow(bool playerStarted, double playerRunTime, bool toTheEnd) {
         if (!StepOne()) break;
     }
     instances_ = SceneData::SceneInstances::Current();
+}
+
+namespace {
+
+std::string Fixed1(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::round(v * 10) / 10 + 0.0);
+    return text;
+}
+
+std::string Signed(double v, const std::string& text) {
+    return (v >= 0 ? "+" : "") + text;
+}
+
+}  // namespace
+
+ResultCard ResultOf(const RunFigures& player, const RunFigures& ghost) {
+    ResultCard card;
+    const std::string winner = Winner(player, ghost);
+    card.title = winner == "tie" ? "A tie!" : winner == "player" ? "You won!" : "Your friend won";
+    card.rows = {{"", "You", "Friend"},
+                 {"Score", std::to_string(player.score), std::to_string(ghost.score)},
+                 {"Distance", Fixed1(player.distance) + " m", Fixed1(ghost.distance) + " m"},
+                 {"Time", Fixed1(player.time) + " s", Fixed1(ghost.time) + " s"},
+                 {"Outcome", player.outcome, ghost.outcome}};
+    const int score = player.score - ghost.score;
+    const double distance = Round2(player.distance) - Round2(ghost.distance);
+    const double time = Round2(player.time) - Round2(ghost.time);
+    card.margin = "By " + Signed(score, std::to_string(score)) + " points, " +
+                  Signed(distance, Fixed1(distance)) + " m, " + Signed(time, Fixed1(time)) + " s";
+    return card;
+}
+
+std::string ChallengeText(const SharedRun& run) {
+    std::string text = "Your friend scored " + std::to_string(run.score) + " on level " +
+                       std::to_string(run.level + 1);
+    if (!run.daily.empty()) text += ",\nthe track of " + run.daily;
+    if (run.outcome == "finish") text += ",\nand reached the finish";
+    if (!run.body.empty()) text += ",\nrunning as " + Engine::Excerpt(run.body, 24);
+    return text + ".\nRun the same track beside their ghost.";
 }
 
 std::string Winner(const RunFigures& player, const RunFigures& ghost) {
@@ -330,12 +401,16 @@ std::optional<std::string> ShareLink(const Options& o, const Session& s, const G
         error = "cannot share the run: " + recording.error;
         return std::nullopt;
     }
+    // The link holds the current run alone: from the frame its scene was loaded in, which
+    // started as a new process would (its own seed, the clocks at 0).
+    if (loop.runStartFrame() > 1)
+        recording = RunFrom(recording, loop.runStartFrame(), loop.runSeed());
     const auto& runs = loop.runs().runs();
     const int level =
-        runs.empty() ? s.runtime->store().GetInt(Base::StoreKey::kLevel) : runs.front().level;
-    const std::string outcome = runs.empty() ? Outcome() : runs.front().outcome;
-    int score = runs.empty() ? 0 : runs.front().score;
-    if (runs.empty() || runs.front().outcome == "running")
+        runs.empty() ? s.runtime->store().GetInt(Base::StoreKey::kLevel) : runs.back().level;
+    const std::string outcome = runs.empty() ? Outcome() : runs.back().outcome;
+    int score = runs.empty() ? 0 : runs.back().score;
+    if (runs.empty() || runs.back().outcome == "running")
         if (auto* now = Scoring::Score::instance()) score = now->Stack();
     const SharedRun run = ShareOf(s, recording, level, outcome, score, o.daily);
     return MakeLink(run, base.empty() ? kDefaultShareUrl : base);

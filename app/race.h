@@ -12,11 +12,13 @@
 // consecutive days played are kept under keys of their own.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +105,19 @@ class GhostRun {
     FigureTracker tracker_;
 };
 
+/// The result card of a race: who won, a small table of the two runs (a heading row, then
+/// score, distance, time and outcome, each with the player's figure and the friend's) and
+/// the margin, the player's figures less the friend's.
+struct ResultCard {
+    std::string title;
+    std::vector<std::array<std::string, 3>> rows;
+    std::string margin;
+};
+ResultCard ResultOf(const RunFigures& player, const RunFigures& ghost);
+
+/// The challenge card's text for the run `run` of a friend: level, score, body.
+std::string ChallengeText(const SharedRun& run);
+
 /// "player", "ghost" or "tie": a finished run beats one that is not; between two finished
 /// runs the higher score wins, then the shorter time; between two that did not finish, the
 /// longer distance, then the higher score.
@@ -136,6 +151,10 @@ class Challenge {
     bool recorded_ = false;
     int best_ = 0, streak_ = 0;
 };
+
+/// The part of recording `r` from frame `first` on, renumbered from 1, as the recording of a
+/// process that started there with `seed` (a run of fresh runs starts as a new process).
+Platform::ScriptParse RunFrom(const Platform::ScriptParse& r, long first, uint64_t seed);
 
 /// Reads `text`, a link or the name of a file that holds one. Empty `error` when it holds a
 /// run that can be raced.

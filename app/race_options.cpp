@@ -78,13 +78,14 @@ std::string CheckRaceOptions(const Options& o) {
                " chooses the track's seed; drop --seed";
     if (o.share && o.RunMode() == Mode::Endless)
         return "--share shares a level's run; the endless scroller's runs cannot be raced";
-    if (o.share && (o.runs > 1 || o.soak)) return "--share shares one run; drop --runs and --soak";
+    if (o.share && o.soak) return "--share shares one run; drop --soak";
     return {};
 }
 
 std::string RaceUsage() {
-    return "  --share         print the link of the run just played: the whole run in the\n"
-           "                  link's fragment, for a friend to race\n"
+    return "  --share         print the link of the run just played (the last of --runs): the\n"
+           "                  whole run in the link's fragment, for a friend to race; the\n"
+           "                  end panels get a Share button\n"
            "  --share-url URL the page's address that --share's link starts with\n"
            "                  (default http://127.0.0.1:8080/)\n"
            "  --race LINK     race the run that LINK (or a file holding it) carries: the\n"

@@ -64,6 +64,9 @@ void TakeHeader(const ::Platform::RecordingHeader& h, Options& o,
     // lists the runs and how a soak seeds each run.
     o.listRuns = o.listRuns || h.autoplay;
     o.reseedRuns = o.reseedRuns || h.soak;
+    o.cards = o.cards || h.cards;
+    o.freshRuns = o.freshRuns || h.freshRuns;
+    o.challenge = o.challenge || h.challenge;
 }
 
 }  // namespace
@@ -121,6 +124,9 @@ bool LoadReplay(Options& o, ::Platform::ScriptParse& script, std::ostream& err) 
     h.play = o.play && !o.autoplay;
     h.autoplay = o.listRuns;
     h.soak = o.reseedRuns;
+    h.cards = o.cards;
+    h.freshRuns = o.freshRuns;
+    h.challenge = o.challenge;
     return h;
 }
 

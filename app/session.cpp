@@ -11,6 +11,8 @@
 #include "app/window_main.h"
 #include "engine/message.h"
 #include "game/base/keys.h"
+#include "game/scene/body_model.h"
+#include "game/ui/share_cards.h"
 #include "platform/headless/headless_backend.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/file_store.h"
@@ -174,7 +176,7 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     auto levels = LoadAsset(*s->assets, "levels.json", Data::LoadLevelAble, r.error);
     if (!levels.levels) return r;
     s->data.levels = std::move(*levels.levels);
-    auto bodies = LoadAsset(*s->assets, "bodies.json", Data::LoadBodyGroups, r.error);
+    auto bodies = LoadAsset(*s->assets, "bodies.json", SceneData::LoadBodies, r.error);
     if (!bodies.bodies) return r;
     s->data.bodies = std::move(*bodies.bodies);
 
@@ -186,6 +188,7 @@ OpenResult OpenSession(const Options& o, SettingsStore* deviceStore) {
     const Options::Screen screen = o.RunScreen();
     s->runtime->input.SetScreen(screen.width, screen.height);
     s->runtime->input.SetPlatform(o.RunPlatform());
+    if (o.cards) s->runtime->host.Show(Ui::ShareCards::kCards, "1");
     s->runner = std::make_unique<Runner>(*s->runtime, SceneData::Scenes(s->data));
     s->runner->Load(o.RunMode() == Mode::Endless ? SceneData::kEndlessScene
                                                  : SceneData::kGameScene);
@@ -207,6 +210,13 @@ int RunMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     ::Platform::ScriptParse script;
     if (!parsed.options.inputFile.empty() && !LoadReplay(parsed.options, script, err)) return 2;
     std::optional<SharedRun> race = TakeRace(parsed.options, err);
+    // A person playing in the window can share any run from the end panels.
+    if (!parsed.options.headless && !parsed.options.autoplay && parsed.options.inputFile.empty())
+        parsed.options.cards = parsed.options.freshRuns = true;
+    // A person's race waits on its challenge card: its Race button starts the run.
+    if (race && parsed.options.cards && !parsed.options.play && !parsed.options.autoplay &&
+        !parsed.options.listRuns)
+        parsed.options.challenge = true;
     const Options o = WindowDefaults(parsed.options);
     if (!o.screenshotFile.empty()) {
         if (std::string fault = OwnFileFault("--screenshot", o.screenshotFile, o); !fault.empty()) {

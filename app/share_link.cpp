@@ -416,6 +416,8 @@ std::string Encode(const SharedRun& run) {
     e.Direct(
         (h.endless ? 1u : 0u) | (h.play ? 2u : 0u) | (h.autoplay ? 4u : 0u) | (h.soak ? 8u : 0u),
         4);
+    if (LinkVersionOf(run) >= 2)
+        e.Direct((h.cards ? 1u : 0u) | (h.freshRuns ? 2u : 0u) | (h.challenge ? 4u : 0u), 4);
     PutSigned(e, m.level, run.level);
     e.Direct(run.levelCheck, 32);
     PutString(e, m, run.body);
@@ -490,7 +492,7 @@ std::string Encode(const SharedRun& run) {
 }
 
 // Reads the run, or says what in it this game cannot play.
-std::string Decode(std::string_view bytes, SharedRun& run) {
+std::string Decode(std::string_view bytes, int version, SharedRun& run) {
     Decoder d(bytes);
     Models m;
     Platform::RecordingHeader h;
@@ -510,6 +512,12 @@ std::string Decode(std::string_view bytes, SharedRun& run) {
     h.play = flags & 2;
     h.autoplay = flags & 4;
     h.soak = flags & 8;
+    if (version >= 2) {
+        const uint64_t more = d.Direct(4);
+        h.cards = more & 1;
+        h.freshRuns = more & 2;
+        h.challenge = more & 4;
+    }
     const int64_t level = GetSigned(d, m.level);
     if (level < 0 || level > INT32_MAX) return "its level is out of range";
     run.level = static_cast<int>(level);
@@ -608,8 +616,13 @@ std::string_view Trimmed(std::string_view s) {
 
 }  // namespace
 
-std::string SealedLink(std::string_view coded) {
-    std::string payload(1, static_cast<char>(kLinkVersion));
+int LinkVersionOf(const SharedRun& run) {
+    const auto& h = run.recording.header;
+    return h && (h->cards || h->freshRuns || h->challenge) ? kLinkVersion : 1;
+}
+
+std::string SealedLink(std::string_view coded, int version) {
+    std::string payload(1, static_cast<char>(version));
     payload += coded;
     const uint32_t check = Check(payload);
     for (int i = 0; i < 4; ++i)
@@ -618,7 +631,7 @@ std::string SealedLink(std::string_view coded) {
 }
 
 std::string MakeLink(const SharedRun& run, const std::string& base) {
-    return base + SealedLink(Encode(run));
+    return base + SealedLink(Encode(run), LinkVersionOf(run));
 }
 
 LinkRead ReadLink(std::string_view text) {
@@ -645,9 +658,9 @@ LinkRead ReadLink(std::string_view text) {
         return r;
     }
     const int version = static_cast<uint8_t>((*bytes)[0]);
-    if (version != kLinkVersion) {
+    if (version < 1 || version > kLinkVersion) {
         r.error = "the link is of version " + std::to_string(version) +
-                  ", not one this game reads (version " + std::to_string(kLinkVersion) +
+                  ", not one this game reads (versions 1 to " + std::to_string(kLinkVersion) +
                   "): it was made by another version of the game";
         return r;
     }
@@ -662,7 +675,7 @@ LinkRead ReadLink(std::string_view text) {
         return r;
     }
     SharedRun run;
-    if (std::string fault = Decode(body.substr(1), run); !fault.empty()) {
+    if (std::string fault = Decode(body.substr(1), version, run); !fault.empty()) {
         r.error = "the link holds no run this game can play: " + fault;
         return r;
     }

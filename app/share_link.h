@@ -34,8 +34,10 @@ struct SharedRun {
     std::string daily;                ///< "YYYY-MM-DD" for a track of the day, else empty
 };
 
-/// The version of the link format that this game writes and reads.
-inline constexpr int kLinkVersion = 1;
+/// The newest version of the link format, which this game writes and reads. Version 1 has
+/// no second set of header flags (the cards, runs drawn fresh); a run that needs none is
+/// still written as version 1, and links of version 1 are read as they always were.
+inline constexpr int kLinkVersion = 2;
 /// The longest link text read, in bytes: far above any run's link (a last-level run is a few
 /// thousand characters), and small enough that reading one costs nothing.
 inline constexpr std::size_t kMaxLinkBytes = 64 * 1024;
@@ -58,7 +60,10 @@ LinkRead ReadLink(std::string_view text);
 
 /// A link of this version around `coded`, as if it were a coded run, with its check: for the
 /// tests and the fuzz target, which reach the run's decoder with bytes of their choosing.
-std::string SealedLink(std::string_view coded);
+std::string SealedLink(std::string_view coded, int version = kLinkVersion);
+
+/// The version that MakeLink writes `run` in: 1 unless its header needs the second flags.
+int LinkVersionOf(const SharedRun& run);
 
 /// The recording of `run` in the input script format, as --record writes it.
 std::string RecordingText(const Platform::ScriptParse& recording);

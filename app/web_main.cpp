@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
     page.race = TakeRace(parsed.options, refused);
     // The Share button may make a link of any run: the page always keeps its recording.
     parsed.options.share = true;
+    // Every run of a visit can be shared: each starts from a seed of its own, which its link
+    // carries (a replayed input keeps the runs its header names).
+    if (parsed.options.inputFile.empty()) parsed.options.freshRuns = true;
     page.options = parsed.options;
 
     std::string error;
@@ -208,8 +211,8 @@ EMSCRIPTEN_KEEPALIVE const char* squash_where(const char* name) {
 /// The run where it stands: "menu" while the start menu is open ("panel" while a panel is open
 /// over it: the settings, the shop), "running", or how the run
 /// ended ("finish", "gameover", "fall"); then a comma and the number of the scene's loads
-/// (1 for the first run of the visit: a link carries the page's recording from its start, so
-/// only that run can be shared).
+/// (each run of a visit starts from a seed of its own, so the link of any of them holds that
+/// run alone).
 EMSCRIPTEN_KEEPALIVE const char* squash_run_state() {
     page.text = "";
     if (!page.session) return "";
@@ -246,6 +249,26 @@ EMSCRIPTEN_KEEPALIVE const char* squash_race_card() {
                                    {"daily", page.race->daily}};
     page.text = card.dump();
     return page.text.c_str();
+}
+
+/// The result card of the race, as JSON: "title", "rows" (a heading row, then score,
+/// distance, time and outcome: name, the player's, the friend's) and "margin"; "" until both
+/// runs have ended.
+EMSCRIPTEN_KEEPALIVE const char* squash_result_card() {
+    page.text.clear();
+    Challenge* c = page.loop ? page.loop->challenge() : nullptr;
+    if (!c || !c->ghost() || !c->player().ended || !c->ghost()->figures().ended) return "";
+    const ResultCard card = ResultOf(c->player(), c->ghost()->figures());
+    nlohmann::ordered_json j = {
+        {"title", card.title}, {"rows", card.rows}, {"margin", card.margin}};
+    page.text = j.dump();
+    return page.text.c_str();
+}
+
+/// A tap on the node `name` of the interface, fed with the next frame like any input (and
+/// recorded with it): the page's own cards press the game's buttons through it.
+EMSCRIPTEN_KEEPALIVE void squash_tap(const char* name) {
+    if (page.backend) page.backend->TapNode(name);
 }
 
 /// The race's and the day's figures as the summary holds them ("race", "daily"), as JSON;

@@ -24,6 +24,7 @@
 #include "engine/runner.h"
 #include "game/base/keys.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/body_model.h"
 #include "game/scene/game_scene.h"
 #include "platform/frame_driver.h"
 
@@ -41,7 +42,7 @@ Project::SceneData::GameData LoadGameData() {
     EmbeddedAssets assets(EmbeddedAssetTable());
     Project::SceneData::GameData data;
     auto levels = Project::Data::LoadLevelAble(*assets.Read("levels.json").text, "levels.json");
-    auto bodies = Project::Data::LoadBodyGroups(*assets.Read("bodies.json").text, "bodies.json");
+    auto bodies = Project::SceneData::LoadBodies(*assets.Read("bodies.json").text, "bodies.json");
     if (!levels.levels || !bodies.bodies) std::abort();
     data.levels = std::move(*levels.levels);
     data.bodies = std::move(*bodies.bodies);

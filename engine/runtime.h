@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/assets.h"
+#include "engine/host.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/media.h"
@@ -27,6 +28,8 @@ class Runtime {
     Log log;
     Haptics haptics;
     Audio audio;
+    /// Texts shown for whoever runs the scenes, and what the scenes ask of them.
+    Host host;
 
     /// Whether something draws the scenes (a window, a page). Headless it stays false, so
     /// work done only for the picture (posing a character, spinning a gem) can be skipped.

@@ -35,6 +35,13 @@ class Time {
     /// Starts a frame of `unscaledSeconds` real time and returns how many physics steps
     /// fall into it: the fixed clock catches up with the scaled game clock.
     int BeginFrame(float unscaledSeconds);
+    /// Starts the game, real and physics clocks again from 0 at the scale 1, as a new process
+    /// would; the frame count goes on.
+    void Restart() {
+        timeScale_ = 1;
+        delta_ = unscaledDelta_ = 0;
+        time_ = realtime_ = fixedTime_ = 0;
+    }
 
   private:
     float timeScale_ = 1;

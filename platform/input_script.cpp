@@ -134,8 +134,9 @@ bool ReadScreen(const Json& value, ScreenSize& out) {
 
 // Reads the header line, or returns the fault.
 std::string ReadHeader(const Json& j, RecordingHeader& h) {
-    static const char* const kFields[] = {"recording", "version", "seed", "dt",       "screen",
-                                          "platform",  "mode",    "play", "autoplay", "soak"};
+    static const char* const kFields[] = {
+        "recording", "version",  "seed", "dt",    "screen",    "platform", "mode",
+        "play",      "autoplay", "soak", "cards", "freshRuns", "challenge"};
     for (auto& [key, value] : j.items()) {
         (void)value;
         if (std::find_if(std::begin(kFields), std::end(kFields),
@@ -166,8 +167,10 @@ std::string ReadHeader(const Json& j, RecordingHeader& h) {
             return "\"mode\" must be \"game\" or \"endless\"";
         h.endless = j["mode"] == "endless";
     }
-    for (auto [name, flag] : {std::pair{"play", &h.play}, std::pair{"autoplay", &h.autoplay},
-                              std::pair{"soak", &h.soak}}) {
+    for (auto [name, flag] :
+         {std::pair{"play", &h.play}, std::pair{"autoplay", &h.autoplay},
+          std::pair{"soak", &h.soak}, std::pair{"cards", &h.cards},
+          std::pair{"freshRuns", &h.freshRuns}, std::pair{"challenge", &h.challenge}}) {
         if (!j.contains(name)) continue;
         if (!j[name].is_boolean()) return std::string("\"") + name + "\" must be true or false";
         *flag = j[name].get<bool>();
@@ -304,6 +307,10 @@ std::string FormatHeader(const RecordingHeader& h) {
     j["play"] = h.play;
     j["autoplay"] = h.autoplay;
     j["soak"] = h.soak;
+    // Written only when set, so that a recording without them reads as it always did.
+    if (h.cards) j["cards"] = true;
+    if (h.freshRuns) j["freshRuns"] = true;
+    if (h.challenge) j["challenge"] = true;
     return j.dump();
 }
 

@@ -41,6 +41,12 @@ struct RecordingHeader {
     bool play = false;      ///< the run was started in the first frame, as --play does
     bool autoplay = false;  ///< the autopilot played: its input is in the file, its runs listed
     bool soak = false;      ///< a soak: every run after the first drew a seed of its own
+    bool cards = false;     ///< the scene had the cards of a shared run (Share, challenge, result)
+    /// Every run after the first drew a seed of its own and started the clocks from 0, so
+    /// that each run can be shared by itself.
+    bool freshRuns = false;
+    /// The first run began on the challenge card of a race, started by its Race button.
+    bool challenge = false;
 };
 
 /// A screen size in pixels.

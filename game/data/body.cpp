@@ -9,7 +9,6 @@
 
 #include "engine/media.h"
 #include "game/data/json_fields.h"
-#include "game/scene/body_model.h"
 
 namespace Project::Data {
 
@@ -115,7 +114,8 @@ std::string ReadSize(const Json& value, Engine::Vec3& out) {
 // Reads the pages one by one and collects every fault as one line.
 class PageReader {
   public:
-    explicit PageReader(const std::string& fileName) : fileName_(fileName) {}
+    PageReader(const std::string& fileName, const BodyModelMaker& makeModel)
+        : fileName_(fileName), makeModel_(makeModel) {}
 
     void ReadPage(const Json& page) {
         ++pageNumber_;
@@ -192,14 +192,14 @@ class PageReader {
             for (const std::string& fault : ReadBodyLook(look->dump(), body.look))
                 Fault(fault);
         }
-        std::optional<Engine::Template> model;
+        bool model = false;
         if (const Json* value = Field(entry, "body")) model = ReadModel(*value, body);
         if (const Json* color = Field(entry, "color")) {
             if (std::string fault = ReadColor(*color, body.color); !fault.empty())
                 Fault("\"color\" " + fault);
         }
         if (faults_.size() != faultsBefore || !model) return std::nullopt;
-        catalogue_.models.push_back(std::make_unique<const Engine::Template>(std::move(*model)));
+        catalogue_.models.push_back(std::make_unique<const Engine::Template>(makeModel_(body)));
         body.body = catalogue_.models.back().get();
         return body;
     }
@@ -218,12 +218,12 @@ class PageReader {
         bodyName_ = out;
     }
 
-    // The model of `body` (its name and look read already); also keeps what it was built of.
-    std::optional<Engine::Template> ReadModel(const Json& value, BodyAble& body) {
+    // The model's shape, size and colour, kept in `body`; false after reporting a fault.
+    bool ReadModel(const Json& value, BodyAble& body) {
         if (!value.is_object()) {
             Fault(std::string("\"body\" must be an object (shape, size, color), got ") +
                   value.type_name());
-            return std::nullopt;
+            return false;
         }
         const std::size_t faultsBefore = faults_.size();
         Unknown(value, kModelFields, " in \"body\"");
@@ -242,11 +242,11 @@ class PageReader {
             if (std::string fault = ReadColor(*v, color); !fault.empty())
                 Fault("\"body\".\"color\" " + fault);
         }
-        if (faults_.size() != faultsBefore) return std::nullopt;
+        if (faults_.size() != faultsBefore) return false;
         body.shape = shape;
         body.size = size;
         body.modelColor = color;
-        return SceneData::BodyTemplate(body.bodyname, {shape, size, color}, body.look);
+        return true;
     }
 
     // The field, or null after reporting that it is missing.
@@ -279,6 +279,7 @@ class PageReader {
     void Fault(const std::string& text) { faults_.push_back(Prefix() + text); }
 
     const std::string& fileName_;
+    const BodyModelMaker& makeModel_;
     std::size_t pageNumber_ = 0;
     std::optional<std::string> pageName_;
     std::size_t bodyNumber_ = 0;
@@ -296,11 +297,12 @@ bool HoldsStartingBody(const BodyCatalogue& catalogue) {
 
 }  // namespace
 
-BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName) {
+BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName,
+                              const BodyModelMaker& makeModel) {
     Json list;
     const std::string fault = ReadTopList(text, "groups", "the shop needs at least one page", list);
     if (!fault.empty()) return Refuse<BodyLoadResult>(fileName, fault);
-    PageReader reader(fileName);
+    PageReader reader(fileName, makeModel);
     for (const Json& page : list)
         reader.ReadPage(page);
     if (!reader.Faults().empty()) return {std::nullopt, JoinLines(reader.Faults())};

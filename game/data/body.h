@@ -1,9 +1,11 @@
 // Body catalogue: the bodies (skins) of the character grouped into the pages of the shop, the
 // lookup of a body by its name within a page, and the loader that reads and validates the
-// authored pages (assets/bodies.json) and builds the body model of every body.
+// authored pages (assets/bodies.json) and has the body model of every body built by the
+// maker it is given (the scene's, which knows how a body looks).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,7 +94,11 @@ struct BodyLoadResult {
     std::string error;
 };
 
-/// Parses and validates the body pages. `fileName` only names the file in messages. Format:
+/// Builds the model of a body whose name, shape, size, model colour and look are read.
+using BodyModelMaker = std::function<Engine::Template(const BodyAble& body)>;
+
+/// Parses and validates the body pages, and builds each accepted body's model with
+/// `makeModel`, in file order. `fileName` only names the file in messages. Format:
 ///   {"groups": [{"groupname": "Classic", "price": 40, "body": [
 ///       {"bodyname": "body1", "image": "icon_body1",
 ///        "body": {"shape": "Capsule", "size": [1.8, 1.8, 2.0], "color": [1, 0.4, 0.2, 1]},
@@ -107,6 +113,7 @@ struct BodyLoadResult {
 /// and shine. The pages are kept in file order and at least one page must hold
 /// kStartingBody. Text nested more than 32 deep is refused unparsed; every message quotes at
 /// most a short, escaped excerpt of a value.
-BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName);
+BodyLoadResult LoadBodyGroups(const std::string& text, const std::string& fileName,
+                              const BodyModelMaker& makeModel);
 
 }  // namespace Project::Data

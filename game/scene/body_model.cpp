@@ -529,4 +529,12 @@ Picture BodyPicture(BodyShape m, const BodyLook& look, Color figureColor) {
     return p;
 }
 
+Template BodyModel(const Data::BodyAble& body) {
+    return BodyTemplate(body.bodyname, {body.shape, body.size, body.modelColor}, body.look);
+}
+
+Data::BodyLoadResult LoadBodies(const std::string& text, const std::string& fileName) {
+    return Data::LoadBodyGroups(text, fileName, BodyModel);
+}
+
 }  // namespace Project::SceneData

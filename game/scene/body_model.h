@@ -19,6 +19,7 @@
 #include "engine/media.h"
 #include "engine/picture.h"
 #include "engine/scene.h"
+#include "game/data/body.h"
 #include "game/data/body_look.h"
 
 namespace Project::SceneData {
@@ -33,6 +34,13 @@ struct BodyShape {
 
 /// A body model template named `name`.
 Engine::Template BodyTemplate(std::string name, BodyShape model, const Data::BodyLook& look = {});
+
+/// The model of a body of the catalogue, named after it: its shape, size, model colour and
+/// look as read.
+Engine::Template BodyModel(const Data::BodyAble& body);
+
+/// The shop's pages read from `text` (Data::LoadBodyGroups), each body with its model.
+Data::BodyLoadResult LoadBodies(const std::string& text, const std::string& fileName);
 
 /// The body seen from the front as a picture: the same shape, colours, pattern, face and
 /// accessory, with the figure's hands and feet in `figureColor`.

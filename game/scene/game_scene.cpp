@@ -18,6 +18,7 @@
 #include "game/scene/interface.h"
 #include "game/scene/menu_ui.h"
 #include "game/scene/scene_parts.h"
+#include "game/scene/share_ui.h"
 #include "game/scene/shop_ui.h"
 #include "game/scene/themes.h"
 #include "game/track/ground.h"
@@ -108,6 +109,7 @@ void BuildGameScene(Scene& scene, const GameData& data) {
         controls.menu = menu.panelMenu;
         controls.controls = {ui.btnpause, ui.healbar, ui.feverBar, ui.score->node().ref()};
     }
+    if (Node* canvas = ui.canvas.get()) BuildShareCards(scene, *canvas);
 }
 
 std::vector<SceneDefinition> Scenes(const GameData& data) {

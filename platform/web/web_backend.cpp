@@ -184,6 +184,10 @@ void WebBackend::TapBackKey() {
     backTapped_ = true;
 }
 
+void WebBackend::TapNode(const std::string& name) {
+    Queue({0, InputEvent::Kind::Tap, {0, 0}, name, false});
+}
+
 const float* WebBackend::Mix(int count) {
     mixed_.resize(static_cast<size_t>(count > 0 ? count : 0));
     mixer_.Mix(mixed_.data(), static_cast<int>(mixed_.size()));

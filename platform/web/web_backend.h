@@ -74,6 +74,8 @@ class WebBackend final : public Backend {
     void OnBackKey(bool down);
     /// The phone's back button: the back key is held for one frame.
     void TapBackKey();
+    /// A tap on the interface's node `name`, fed with the next frame.
+    void TapNode(const std::string& name);
     /// Mixes `count` samples at the page's audio rate into a buffer of the backend.
     const float* Mix(int count);
 

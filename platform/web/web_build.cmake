@@ -21,7 +21,8 @@ set(PAGE_SOURCE ${WEB_DIR}/page)
 set(PAGE_EXPORTS _main _malloc _free _squash_pointer _squash_back_key _squash_audio_mix
     _squash_renderers_made _squash_summary _squash_page_hidden _squash_page_shown
     _squash_back_button _squash_flush_recording _squash_where _squash_heap_in_use
-    _squash_heap_taken _squash_run_state _squash_share_link _squash_race_card _squash_challenge)
+    _squash_heap_taken _squash_run_state _squash_share_link _squash_race_card _squash_challenge
+    _squash_result_card _squash_tap)
 string(JOIN "," PAGE_EXPORTS_LIST ${PAGE_EXPORTS})
 add_executable(squashdash_page ${SQUASH_ROOT}/app/web_main.cpp)
 target_link_libraries(squashdash_page PRIVATE app platform_web)

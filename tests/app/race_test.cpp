@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -99,6 +100,30 @@ TEST(Race, TheGhostChangesNothingInThePlayersRunAndNothingIsStored) {
     EXPECT_FALSE(after["store"].contains("gem")) << after["store"].dump();
 }
 
+// With the game's cards, a race that nothing else starts waits on its challenge card, and a
+// scripted tap on the card's Race button starts the run with the ghost beside it.
+TEST(Race, TheChallengeCardsRaceButtonStartsTheRace) {
+    TempDir d;
+    const Played sent = Play({"--seed", "3", "--autoplay"}, d, "sender");
+    ASSERT_FALSE(sent.link.empty());
+    TestSupport::WriteFile(d / "race.jsonl", R"({"frame": 30, "tap": "BtnRace"})"
+                                             "\n");
+    TestSupport::WriteFile(d / "wait.jsonl", R"({"frame": 30, "pointer": "down", "x": 5, "y": 5})"
+                                             "\n");
+    for (const char* script : {"race.jsonl", "wait.jsonl"}) {
+        SCOPED_TRACE(script);
+        const auto r =
+            RunGame({"--headless", "--share", "--race", sent.link, "--input", d / script,
+                     "--frames", "600", "--summary", "--data-dir", d / (std::string("p") + script)},
+                    d);
+        ASSERT_EQ(r.code, 0) << r.err;
+        const Json race = Json::parse(r.out.substr(r.out.find('\n') + 1))["race"];
+        const bool raced = std::string(script) == "race.jsonl";
+        EXPECT_EQ(race["player"]["time"].get<double>() > 5, raced) << race.dump();
+        EXPECT_EQ(race["ghost"]["time"].get<double>() > 5, raced) << race.dump();
+    }
+}
+
 TEST(Race, PlaysTheSendersLevelWhateverThePlayersOwn) {
     TempDir d;
     const Played sent = Play({"--seed", "5", "--autoplay"}, d, "sender");
@@ -110,6 +135,30 @@ TEST(Race, PlaysTheSendersLevelWhateverThePlayersOwn) {
     EXPECT_EQ(raced["level"], 0);
     EXPECT_EQ(raced["race"]["winner"], "tie") << raced["race"].dump();
     EXPECT_EQ(Summary({"--frames", "1"}, d, "player")["store"]["level"], 1);
+}
+
+TEST(Race, TheResultCardCarriesBothRunsFiguresAndTheMargin) {
+    RunFigures player, ghost;
+    player.outcome = "gameover";
+    player.score = 7;
+    player.distance = 120.44;
+    player.time = 31.06;
+    ghost.outcome = "finish";
+    ghost.score = 12;
+    ghost.distance = 250;
+    ghost.time = 40.5;
+    const Project::App::ResultCard card = Project::App::ResultOf(player, ghost);
+    EXPECT_EQ(card.title, "Your friend won");
+    using Row = std::array<std::string, 3>;
+    const std::vector<Row> rows = {{"", "You", "Friend"},
+                                   {"Score", "7", "12"},
+                                   {"Distance", "120.4 m", "250.0 m"},
+                                   {"Time", "31.1 s", "40.5 s"},
+                                   {"Outcome", "gameover", "finish"}};
+    EXPECT_EQ(card.rows, rows);
+    EXPECT_EQ(card.margin, "By -5 points, -129.6 m, -9.4 s");
+    EXPECT_EQ(Project::App::ResultOf(ghost, ghost).title, "A tie!");
+    EXPECT_EQ(Project::App::ResultOf(ghost, ghost).margin, "By +0 points, +0.0 m, +0.0 s");
 }
 
 TEST(Race, TheWinnerGoesByFinishThenScoreThenTime) {

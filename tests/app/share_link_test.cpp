@@ -135,7 +135,7 @@ TEST(ShareLink, AMalformedLinkIsRefusedInOneLine) {
         {"no race in it", "https://example.org/#play", "no \"#race=\""},
         {"not base64url", "#race=" + payload.substr(0, 20) + "*" + payload.substr(21), "base64url"},
         {"one char too many", "#race=" + payload + "A", "cut short or changed"},
-        {"version 2", "#race=Ag" + payload.substr(2), "version 2"},
+        {"version 3", "#race=Aw" + payload.substr(2), "version 3"},
         {"version 0", "#race=AA" + payload.substr(2), "version 0"},
         {"enormous", "#race=" + std::string(100000, 'A'), "longer than any run's"},
         {"a control character", "#race=\x1b[2J", "base64url"},
@@ -196,6 +196,65 @@ TEST(ShareLink, ALinkOfARunReplaysToTheSameSummaryAndStateHash) {
                                   d);
     ASSERT_EQ(recorded.code, 0) << recorded.err;
     EXPECT_EQ(recorded.out, lines[0] + "\n");
+}
+
+// Every run of a process that shares starts from a seed of its own with the clocks at 0, so
+// the link of the second run holds that run alone and replays to what the sender played.
+TEST(ShareLink, TheLinkOfASecondRunReplaysThatRun) {
+    TempDir d;
+    const auto played = RunGame({"--headless", "--seed", "3", "--autoplay", "--runs", "2",
+                                 "--share", "--summary", "--data-dir", d / "sender"},
+                                d);
+    ASSERT_EQ(played.code, 0) << played.err;
+    const auto lines = Lines(played.out);
+    ASSERT_EQ(lines.size(), 2u) << played.out;
+    const Json sent = Json::parse(lines[1]);
+    ASSERT_EQ(sent["runs"].size(), 2u) << lines[1];
+    const Json& second = sent["runs"][1];
+    const LinkRead read = ReadLink(lines[0]);
+    ASSERT_TRUE(read.run) << read.error;
+    EXPECT_NE(read.run->recording.header->seed, 3u) << "the second run drew a seed of its own";
+    EXPECT_EQ(read.run->level, second["level"]);
+    EXPECT_EQ(read.run->score, second["score"]);
+    EXPECT_EQ(read.run->outcome, second["outcome"]);
+    // Raced against its own recording, the ghost plays exactly the sender's second run.
+    WriteFile(d / "second.jsonl", RecordingText(read.run->recording));
+    const auto raced = RunGame({"--headless", "--input", d / "second.jsonl", "--race", lines[0],
+                                "--summary", "--data-dir", d / "friend"},
+                               d);
+    ASSERT_EQ(raced.code, 0) << raced.err;
+    const Json race = Json::parse(raced.out)["race"];
+    EXPECT_EQ(race["winner"], "tie") << race.dump();
+    EXPECT_EQ(race["ghost"]["score"], second["score"]) << race.dump();
+    EXPECT_EQ(race["ghost"]["outcome"], second["outcome"]) << race.dump();
+    EXPECT_EQ(race["level"], second["level"]);
+}
+
+// The Share button of the end panel, tapped by a script: the link of the run comes out on
+// stdout before the process ends.
+TEST(ShareLink, TheEndPanelsShareButtonGivesTheLink) {
+    TempDir d;
+    const auto plain = RunGame({"--headless", "--seed", "3", "--autoplay", "--share", "--summary",
+                                "--data-dir", d / "plain"},
+                               d);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const Json s = Json::parse(Lines(plain.out).at(1));
+    ASSERT_EQ(s["outcome"], "finish");
+    const long frames = s["frames"];
+    // A second after the finish, inside the time the end panels stay up.
+    WriteFile(d / "tap.jsonl",
+              "{\"frame\": " + std::to_string(frames - 60) + ", \"tap\": \"BtnShareFinish\"}\n");
+    const auto tapped =
+        RunGame({"--headless", "--seed", "3", "--autoplay", "--share", "--input", d / "tap.jsonl",
+                 "--frames", std::to_string(frames), "--summary", "--data-dir", d / "tapped"},
+                d);
+    ASSERT_EQ(tapped.code, 0) << tapped.err;
+    const auto lines = Lines(tapped.out);
+    ASSERT_EQ(lines.size(), 3u) << tapped.out;  // the button's link, --share's, the summary
+    const LinkRead read = ReadLink(lines[0]);
+    ASSERT_TRUE(read.run) << read.error;
+    EXPECT_EQ(read.run->outcome, "finish");
+    EXPECT_EQ(read.run->score, s["score"]);
 }
 
 TEST(ShareLink, AMalformedLinkOnTheCommandLineLeavesTheGameAsItWas) {

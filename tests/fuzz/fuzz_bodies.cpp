@@ -6,11 +6,12 @@
 
 #include "fuzz_target.h"
 #include "game/data/body.h"
+#include "game/scene/body_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace Project::Data;
     const BodyLoadResult result =
-        LoadBodyGroups(std::string(Fuzz::Text(data, size)), "bodies.json");
+        Project::SceneData::LoadBodies(std::string(Fuzz::Text(data, size)), "bodies.json");
     Fuzz::Check(result.bodies.has_value() == result.error.empty(), "a catalogue or an error");
     if (!result.bodies) {
         Fuzz::Check(Fuzz::IsPlainMessage(result.error, 400), "plain, short lines", result.error);

@@ -15,7 +15,8 @@ CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "
 # Headers every fixture tree holds, so that quoted includes find a real file.
 HEADERS = ["engine/node.h", "game/flow/game_manager.h", "render/renderer.h",
            "platform/backend.h", "app/session.h", "tests/support/game_fixture.h",
-           "tests/engine/test_world.h"]
+           "tests/engine/test_world.h", "game/base/keys.h", "game/track/ground.h",
+           "game/scene/game_scene.h"]
 
 # (file, the include line planted in it, the fault's words or None when it is allowed)
 CASES = [
@@ -49,6 +50,19 @@ CASES = [
     ("tests/engine/b_test.cpp", '#include "platform/backend.h"', "a header of platform/"),
     ("tests/engine/c_test.cpp", '#include "tests/engine/test_world.h"', None),
     ("app/session.cpp", '#include "platform/backend.h"', None),
+    # Floors inside game/: down is allowed, up is reported unless it is a listed call.
+    ("game/flow/l.cpp", '#include "game/track/ground.h"', None),
+    ("game/scene/m.cpp", '#include "game/flow/game_manager.h"', None),
+    ("game/data/n.cpp", '#include "game/base/keys.h"', None),
+    ("game/base/o.h", '#include "game/track/ground.h"', "game/track/ sits above game/base/"),
+    ("game/track/p.cpp", '#include "game/flow/game_manager.h"', "game/flow/ sits above game/track/"),
+    ("game/track/q.cpp", '#include "../scene/game_scene.h"', "game/scene/ sits above game/track/"),
+    ("game/data/r.cpp", '#include "game/scene/game_scene.h"', "game/scene/ sits above game/data/"),
+    ("game/player/player_behavior.cpp", '#include "game/flow/game_manager.h"', None),
+    ("game/player/player_move.cpp", '#include "game/flow/game_manager.h"',
+     "game/flow/ sits above game/player/"),
+    ("game/lobby/s.cpp", '#include "game/base/keys.h"', "game/lobby/ has no floor"),
+    ("game/track/t.cpp", '#include "game/lobby/hall.h"', "game/lobby/ has no floor"),
     ("tests/game/d_test.cpp", '#include "support/game_fixture.h"', None),
 ]
 
@@ -92,6 +106,20 @@ class CheckLayers(unittest.TestCase):
             self.assertEqual([f.split(": includes")[0] for f in faults],
                              ["engine/a.cpp:1", "engine/a.cpp:2", "game/b.cpp:2"])
             self.assertIn("3 includes against the layers", out)
+
+    def test_a_listed_call_whose_include_has_gone_is_reported(self):
+        with tempfile.TemporaryDirectory() as root:
+            for header in HEADERS:
+                write(root, header, "#pragma once\n")
+            write(root, "game/player/player_behavior.cpp", '#include "game/base/keys.h"\n')
+            code, out = check(root)
+            self.assertEqual(code, 1, out)
+            self.assertIn("game/player/player_behavior.cpp: the listed call (player <-> flow) to "
+                          "game/flow/game_manager.h is not an include that runs up any more", out)
+            # Put back, the include is let through again and nothing is reported.
+            write(root, "game/player/player_behavior.cpp", '#include "game/flow/game_manager.h"\n')
+            code, out = check(root)
+            self.assertEqual(code, 0, out)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 
 #include "engine/runner.h"
 #include "game/base/keys.h"
+#include "game/scene/body_model.h"
 #include "game/scene/game_scene.h"
 
 namespace TestSupport {
@@ -41,7 +42,7 @@ inline std::string ShippedAsset(const std::string& name) {
 /// refused, so the test that needs it fails with the loader's message.
 inline Project::Data::BodyCatalogue ShippedBodies() {
     Project::Data::BodyLoadResult loaded =
-        Project::Data::LoadBodyGroups(ShippedAsset("bodies.json"), "bodies.json");
+        Project::SceneData::LoadBodies(ShippedAsset("bodies.json"), "bodies.json");
     if (!loaded.bodies) throw std::runtime_error(loaded.error);
     return std::move(*loaded.bodies);
 }

@@ -466,9 +466,25 @@ test("a level shared from the page is raced from its link, and the result card s
   await friend.click("#race");
   await friend.waitForSelector("#result:not(.hidden)", { timeout: 90000 });
   assert.equal(await friend.textContent("#result-title"), "A tie!");
-  assert.match(await friend.textContent("#result-text"), /By \+0 points, \+0\.0 m, \+0\.0 s/);
+  const rows = await friend.$$eval("#result-table tr", (trs) => trs.map((tr) => [...tr.children].map((c) => c.textContent)));
   const s = await summary(friend);
+  assert.deepEqual(rows.map((r) => r[0]), ["", "Score", "Distance", "Time", "Outcome"]);
+  assert.deepEqual(rows[1], ["Score", String(s.race.player.score), String(s.race.ghost.score)]);
+  assert.deepEqual(rows[4], ["Outcome", "finish", "finish"]);
+  assert.equal(await friend.textContent("#result-margin"), "By +0 points, +0.0 m, +0.0 s");
   assert.equal(s.race.winner, "tie");
   assert.equal(s.level, 0, "the sender's level, though this browser's stored level is 1");
   await screenshot(friend, "race-result");
+  await friend.close();
+
+  // Without the autopilot the run waits on the menu until Race is pressed: Race starts it,
+  // and the friend's ghost runs beside it.
+  const racer = await context.newPage();
+  await racer.goto(link.slice(0, at) + "?" + new URLSearchParams({ dt }) + link.slice(at));
+  await racer.evaluate(() => window.squashdash.ready);
+  await racer.waitForSelector("#challenge:not(.hidden)");
+  await racer.waitForTimeout(500);
+  assert.equal((await summary(racer)).race.ghost.time, 0, "nothing runs before Race");
+  await racer.click("#race");
+  await waitFor(racer, (r) => r.race?.player?.time > 1 && r.race?.ghost?.time > 1, { timeout: 30000, what: "the race under way" });
 }));

@@ -270,35 +270,37 @@
       notice("Copy this link to race: " + link);
     }
   }
-  function describe(figures) {
-    return figures.score + " points, " + figures.distance.toFixed(1) + " m, " +
-           figures.time.toFixed(1) + " s (" + figures.outcome + ")";
-  }
-  function showResult(race) {
-    var by = race.by, line;
-    if (race.winner === "tie") line = "A tie!";
-    else if (race.winner === "player") line = "You won!";
-    else line = "Your friend won.";
-    document.getElementById("result-title").textContent = line;
-    document.getElementById("result-text").textContent =
-      "You: " + describe(race.player) + ". Your friend: " + describe(race.ghost) + ". By " +
-      (by.score >= 0 ? "+" : "") + by.score + " points, " + (by.distance >= 0 ? "+" : "") +
-      by.distance.toFixed(1) + " m, " + (by.time >= 0 ? "+" : "") + by.time.toFixed(1) + " s.";
+  // The result card is the game's own (the window shows the same): a heading, a small table
+  // of the two runs and the margin.
+  function showResult(card) {
+    document.getElementById("result-title").textContent = card.title;
+    var table = document.getElementById("result-table");
+    table.textContent = "";
+    card.rows.forEach(function (row, r) {
+      var tr = document.createElement("tr");
+      row.forEach(function (cell) {
+        var td = document.createElement(r === 0 ? "th" : "td");
+        td.textContent = cell;
+        tr.appendChild(td);
+      });
+      table.appendChild(tr);
+    });
+    document.getElementById("result-margin").textContent = card.margin;
     show("result", true);
   }
-  var raceShown = false, resultShown = false;
+  var raceShown = false, resultShown = false, resultClosed = false;
   function watch() {
     var parts = text("squash_run_state").split(","), state = parts[0], first = parts[1] === "1";
     var ended = state === "finish" || state === "gameover" || state === "fall";
-    // A link replays the visit from its start: the first run of a visit is the one it holds.
-    show("share", ended && first && !resultShown);
+    // Every run of a visit starts from a seed of its own, so any ended run can be shared.
+    show("share", ended && !(first && raceShown && !resultClosed));
     show("daily", state === "menu" && !params.has("daily") && !raceShown);
     if (ended && first && raceShown && !resultShown) {
-      var challenge = JSON.parse(text("squash_challenge") || "{}");
-      if (challenge.race && challenge.race.ghost.outcome !== "running") {
+      var card = text("squash_result_card");
+      if (card) {
         resultShown = true;
         show("share", false);
-        showResult(challenge.race);
+        showResult(JSON.parse(card));
       }
     }
   }
@@ -313,10 +315,20 @@
         ". Run the same track beside their ghost.";
       show("challenge", true);
     }
-    document.getElementById("race").addEventListener("click", function () { show("challenge", false); });
+    // Race closes the card and starts the run through the game's play button, with the
+    // friend's ghost beside it.
+    document.getElementById("race").addEventListener("click", function () {
+      show("challenge", false);
+      // (The autopilot may have started it already.)
+      if (text("squash_run_state").split(",")[0] !== "menu") return;
+      Module.ccall("squash_tap", null, ["string"], ["BtnPlay"]);
+    });
     document.getElementById("share").addEventListener("click", share);
     document.getElementById("share-back").addEventListener("click", share);
-    document.getElementById("result-close").addEventListener("click", function () { show("result", false); });
+    document.getElementById("result-close").addEventListener("click", function () {
+      resultClosed = true;
+      show("result", false);
+    });
     document.getElementById("daily").addEventListener("click", function () {
       location.href = pageAddress() + "?daily=" + localDate();
     });

@@ -22,6 +22,7 @@
 #include "engine/ui.h"
 #include "game/base/keys.h"
 #include "game/player/player_behavior.h"
+#include "game/scene/body_model.h"
 #include "game/scene/game_scene.h"
 #include "game/scoring/gem.h"
 #include "game/ui/control_ui_panel.h"
@@ -76,7 +77,7 @@ const char* const kCatalogue = R"({"groups": [
 ]})";
 
 BodyCatalogue TestCatalogue() {
-    auto loaded = Project::Data::LoadBodyGroups(kCatalogue, "test bodies");
+    auto loaded = Project::SceneData::LoadBodies(kCatalogue, "test bodies");
     if (!loaded.bodies) throw std::runtime_error(loaded.error);
     return std::move(*loaded.bodies);
 }

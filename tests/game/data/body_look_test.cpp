@@ -54,7 +54,7 @@ TEST(BodyLookTest, RefusesBadFieldsOneLineEach) {
         R"({"groups": [{"groupname": "A", "price": 1, "body": [{"bodyname": "body1",
         "image": "i", "body": {"shape": "Box", "size": [1, 1, 1], "color": [1, 1, 1, 1]},
         "color": [1, 1, 1, 1], "look": {"pattern": "plaid"}}]}]})";
-    const auto loaded = Project::Data::LoadBodyGroups(pages, "bodies.json");
+    const auto loaded = Project::SceneData::LoadBodies(pages, "bodies.json");
     EXPECT_FALSE(loaded.bodies);
     EXPECT_EQ(loaded.error.rfind(
                   "bodies.json: page 1 (\"A\"), body 1 (\"body1\"): \"look\".\"pattern\"", 0),

@@ -1,6 +1,7 @@
 // Tests of the body catalogue: a page's lookup by name, the loader's validation with its
 // messages, the body models it builds, and the shipped assets/bodies.json.
 #include "game/data/body.h"
+#include "game/scene/body_model.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,45 @@ std::string Page(const std::string& title, int price, const std::string& bodies)
            R"(, "body": [)" + bodies + "]}";
 }
 
+// The loader builds no model itself: the maker it is given builds one per accepted body,
+// in file order, from what was read of the body, and the body points at its own model.
+TEST(BodyLoader, EachAcceptedBodysModelComesFromTheMakerItIsGiven) {
+    std::vector<std::string> made;
+    const BodyModelMaker maker = [&made](const BodyAble& body) {
+        made.push_back(body.bodyname + " " + std::to_string(static_cast<int>(body.shape)) + " " +
+                       std::to_string(body.size.y) + " " + std::to_string(body.modelColor.r));
+        return Engine::Template{"model of " + body.bodyname, {}, nullptr};
+    };
+    const BodyLoadResult result =
+        LoadBodyGroups(Pages(Page("Classic", 5, Body("body1") + "," + Body("second")) + "," +
+                             Page("More", 9, Body("third"))),
+                       "bodies.json", maker);
+    ASSERT_TRUE(result.bodies) << result.error;
+    const std::string box = std::to_string(static_cast<int>(Engine::MeshShape::Box));
+    const std::string fields = " " + box + " " + std::to_string(2.0f) + " " + std::to_string(0.5f);
+    EXPECT_EQ(made,
+              (std::vector<std::string>{"body1" + fields, "second" + fields, "third" + fields}));
+    ASSERT_EQ(result.bodies->models.size(), 3u);
+    const BodyAble& third = result.bodies->groups[1].body[0];
+    ASSERT_NE(third.body, nullptr);
+    EXPECT_EQ(third.body->name, "model of third");
+
+    // A body refused for a fault of its own gets no model.
+    made.clear();
+    const BodyLoadResult refused = LoadBodyGroups(
+        Pages(Page("Classic", 5, Body("body1") + "," + Body("bad", R"(, "extra": 1)"))),
+        "bodies.json", maker);
+    EXPECT_FALSE(refused.bodies);
+    EXPECT_EQ(made, (std::vector<std::string>{"body1" + fields}));
+}
+
 TEST(BodyLoader, ReadsPagesInOrderWithTheirBodiesAndModels) {
     const std::string text = Pages(
         Page("Classic", 50, Body("body1") + "," + R"({"bodyname": "ball", "image": "icon_ball",
             "body": {"shape": "Sphere", "size": [2.5, 1.5, 0.5], "color": [0, 0.25, 1, 0.5]},
             "color": [0.1, 0.2, 0.3, 0.4]})") +
         "," + Page("Empty", 0, "") + "," + Page("Last", 2147483647, Body("body1")));
-    BodyLoadResult result = LoadBodyGroups(text, "bodies.json");
+    BodyLoadResult result = Project::SceneData::LoadBodies(text, "bodies.json");
     ASSERT_TRUE(result.bodies) << result.error;
     EXPECT_TRUE(result.error.empty());
 
@@ -295,7 +328,7 @@ TEST(BodyLoader, RefusesBadDataNamingFilePageBodyAndFault) {
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const BodyLoadResult result = LoadBodyGroups(c.text, "bodies.json");
+        const BodyLoadResult result = Project::SceneData::LoadBodies(c.text, "bodies.json");
         EXPECT_FALSE(result.bodies);
         EXPECT_EQ(result.error.rfind("bodies.json: ", 0), 0u) << result.error;
         EXPECT_LT(result.error.size(), 400u) << "a message quotes only an excerpt of a value";
@@ -309,10 +342,10 @@ TEST(BodyLoader, RefusesBadDataNamingFilePageBodyAndFault) {
 }
 
 TEST(BodyLoader, ReportsEveryFaultOnItsOwnLine) {
-    const BodyLoadResult result =
-        LoadBodyGroups(Pages(Page("Classic", -1, Body("body1") + "," + Body("body1")) + "," +
-                             R"({"groupname": "B", "price": 1, "body": [{"bodyname": "x"}]})"),
-                       "custom.json");
+    const BodyLoadResult result = Project::SceneData::LoadBodies(
+        Pages(Page("Classic", -1, Body("body1") + "," + Body("body1")) + "," +
+              R"({"groupname": "B", "price": 1, "body": [{"bodyname": "x"}]})"),
+        "custom.json");
     EXPECT_FALSE(result.bodies);
     EXPECT_EQ(result.error,
               "custom.json: page 1 (\"Classic\"): \"price\" must be at least 0, got -1\n"
@@ -330,7 +363,7 @@ TEST(BodyCatalogueFile, ShippedPagesLoadWithTheStartingBodyFirst) {
     std::ostringstream text;
     text << file.rdbuf();
     ASSERT_FALSE(text.str().empty()) << "cannot read " << SQUASH_ASSETS_DIR << "/bodies.json";
-    const BodyLoadResult result = LoadBodyGroups(text.str(), "bodies.json");
+    const BodyLoadResult result = Project::SceneData::LoadBodies(text.str(), "bodies.json");
     ASSERT_TRUE(result.bodies) << result.error;
     const std::vector<BodyGroup>& pages = result.bodies->groups;
     ASSERT_GE(pages.size(), 3u);
