@@ -22,7 +22,8 @@ add_library(GLESv2 INTERFACE IMPORTED)
 target_include_directories(GLESv2 SYSTEM INTERFACE ${SQUASH_WEB_DEPS})
 
 # -O2: the size and speed of -O3 at a shorter build (every source is compiled once, for the
-# page and the node build alike).
+# page and the node build alike). The code that reads and writes files, links and summaries
+# is compiled for size instead (see the top CMakeLists.txt).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
 # libc++ 13 has the coroutines under std::experimental (engine/coro.h).

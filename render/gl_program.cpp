@@ -119,14 +119,36 @@ void GlMesh::Draw() const {
         glDrawArrays(GL_TRIANGLES, 0, count_);
 }
 
+void GlMesh::SetInstanceAttributes(GLuint buffer, GLsizei stride,
+                                   const std::vector<GlAttribute>& attributes) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    for (const GlAttribute& a : attributes) {
+        glEnableVertexAttribArray(a.index);
+        glVertexAttribPointer(a.index, a.count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(a.offset));
+        glVertexAttribDivisor(a.index, 1);
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlMesh::DrawInstances(GLsizei instances, bool bound) const {
+    if (!bound) glBindVertexArray(vao_);
+    if (ibo_)
+        glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_SHORT, nullptr, instances);
+    else
+        glDrawArraysInstanced(GL_TRIANGLES, 0, count_, instances);
+}
+
 void GlMesh::Stream(const void* vertices, size_t bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, GL_STREAM_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void GlMesh::DrawRange(GLint first, GLsizei count) const {
-    glBindVertexArray(vao_);
+void GlMesh::DrawRange(GLint first, GLsizei count, bool bound) const {
+    if (!bound) glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, first, count);
 }
 

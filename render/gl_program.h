@@ -62,12 +62,18 @@ class GlMesh {
     ~GlMesh();
 
     bool empty() const { return vao_ == 0; }
+    /// Feeds `attributes` from `buffer` once per instance, `stride` bytes an instance.
+    void SetInstanceAttributes(GLuint buffer, GLsizei stride,
+                               const std::vector<GlAttribute>& attributes);
     /// Draws every triangle.
     void Draw() const;
+    /// Draws every triangle `instances` times; binds the mesh's vertices unless `bound`.
+    void DrawInstances(GLsizei instances, bool bound = false) const;
     /// Replaces the vertices (a mesh built each frame) and draws vertices [first, first +
     /// count) of them in order.
     void Stream(const void* vertices, size_t bytes);
-    void DrawRange(GLint first, GLsizei count) const;
+    /// Binds them first unless `bound`.
+    void DrawRange(GLint first, GLsizei count, bool bound = false) const;
 
   private:
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;

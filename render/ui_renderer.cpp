@@ -527,7 +527,9 @@ void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
             end += 6;
         glUseProgram(glyphs ? gl_->glyphs.id() : gl_->sprites.id());
         glBindTexture(GL_TEXTURE_2D, glyphs ? gl_->glyphTexture : gl_->spriteTexture);
-        gl_->quads.DrawRange(static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+        // The quads' vertices stay bound from the first run on.
+        gl_->quads.DrawRange(static_cast<GLint>(first), static_cast<GLsizei>(end - first),
+                             first > 0);
         first = end;
     }
     lastQuads_ = static_cast<int>(v.size() / 6);

@@ -152,13 +152,19 @@ vec2 PatternUv(vec3 local, vec3 n) {
 #endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+// Per instance: where it stands, how its normals turn, its colour and its shine (specular,
+// emission).
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec2 aShine;
+flat out vec4 vColor;
+flat out vec2 vShine;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec2 uFog;  // distance where it starts, 1 / its length (0: no fog)
 out float vFog;
 #ifdef NORMALS
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vToEye;
 #endif
@@ -174,11 +180,13 @@ out float vUp;
 #endif
 invariant gl_Position;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vColor = aColor;
+    vShine = aShine;
     vec3 toEye = uCameraPos - world.xyz;
     vFog = (length(toEye) - uFog.x) * uFog.y;
 #ifdef NORMALS
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
     vToEye = toEye;
 #endif
 #ifdef PATTERNED
@@ -190,7 +198,7 @@ void main() {
 #endif
 #ifdef SHADOW
     vWorld = world.xyz;
-    vUp = normalize(mat3(uModel) * aNormal).y;
+    vUp = normalize(mat3(aModel) * aNormal).y;
 #endif
     gl_Position = uViewProj * world;
 }
@@ -219,9 +227,8 @@ uniform vec3 uPatternDir;
 uniform vec3 uMeshOffset;
 uniform vec3 uMeshSize;
 #endif
-uniform vec4 uColor;
-uniform float uSpecular;
-uniform float uEmission;
+flat in vec4 vColor;
+flat in vec2 vShine;  // specular, emission
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -268,7 +275,7 @@ vec3 Pattern(vec3 base) {
 void main() {
     vec3 n = normalize(vNormal);
     vec3 v = normalize(vToEye);
-    vec3 base = uColor.rgb;
+    vec3 base = vColor.rgb;
 #if defined(PATTERNED) || defined(PATTERN_UV)
     base = Pattern(base);
 #endif
@@ -283,11 +290,11 @@ void main() {
     float s8 = s;
     s *= s;
     s *= s;
-    vec3 c = base * (ambient + uLightColor * diffuse) + uLightColor * (uSpecular * s * s8);
-    c = mix(c, base, uEmission);
+    vec3 c = base * (ambient + uLightColor * diffuse) + uLightColor * (vShine.x * s * s8);
+    c = mix(c, base, vShine.y);
     float alpha = 1.0;
 #ifdef FADE
-    alpha = uColor.a;
+    alpha = vColor.a;
     c = mix(c, base * 1.2 + 0.1, 0.5);
 #endif
     oColor = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0)), alpha);
@@ -298,11 +305,11 @@ void main() {
 inline constexpr const char* kFlatFragment = R"(#version 300 es
 precision mediump float;
 in float vFog;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-    oColor = vec4(mix(uColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), uColor.a);
+    oColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a);
 }
 )";
 
@@ -315,7 +322,7 @@ in float vFog;
 in vec3 vNormal;
 in vec3 vToEye;
 uniform int uMode;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform float uGlow;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -324,7 +331,7 @@ uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-    vec3 base = uColor.rgb;
+    vec3 base = vColor.rgb;
     vec3 c;
     float alpha;
     if (uMode == 1) {

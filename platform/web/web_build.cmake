@@ -28,7 +28,8 @@ add_executable(squashdash_page ${SQUASH_ROOT}/app/web_main.cpp)
 target_link_libraries(squashdash_page PRIVATE app platform_web)
 set_target_properties(squashdash_page PROPERTIES OUTPUT_NAME squashdash SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY ${SQUASH_PAGE_DIR})
-target_link_options(squashdash_page PRIVATE ${WEB_MEMORY} -sENVIRONMENT=web
+# -Oz: the optimiser of the linked module works for size (the download).
+target_link_options(squashdash_page PRIVATE ${WEB_MEMORY} -Oz -sENVIRONMENT=web
                     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
                     -sEXPORTED_FUNCTIONS=${PAGE_EXPORTS_LIST}
                     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS)
