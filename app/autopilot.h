@@ -36,6 +36,9 @@ class Autopilot {
         monkeyRandom_.Seed(seed);
     }
 
+    /// Lifts the finger if it is down, and does nothing else this frame.
+    void LetGo(long frame, std::vector<Platform::InputEvent>& out) { Release(frame, out); }
+
   private:
     void PressPlay(long frame, std::vector<Platform::InputEvent>& out);
     void Steer(long frame, std::vector<Platform::InputEvent>& out);

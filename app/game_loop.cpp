@@ -143,7 +143,14 @@ bool GameLoop::Start() {
     if (o.autoplay) {
         pilot_.continueAfterRun = o.runs > 1;
         if (o.soak) pilot_.Monkey(10, o.RunSeed());
-        driver_.AddProducer([this](long frame, auto& events) { pilot_.Produce(frame, events); });
+        // While the page is out of sight the autopilot lets go, as a person's finger is let
+        // go, so that the pause can be pressed.
+        driver_.AddProducer([this](long frame, auto& events) {
+            if (pausePending_)
+                pilot_.LetGo(frame, events);
+            else
+                pilot_.Produce(frame, events);
+        });
     }
     driver_.WatchDevice([this](long frame, auto& events) { BackPausesTheRun(frame, events); });
     driver_.AddProducer([this](long frame, auto& out) { TapPauseWhenAllowed(frame, out); });

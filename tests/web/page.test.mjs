@@ -309,8 +309,11 @@ test("elsewhere the mouse plays, and back and Escape leave the panel open", asyn
 
 // A hidden tab gets no animation frames; the pause is pressed at once, and the runner
 // stands where it was until the player resumes.
+// The run steps fixed deltas, so the autopilot plays it as it would on any machine at any
+// load (a loaded machine's long frames would have it meet walls, and a slow motion refuses
+// the pause until it ends).
 test("leaving the tab during a run pauses it through the pause menu", () => withPhone(SMALL, async (context) => {
-  const page = await openGame(context, server.url, { seed: 3, autoplay: 1 });
+  const page = await openGame(context, server.url, { seed: 3, autoplay: 1, dt: "0.0166667" });
   await waitFor(page, (s) => !s.menuOpen && s.position[2] > 5, { what: "the run" });
   const hide = (hidden) => page.evaluate((h) => {
     Object.defineProperty(document, "hidden", { configurable: true, get: () => h });

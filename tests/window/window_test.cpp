@@ -93,6 +93,11 @@ class VirtualDisplay {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         // The mixer runs on a device that discards the sound (CI has no speakers).
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // With no session bus, D-Bus (which SDL asks while it starts) launches one by forking;
+        // a fork while the painting helpers allocate can leave the child stuck for ever on the
+        // sanitizer's allocator lock, and the game waiting on it. An address that fails at
+        // once makes it give up without forking.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/squashdash-test-bus", 1);
         // The GL driver and D-Bus libraries keep allocations until exit that LeakSanitizer
         // cannot attribute (the driver is unloaded first); leaks of the game's own code are
         // checked by the headless tests, which run the same code without a window.
