@@ -14,10 +14,6 @@ namespace WS = WorldShaders;
 
 namespace {
 
-Vec3 Rgb(const Color& c) {
-    return Vec3(c.r, c.g, c.b);
-}
-
 // The longest axis of `size`; y wins ties, then z.
 int LongestAxis(Vec3 size) {
     Vec3 a = glm::abs(size);

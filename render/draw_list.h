@@ -17,6 +17,11 @@
 
 namespace Render {
 
+/// A colour's red, green and blue, as the shaders take them.
+inline Engine::Vec3 Rgb(const Engine::Color& c) {
+    return Engine::Vec3(c.r, c.g, c.b);
+}
+
 using MeshId = uint32_t;
 inline constexpr MeshId kBoxMesh = 0;
 inline constexpr MeshId kSphereMesh = 1;

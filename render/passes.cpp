@@ -16,14 +16,6 @@ namespace Render {
 using namespace Engine;
 namespace WS = WorldShaders;
 
-namespace {
-
-Vec3 Rgb(const Color& c) {
-    return Vec3(c.r, c.g, c.b);
-}
-
-}  // namespace
-
 void WorldPasses::DrawWorld() {
     current_ = nullptr;
     glActiveTexture(GL_TEXTURE1);
@@ -142,6 +134,14 @@ void WorldPasses::SetPattern(const DrawItem& item, const Mat4& shape) const {
     glUniform3fv(u.meshSize, 1, glm::value_ptr(sizeSafe));
 }
 
+void WorldPasses::DrawLit(const DrawItem& item) {
+    Use(LitProgram(item));
+    if (item.patterned())
+        DrawItemPass(item, 0);
+    else
+        Batch(item, 0, item.color);
+}
+
 void WorldPasses::DrawItemPass(const DrawItem& item, float grow) {
     Flush();
     MeshInstance instance;
@@ -186,11 +186,7 @@ void WorldPasses::DrawOpaque() {
     // Runs of one program and mesh in one draw call each; a patterned item alone, with its
     // pattern's uniforms.
     for (const DrawItem& item : list_.opaque()) {
-        Use(LitProgram(item));
-        if (item.patterned())
-            DrawItemPass(item, 0);
-        else
-            Batch(item, 0, item.color);
+        DrawLit(item);
     }
     Flush();
 }
@@ -291,11 +287,7 @@ void WorldPasses::DrawTransparent() {
             DrawGhost(item);
             continue;
         }
-        Use(LitProgram(item));
-        if (item.patterned())
-            DrawItemPass(item, 0);
-        else
-            Batch(item, 0, item.color);
+        DrawLit(item);
     }
     Flush();
     glDepthMask(GL_TRUE);

@@ -27,6 +27,9 @@ class WorldPasses {
     void DrawSky();
     void DrawTransparent();
     void DrawGhost(const DrawItem& item);
+    // Draws a lit item with its program: a patterned one alone, with its pattern's uniforms;
+    // another into the batch of its program and mesh.
+    void DrawLit(const DrawItem& item);
     // Draws one item alone with the program in use, grown by `grow` (see Instance).
     void DrawItemPass(const DrawItem& item, float grow);
     // Adds an instance of `item` to the batch, which is drawn first if it holds another mesh.

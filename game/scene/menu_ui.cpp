@@ -1,5 +1,7 @@
 #include "game/scene/menu_ui.h"
 
+#include <optional>
+
 #include <string>
 #include <utility>
 
@@ -176,22 +178,10 @@ int MenuLayer(const Interface& ui, const Node& canvas) {
 // new button on the right of the same row.
 void AddMenuButton(Scene& scene, Node& window, const char* beside, const char* name,
                    Scoring::Gem& gem) {
-    constexpr float kGap = 40;  // between the buttons and at the window's edges
     Node* own = window.FindChild(beside);
-    RectNode* ownRect = own ? own->Get<RectNode>() : nullptr;
-    RectNode* windowRect = window.Get<RectNode>();
-    if (!ownRect || !windowRect) return;
-    const float width = (windowRect->sizeDelta.x - 3 * kGap) / 2;
-    const float offset = (kGap + width) / 2;
-    constexpr float kCaption = 72;  // a half-width button's caption
-    const Vec2 at = ownRect->anchoredPosition();
-    ownRect->sizeDelta = Vec2(width, ownRect->sizeDelta.y);
-    ownRect->SetAnchoredPosition(Vec2(-offset, at.y));
-    if (Label* caption = own->childCount() > 0 ? own->child(0).Get<Label>() : nullptr)
-        caption->fontSize = kCaption;
-    Button& menu = MakeButton(scene, name, window,
-                              At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y)),
-                              kCoral, "Menu", kCaption);
+    std::optional<Placement> half = own ? SplitButtonRow(window, *own) : std::nullopt;
+    if (!half) return;
+    Button& menu = MakeButton(scene, name, window, *half, kCoral, "Menu", kHalfRowCaption);
     menu.onClick.push_back(Bind(gem, &Scoring::Gem::OnOverPanel));
     menu.onClick.push_back([&runtime = scene.runtime()] { runtime.LoadScene(kGameScene); });
 }

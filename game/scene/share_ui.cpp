@@ -1,5 +1,6 @@
 #include "game/scene/share_ui.h"
 
+#include <optional>
 #include <string>
 
 #include "game/scene/ui_parts.h"
@@ -13,18 +14,22 @@ using Ui::ShareCards;
 
 namespace {
 
-// The Share button and its line stand above the end panels' windows (and between the fall
-// panel's text and its retry button), where no other control is.
-void AddShareButton(Scene& scene, ShareCards& cards, const char* panelName, const char* suffix) {
-    Node* panel = scene.Find(panelName);
-    if (!panel) return;
-    Button& share = MakeButton(scene, std::string("BtnShare") + suffix, *panel,
-                               At(kCentre, Vec2(0, 40), Vec2(420, 120)), kGold, "Share", 64);
+// The Share button stands in the end card beside the card's own button, the two sharing
+// the row it had alone. The line that says where the link went sits in the card's free row
+// above or below them (`noteFromBottom`).
+void AddShareButton(Scene& scene, ShareCards& cards, const char* windowName, const char* buttonName,
+                    const char* suffix, float noteFromBottom) {
+    Node* window = scene.Find(windowName);
+    Node* own = window ? window->FindChild(buttonName) : nullptr;
+    std::optional<Placement> half = own ? SplitButtonRow(*window, *own) : std::nullopt;
+    if (!half) return;
+    Button& share = MakeButton(scene, std::string("BtnShare") + suffix, *window, *half, kGold,
+                               "Share", kHalfRowCaption);
     share.onClick.push_back(Bind(cards, &ShareCards::OnButtonShare));
     share.node().SetActive(false);
     cards.shareButtons.push_back(share.node().ref());
-    Label& note = MakeLabel(scene, std::string("ShareNote") + suffix, *panel,
-                            At(kCentre, Vec2(0, -40), Vec2(980, 50)), "", 36, kWhite);
+    Label& note = MakeLabel(scene, std::string("ShareNote") + suffix, *window,
+                            At(kBottom, Vec2(0, noteFromBottom), Vec2(820, 50)), "", 30, kInk);
     cards.notes.push_back(&note);
 }
 
@@ -73,9 +78,9 @@ void BuildShareCards(Scene& scene, Node& canvas) {
     if (scene.runtime().host.Shown(ShareCards::kCards).empty()) return;
     scene.BeginBuild();
     auto& cards = canvas.Add<ShareCards>();
-    AddShareButton(scene, cards, "PanelFinish", "Finish");
-    AddShareButton(scene, cards, "OverShade", "Over");
-    AddShareButton(scene, cards, "PanelFail", "Fail");
+    AddShareButton(scene, cards, "FinishWindow", "BtnNext", "Finish", 192);
+    AddShareButton(scene, cards, "PanelOver", "BtnRestart", "Over", 42);
+    AddShareButton(scene, cards, "FailWindow", "BtnRetry", "Fail", 42);
     BuildChallenge(scene, canvas, cards);
     BuildResult(scene, canvas, cards);
     scene.EndBuild();

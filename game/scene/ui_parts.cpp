@@ -1,5 +1,7 @@
 #include "game/scene/ui_parts.h"
 
+#include <optional>
+
 #include <utility>
 
 #include "game/scene/interface.h"
@@ -14,6 +16,22 @@ Placement At(Vec2 anchor, Vec2 position, Vec2 size, Vec2 pivot) {
 
 Placement Fill(float inset) {
     return {Vec2(0), Vec2(1), Vec2(0), Vec2(-2 * inset), kCentre};
+}
+
+std::optional<Placement> SplitButtonRow(Node& window, Node& own) {
+    constexpr float kGap = 40;      // between the buttons and at the window's edges
+    constexpr float kCaption = 72;  // a half-width button's caption
+    RectNode* ownRect = own.Get<RectNode>();
+    RectNode* windowRect = window.Get<RectNode>();
+    if (!ownRect || !windowRect) return std::nullopt;
+    const float width = (windowRect->sizeDelta.x - 3 * kGap) / 2;
+    const float offset = (kGap + width) / 2;
+    const Vec2 at = ownRect->anchoredPosition();
+    ownRect->sizeDelta = Vec2(width, ownRect->sizeDelta.y);
+    ownRect->SetAnchoredPosition(Vec2(-offset, at.y));
+    if (Label* caption = own.childCount() > 0 ? own.child(0).Get<Label>() : nullptr)
+        caption->fontSize = kCaption;
+    return At(kBottom, Vec2(offset, at.y), Vec2(width, ownRect->sizeDelta.y));
 }
 
 RectNode& AddRect(Node& node, const Placement& p) {

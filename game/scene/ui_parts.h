@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/math.h"
@@ -51,6 +52,13 @@ Placement At(Engine::Vec2 anchor, Engine::Vec2 position, Engine::Vec2 size,
 /// Fills the parent, inset by `inset` reference units on every side (a negative inset
 /// overhangs it).
 Placement Fill(float inset = 0);
+
+/// Halves the row of the button `own`, a child of `window` placed from its bottom: `own`
+/// moves into the left half (its caption made to fit), and the right half's placement is
+/// returned, for a second button. Nothing when either has no rect.
+std::optional<Placement> SplitButtonRow(Engine::Node& window, Engine::Node& own);
+/// The caption size of a button in half a row.
+inline constexpr float kHalfRowCaption = 72;
 
 /// Adds a rect node placed by `p` to `node`.
 Engine::RectNode& AddRect(Engine::Node& node, const Placement& p);
