@@ -23,6 +23,7 @@
 #include "game/scoring/gem.h"
 #include "game/track/block_opening.h"
 #include "game/ui/control_ui_panel.h"
+#include "game/ui/share_cards.h"
 #include "platform/frame_driver.h"
 #include "tests/support/game_fixture.h"
 
@@ -271,10 +272,15 @@ struct PlayedScene {
     Project::App::Autopilot pilot{f.runner(), kDt};
 
     // At a stored level above 0 the scene plays the shipped catalogue's level.
-    explicit PlayedScene(bool finger, int storedLevel = 0)
+    // With `cards`, the scene has the share cards that a person in the window sees.
+    explicit PlayedScene(bool finger, int storedLevel = 0, bool cards = false)
         : f(storedLevel > 0 ? TestSupport::ShippedLevels() : TestSupport::OneLevel()) {
         if (storedLevel > 0)
             f.runtime().store().SetInt(Project::Base::StoreKey::kLevel, storedLevel);
+        if (cards) {
+            f.runtime().host.Show(Project::Ui::ShareCards::kCards, "1");
+            f.runtime().host.Show(Project::Ui::ShareCards::kOffer, "1");
+        }
         f.Load();
         if (finger) {
             headless.AddProducer([this](long frame, auto& out) { pilot.Produce(frame, out); });
@@ -347,6 +353,38 @@ TEST(ScoreHeadline, BothEndPanelsShowItInTheirWindow) {
         EXPECT_TRUE(p.node("PanelOver").activeInHierarchy());
         EXPECT_TRUE(Inside(p.rect("OverText"), p.rect("PanelOver")));
         EXPECT_TRUE(Apart(p.rect("OverText"), p.rect("BtnRestart")));
+        EXPECT_EQ(p.tapErrors.str(), "");
+    }
+}
+
+// With the share cards, each end card's Share button stands in its window beside the card's
+// own button, clear of it and of the card's lines (not over the runner above the card).
+TEST(ShareButton, StandsInEachEndCardBesideItsOwnButton) {
+    struct Case {
+        bool finger;
+        Project::Player::PlayerBehavior::Ending ending;
+        const char* window;
+        const char* share;
+        std::vector<const char*> others;
+    };
+    using Ending = Project::Player::PlayerBehavior::Ending;
+    const Case cases[] = {
+        {true,
+         Ending::Finish,
+         "FinishWindow",
+         "BtnShareFinish",
+         {"BtnNext", "OverText", "Stars", "BonusFinish", "LevelFinishText"}},
+        {false, Ending::GameOver, "PanelOver", "BtnShareOver", {"BtnRestart", "OverText"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.share);
+        PlayedScene p(c.finger, 0, true);
+        ASSERT_EQ(p.Play(), c.ending);
+        EXPECT_TRUE(p.node(c.share).activeInHierarchy());
+        EXPECT_TRUE(Inside(p.rect(c.share), p.rect(c.window)));
+        EXPECT_TRUE(Inside(p.rect(c.others[0]), p.rect(c.window)));
+        for (const char* other : c.others)
+            EXPECT_TRUE(Apart(p.rect(c.share), p.rect(other))) << other;
         EXPECT_EQ(p.tapErrors.str(), "");
     }
 }
