@@ -3,11 +3,10 @@
 (one smaps fixture holding one mapping of every kind), and refuses bad arguments with a
 one-line message and a non-zero exit, before it starts anything."""
 
-import importlib.machinery
-import importlib.util
 import os
 import subprocess
 import sys
+import types
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
@@ -15,10 +14,11 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 
 
 def load_script():
-    loader = importlib.machinery.SourceFileLoader("measure_memory", SCRIPT)
-    spec = importlib.util.spec_from_loader("measure_memory", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
+    """The script as a module (it has no .py name to import it by)."""
+    module = types.ModuleType("measure_memory")
+    module.__file__ = SCRIPT
+    with open(SCRIPT, encoding="utf-8") as f:
+        exec(compile(f.read(), SCRIPT, "exec"), module.__dict__)
     return module
 
 
