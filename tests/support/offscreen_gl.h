@@ -26,7 +26,7 @@ class OffscreenGl {
     /// worked and error() why not.
     OffscreenGl(int width, int height) : width_(width), height_(height) {
         if (!OpenDisplay() || !MakeContext()) return;
-        KeepDriverMapped();
+        KeepLibrariesMapped();
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(2, rbo_);
         glBindRenderbuffer(GL_RENDERBUFFER, rbo_[0]);
@@ -52,6 +52,7 @@ class OffscreenGl {
             eglDestroyContext(display_, context_);
         }
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
+        KeepLibrariesMapped();
         if (display_ != EGL_NO_DISPLAY) eglTerminate(display_);
         eglReleaseThread();  // the thread's own EGL state goes too
     }
@@ -75,22 +76,26 @@ class OffscreenGl {
     }
 
   private:
-    // Mesa unloads its driver when the display is terminated, but keeps some of the
-    // driver's allocations until the process ends; with the driver's code still mapped, the
-    // leak checker names the driver for them (and a test's suppressions can match it)
-    // rather than an unknown module.
-    static void KeepDriverMapped() {
-        std::vector<std::string> drivers;
+    // Mesa unloads its driver, and the libraries the driver loaded, when the display is
+    // terminated, but keeps some of the driver's allocations until the process ends. Every
+    // library loaded so far stays mapped instead: the leak checker then names the driver
+    // for those allocations (and a test's suppressions can match it) rather than an unknown
+    // module, and no unloaded library leaves its thread-local block behind in the checker's
+    // list of them (which it would read at exit, at an address that no longer holds it, and
+    // crash). Called once the context is made and again before the display goes, for the
+    // libraries loaded while drawing.
+    static void KeepLibrariesMapped() {
+        std::vector<std::string> libraries;
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void* out) {
                 const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
-                if (name.find("_dri.so") != name.npos || name.find("libgallium") != name.npos)
+                if (name.find(".so") != name.npos)
                     static_cast<std::vector<std::string>*>(out)->emplace_back(name);
                 return 0;
             },
-            &drivers);
+            &libraries);
         // Outside the walk, which holds the loader's lock. The handles stay open on purpose.
-        for (const std::string& path : drivers)
+        for (const std::string& path : libraries)
             dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
 
