@@ -185,6 +185,19 @@ void WorldTarget::Make(int width, int height) {
     }
 }
 
+void WorldTarget::Drop() {
+    if (!fbo_) return;
+    Release();
+    width_ = height_ = 0;
+}
+
+size_t WorldTarget::bytes() const {
+    if (!fbo_) return 0;
+    // RGBA8 and DEPTH24_STENCIL8, four bytes a sample each, and the resolved colour.
+    const size_t pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    return pixels * 8 * static_cast<size_t>(samples_) + (resolveFbo_ ? pixels * 4 : 0);
+}
+
 void WorldTarget::Release() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);

@@ -57,6 +57,11 @@ class WorldTarget {
     /// `height`), smoothly, and leaves `screen` bound. The depth and stencil are done with: a
     /// tiled GPU need not write them back.
     void StretchOnto(GLuint screen, int width, int height) const;
+    /// Frees the buffers (while the world is drawn straight to the screen); the next Bind
+    /// makes them again.
+    void Drop();
+    /// What its buffers hold, in bytes (0 when it has none).
+    size_t bytes() const;
 
   private:
     void Make(int width, int height);

@@ -62,6 +62,10 @@ float Renderer::worldScale() const {
     return impl_->worldScale.scale();
 }
 
+size_t Renderer::worldBufferBytes() const {
+    return impl_->gl.target.bytes();
+}
+
 void Renderer::Paint(const Engine::Scene& scene) {
     impl_->patternPixels = PaintPatterns(kPatternSize);
     impl_->ui.Paint(scene);
@@ -106,6 +110,9 @@ void Renderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
             glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(screen));
         }
     }
+    // Drawn straight to the screen (every pixel, or the first frame): the buffers of an
+    // earlier share would only hold memory (3.9 MB at 0.95 of 540 x 960).
+    if (!scaled && r.frame > 0) r.gl.target.Drop();
     const int drawW = scaled ? worldW : widthPx, drawH = scaled ? worldH : heightPx;
     r.list.Prepare(static_cast<float>(widthPx) / static_cast<float>(heightPx));
     if (r.frame % 600 == 0) r.gl.meshes.ForgetCustomMeshes();

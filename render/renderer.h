@@ -72,6 +72,10 @@ class Renderer {
     /// The share the next frame is drawn at.
     float worldScale() const;
     static constexpr float kSoftwareWorldScale = 0.6f;
+    /// What the world's own buffer holds on the GPU, in bytes: its colour, depth and stencil
+    /// (and the resolved colour when multisampled); 0 while the world is drawn straight to
+    /// the screen.
+    size_t worldBufferBytes() const;
 
     /// The world's buffer is multisampled, so its edges are smooth: kWorldSamples samples a
     /// pixel (what every GLES 3 and WebGL 2 device must give) on a GPU, none where the context

@@ -263,6 +263,28 @@ TEST_F(Drawing, AWorldDrawnAtFewerPixelsIsStretchedOntoTheScreen) {
     EXPECT_GT(ghost.r, 50) << "the white wall shows through the ghost";
 }
 
+// The world's own buffer lives only while the world is drawn into it: back at every pixel
+// (straight into the screen), its memory goes, and it comes again at a smaller share.
+TEST_F(Drawing, TheWorldsBufferIsFreedWhileTheWorldDrawsStraightToTheScreen) {
+    renderer.SetWorldSamples(1);
+    TestSupport::Fixture fx(BuildStage);
+    fx.Load();
+    fx.Frames(1);
+    renderer.Draw(fx.scene(), kWidth, kHeight);
+    const auto full = Context().ReadPixels();
+    const size_t halfBytes = static_cast<size_t>(kWidth / 2) * (kHeight / 2) * 8;
+    for (int round = 0; round < 2; ++round) {
+        renderer.SetWorldScale(0.5f);
+        renderer.Draw(fx.scene(), kWidth, kHeight);
+        EXPECT_EQ(renderer.worldBufferBytes(), halfBytes) << "colour, depth and stencil";
+        renderer.SetWorldScale(1);
+        renderer.Draw(fx.scene(), kWidth, kHeight);
+        EXPECT_EQ(renderer.worldBufferBytes(), 0u) << "round " << round;
+        EXPECT_EQ(Difference(full, Context().ReadPixels(), 0, 1), 0) << "the same picture";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A black bar tilted across a white wall, both unlit and without outlines: its edges are
 // the only place a pixel can be other than black or white, and one that is between the two
 // is a pixel the bar covers in part, which only a multisampled world gives.
