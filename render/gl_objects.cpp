@@ -86,7 +86,7 @@ bool MeshProgram::Build(const char* fragment, const char* defines, const char* w
          p.Uniform("uPatternDir"),    p.Uniform("uMeshOffset"),   p.Uniform("uMeshSize"),
          p.Uniform("uLayer"),         p.Uniform("uDirected"),     p.Uniform("uGradient"),
          p.Uniform("uMode"),          p.Uniform("uGlow"),         p.Uniform("uShadows"),
-         p.Uniform("uShadowCount")};
+         p.Uniform("uShadowCount"),   p.Uniform("uFade")};
     patterned = u.local >= 0;
     if (patterned) {
         glUseProgram(p.id());
@@ -296,13 +296,9 @@ bool WorldObjects::Init(std::vector<uint8_t> patternPixels, std::string& error) 
         const char* defines;
         const char* what;
     } programs[] = {
-        {lit[0][0], WS::kLitFragment, WS::kLitDefines, "lit"},
-        {lit[1][0], WS::kLitFragment, WS::kLitPatternDefines, "patterned"},
-        {lit[0][1], WS::kLitFragment, WS::kFadeDefines, "fading"},
-        {lit[1][1], WS::kLitFragment, WS::kFadePatternDefines, "fading patterned"},
-        {lit[2][0], WS::kLitFragment, WS::kLitCornerPatternDefines, "patterned at the corners"},
-        {lit[2][1], WS::kLitFragment, WS::kFadeCornerPatternDefines,
-         "fading patterned at the corners"},
+        {lit[0], WS::kLitFragment, WS::kLitDefines, "lit"},
+        {lit[1], WS::kLitFragment, WS::kLitPatternDefines, "patterned"},
+        {lit[2], WS::kLitFragment, WS::kLitCornerPatternDefines, "patterned at the corners"},
         {flat, WS::kFlatFragment, WS::kNoDefines, "outline"},
         {ghost, WS::kGhostFragment, WS::kLitDefines, "ghost"},
         {shadow, WS::kShadowFragment, WS::kShadowDefines, "shadow"},

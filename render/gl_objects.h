@@ -24,13 +24,14 @@ struct MeshProgram {
     struct {
         GLint viewProj, cameraPos, fog, lightDir, lightColor, ambientSky, ambientGround, fogColor,
             local, localNormal, patternColor, patternScale, patternDir, meshOffset, meshSize, layer,
-            directed, gradient, mode, glow, shadows, shadowCount;
+            directed, gradient, mode, glow, shadows, shadowCount, fade;
     } u{};
     bool patterned = false;
     mutable long frame = -1;  // the frame whose shared uniforms it holds
     // The material whose pattern uniforms it holds, set in frame `patternFrame`.
     mutable const Engine::Material* patternOf = nullptr;
     mutable long patternFrame = -1;
+    mutable int fade = -1;  // the uFade it holds (-1: not set yet)
 
     bool Build(const char* fragment, const char* defines, const char* what, std::string& error);
 };
@@ -117,9 +118,10 @@ class WorldMeshes : public MeshSource {
 /// Every GL object the world's passes draw with.
 struct WorldObjects {
     GlProgram sky, overlay;
-    // Lit [patterned][fading], the outlines, the ghost and the blob shadows.
-    MeshProgram lit[3][2], flat, ghost, shadow;  // lit[PatternWork][fades]
-    GLuint patterns = 0;                         // the pattern pictures, one layer each
+    // Lit (by PatternWork; solid or fading by uFade), the outlines, the ghost and the blob
+    // shadows.
+    MeshProgram lit[3], flat, ghost, shadow;
+    GLuint patterns = 0;  // the pattern pictures, one layer each
     GLuint emptyVao = 0;
     GLuint instances = 0;  // the instances of the draw call at hand (MeshInstance each)
     WorldMeshes meshes;

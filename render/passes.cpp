@@ -47,8 +47,16 @@ void WorldPasses::Use(const MeshProgram& p) {
     }
 }
 
-const MeshProgram& WorldPasses::LitProgram(const DrawItem& item) const {
-    return gl_.lit[PatternWork(item)][item.look == Look::Fade ? 1 : 0];
+// Puts the lit program of `item` in use, solid or fading as the item is. The batch drawn so
+// far goes first when that changes.
+void WorldPasses::UseLit(const DrawItem& item) {
+    const MeshProgram& p = gl_.lit[PatternWork(item)];
+    Use(p);
+    const int fade = item.look == Look::Fade ? 1 : 0;
+    if (p.fade == fade) return;
+    Flush();
+    glUniform1i(p.u.fade, fade);
+    p.fade = fade;
 }
 
 void WorldPasses::SetFrameUniformsOf(const MeshProgram& p) const {
@@ -135,7 +143,7 @@ void WorldPasses::SetPattern(const DrawItem& item, const Mat4& shape) const {
 }
 
 void WorldPasses::DrawLit(const DrawItem& item) {
-    Use(LitProgram(item));
+    UseLit(item);
     if (item.patterned())
         DrawItemPass(item, 0);
     else

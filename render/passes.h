@@ -41,7 +41,7 @@ class WorldPasses {
     void SetPattern(const DrawItem& item, const Engine::Mat4& shape) const;
     void Use(const MeshProgram& p);
     void SetFrameUniformsOf(const MeshProgram& p) const;
-    const MeshProgram& LitProgram(const DrawItem& item) const;
+    void UseLit(const DrawItem& item);
 
     const WorldObjects& gl_;
     const DrawList& list_;

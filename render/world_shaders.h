@@ -3,9 +3,10 @@
 // speed streaks).
 //
 // A software driver runs every branch of a shader for every pixel, so each pass has a
-// program of its own that does only its own work: lit surfaces (with or without a pattern,
-// solid or fading), flat outlines, the ghost, and the blob shadows laid over the surfaces
-// below a character. The variants are one source each, cut by #defines (see Variant).
+// program of its own that does only its own work: lit surfaces (with or without a pattern),
+// flat outlines, the ghost, and the blob shadows laid over the surfaces below a character.
+// The variants are one source each, cut by #defines. Fading is not a variant: it costs a
+// pixel two blends more, and each program kept costs the driver about 1 MB.
 #pragma once
 
 namespace Render::WorldShaders {
@@ -22,16 +23,10 @@ inline constexpr int kMaxShadows = 2;
 //   PATTERN_UV the pattern's coordinates worked out at the corners instead (flat faces,
 //              patterns laid along a direction, gradients: there they are linear across
 //              each triangle), so the fragments only look them up
-//   FADE       the colour's alpha is the surface's (particles, things fading out)
 //   SHADOW     the world position reaches the fragments (blob shadows)
 inline constexpr const char* kLitDefines = "#define NORMALS 1\n";
 inline constexpr const char* kLitPatternDefines = "#define NORMALS 1\n#define PATTERNED 1\n";
-inline constexpr const char* kFadeDefines = "#define NORMALS 1\n#define FADE 1\n";
-inline constexpr const char* kFadePatternDefines =
-    "#define NORMALS 1\n#define PATTERNED 1\n#define FADE 1\n";
 inline constexpr const char* kLitCornerPatternDefines = "#define NORMALS 1\n#define PATTERN_UV 1\n";
-inline constexpr const char* kFadeCornerPatternDefines =
-    "#define NORMALS 1\n#define PATTERN_UV 1\n#define FADE 1\n";
 inline constexpr const char* kShadowDefines = "#define SHADOW 1\n";
 inline constexpr const char* kNoDefines = "";
 
@@ -207,8 +202,8 @@ void main() {
 // Lit surfaces: a hemisphere ambient, the sun's diffuse light and a highlight, an optional
 // glow of their own colour, the fog. PATTERNED lays the material's pattern over the colour,
 // looked up in its layer of the pattern pictures (a gradient is worked out over the mesh
-// instead); PATTERN_UV takes the coordinates from the corners; FADE keeps the colour's alpha and
-// adds a little glow (particles).
+// instead); PATTERN_UV takes the coordinates from the corners. uFade 1 keeps the colour's alpha
+// and adds a little glow (particles, things fading out); 0 draws the surface solid.
 inline constexpr const char* kLitFragment = R"(#version 300 es
 precision highp float;
 in float vFog;
@@ -234,6 +229,7 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
+uniform int uFade;
 out vec4 oColor;
 
 #ifdef PATTERN_UV
@@ -293,10 +289,10 @@ void main() {
     vec3 c = base * (ambient + uLightColor * diffuse) + uLightColor * (vShine.x * s * s8);
     c = mix(c, base, vShine.y);
     float alpha = 1.0;
-#ifdef FADE
-    alpha = vColor.a;
-    c = mix(c, base * 1.2 + 0.1, 0.5);
-#endif
+    if (uFade == 1) {
+        alpha = vColor.a;
+        c = mix(c, base * 1.2 + 0.1, 0.5);
+    }
     oColor = vec4(mix(c, uFogColor, clamp(vFog, 0.0, 1.0)), alpha);
 }
 )";
