@@ -20,9 +20,20 @@ constexpr int kWindowWidth = 540, kWindowHeight = 960;
 // second, while the driver then grows the main heap by as much again. After the start the
 // game's own thread does nearly all the allocating (the driver's threads draw into memory
 // that thread set up), so threads seldom queue for the one arena.
+//
+// Blocks of a megabyte or more are mapped on their own, so they go back to the system when
+// freed: the interface atlas's CPU copy and mipmaps, and the world's buffers, which the
+// driver makes again at each new share of the pixels. Left to itself, glibc raises that
+// threshold to the size of the first such block freed, and from then on each bigger buffer
+// grows the heap and leaves the smaller one before it as a hole that stays resident (5 MB
+// over a run that steps from 0.6 to 0.95). Nothing the window allocates every frame is that
+// large, so no frame maps or unmaps memory.
+constexpr int kOwnMappingBytes = 1 << 20;
+
 void OneArena() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
 }
 
