@@ -27,13 +27,17 @@ constexpr int kWindowWidth = 540, kWindowHeight = 960;
 // threshold to the size of the first such block freed, and from then on each bigger buffer
 // grows the heap and leaves the smaller one before it as a hole that stays resident (5 MB
 // over a run that steps from 0.6 to 0.95). Nothing the window allocates every frame is that
-// large, so no frame maps or unmaps memory.
+// large, so no frame maps or unmaps memory. Fixing the threshold also fixes the free space
+// glibc keeps at the top of the heap at its default of 128 kB, which a frame's allocations
+// cross back and forth (three times the page faults); it keeps twice the threshold, as it
+// would have with a threshold it raised itself.
 constexpr int kOwnMappingBytes = 1 << 20;
 
 void OneArena() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, 2 * kOwnMappingBytes);
 #endif
 }
 
