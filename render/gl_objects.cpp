@@ -262,9 +262,20 @@ void WorldTarget::Release() {
 }
 
 bool SoftwareRasteriser() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!name) return false;
-    const std::string renderer(name);
+    auto named = [](GLenum what) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(what));
+        return std::string(name ? name : "");
+    };
+    std::string renderer = named(GL_RENDERER);
+#ifdef __EMSCRIPTEN__
+    // A browser names every context "WebKit WebGL" or the like; the driver underneath (ANGLE
+    // on SwiftShader, a phone's GPU) shows only in the debug renderer info, where the page
+    // has enabled it. Where it has not, the query fails and the context counts as a GPU's.
+    constexpr GLenum kUnmaskedRenderer = 0x9246;  // WEBGL_debug_renderer_info
+    renderer += " " + named(kUnmaskedRenderer);
+    for (int i = 0; i < 4 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+#endif
     for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
         if (renderer.find(software) != std::string::npos) return true;
     return false;
