@@ -46,6 +46,24 @@ Bounds BoundsOf(const DrawItem& item) {
             0.5f * (glm::abs(Vec3(m[0])) + glm::abs(Vec3(m[1])) + glm::abs(Vec3(m[2])))};
 }
 
+// Whether the segment from `a` to `b` passes through the box from `lo` to `hi` (slab test).
+bool SegmentMeetsBox(Vec3 a, Vec3 b, Vec3 lo, Vec3 hi) {
+    float t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k) {
+        const float d = b[k] - a[k];
+        if (std::abs(d) < 1e-6f) {
+            if (a[k] < lo[k] || a[k] > hi[k]) return false;
+            continue;
+        }
+        float near = (lo[k] - a[k]) / d, far = (hi[k] - a[k]) / d;
+        if (near > far) std::swap(near, far);
+        t0 = std::max(t0, near);
+        t1 = std::min(t1, far);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Mat4 AxisTurn(int axis) {
@@ -336,24 +354,43 @@ void DrawList::Cull() {
                        transparent_.end());
 }
 
-// Solid things between the camera and the character that reach the camera's height (a
-// wall the character just ran through, the finish banner) turn see-through while the
-// character moves on beyond them, so they never fill the screen and hide it.
+// Solid things between the camera and the character turn see-through while the character
+// moves on beyond them, so they never fill the screen or hide it: those that reach the
+// camera's height (a wall the character just ran through, the finish banner) and those that
+// stand in the line of sight to the character's body (the frame of a smashed door).
 void DrawList::FadeNearCamera() {
     static constexpr float kSolidUntil = 2.0f, kGoneAt = 4.5f;  // character beyond, units
+    const ShadowCaster* nearest = nullptr;
     float character = 1e30f;
-    for (const ShadowCaster& c : casters_)
-        if (!c.empty())
-            character = std::min(character, glm::length((c.min + c.max) * 0.5f - view_.position));
-    if (character > 1e29f) return;
-    auto fades = [this, character](DrawItem& item) {
+    for (const ShadowCaster& c : casters_) {
+        if (c.empty()) continue;
+        const float d = glm::length((c.min + c.max) * 0.5f - view_.position);
+        if (d < character) character = d, nearest = &c;
+    }
+    if (!nearest) return;
+    // The lines of sight: to the middle of the character and to its upper body. None reaches
+    // its feet, so the floor it runs on never counts.
+    const Vec3 middle = (nearest->min + nearest->max) * 0.5f;
+    const Vec3 sights[] = {middle, middle + Vec3(0, 0.3f * (nearest->max.y - nearest->min.y), 0)};
+    auto hides = [this, &sights, nearest](const Bounds& b) {
+        // The character's own parts, and whatever touches it, are never in its way.
+        const Vec3 lo = b.centre - b.half, hi = b.centre + b.half;
+        if (glm::all(glm::lessThanEqual(lo, nearest->max)) &&
+            glm::all(glm::greaterThanEqual(hi, nearest->min)))
+            return false;
+        for (const Vec3& to : sights)
+            if (SegmentMeetsBox(view_.position, to, lo, hi)) return true;
+        return false;
+    };
+    auto fades = [this, character, &hides](DrawItem& item) {
         if (item.look != Look::Solid) return false;
         if (item.material && !item.material->fadesNearCamera) return false;
         const Bounds b = BoundsOf(item);
-        // Only what spans the camera's height: the camera never passes through the floor.
-        if (view_.position.y < b.centre.y - b.half.y - 1 ||
-            view_.position.y > b.centre.y + b.half.y + 1)
-            return false;
+        // What spans the camera's height or hides the character; the camera never passes
+        // through the floor.
+        const bool spans = view_.position.y >= b.centre.y - b.half.y - 1 &&
+                           view_.position.y <= b.centre.y + b.half.y + 1;
+        if (!spans && !hides(b)) return false;
         Vec3 outside = glm::max(glm::abs(view_.position - b.centre) - b.half, Vec3(0));
         float beyond = character - glm::length(outside);
         if (beyond <= kSolidUntil) return false;

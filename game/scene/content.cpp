@@ -128,12 +128,14 @@ const MaterialRef& StripeMaterial() {
     static const MaterialRef m = MakeMaterial("railStripe", Color{0.22f, 0.18f, 0.34f, 1});
     return m;
 }
-// The pit's walls fall away from a dim violet under the rails into black.
+// The pit's walls fall away from a dim violet under the rails into black. They stay solid
+// when a runner that fell is behind them: the darkness swallows it.
 const MaterialRef& PitMaterial() {
     static const MaterialRef m = [] {
         MaterialRef p = Patterned("pit", Color{0.01f, 0.01f, 0.03f, 1}, Pattern::Gradient,
                                   Color{0.34f, 0.27f, 0.5f, 1}, 1, Vec3(0, 1, 0));
         p->outline = false;
+        p->fadesNearCamera = false;
         p->specular = 0;
         return p;
     }();

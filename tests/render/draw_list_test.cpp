@@ -189,4 +189,51 @@ TEST(DrawList, BatchesAreRunsOfOneProgramAndMesh) {
                                                            {"striped box"}}));
 }
 
+// Solids at least two units nearer than the character turn see-through when they reach the
+// camera's height or stand in the line of sight to its body; a bar beside that line, the
+// floor under the character and a wall around it stay solid.
+TEST(DrawList, WhatHidesTheCharacterFades) {
+    // The camera at the origin looks along +z, down at a character 4 units below it.
+    auto stage = [](Scene& scene) {
+        Stage({{"bar in the way", Vec3(0, -2.8f, 7), Vec3(3, 0.4f, 0.4f)},
+               {"bar beside", Vec3(2.2f, -2.8f, 7), Vec3(3, 0.4f, 0.4f)},
+               {"floor", Vec3(0, -5.1f, 8), Vec3(3, 0.2f, 12)},
+               {"bar just before it", Vec3(0, -3.8f, 9.5f), Vec3(4, 0.6f, 0.4f)},
+               {"post at the camera's height", Vec3(1.5f, -1, 7), Vec3(0.3f, 3, 0.3f)}})(scene);
+        Node& runner = scene.CreateNode("runner");
+        runner.SetLocalPosition(Vec3(0, -4, 10));
+        Node& figure = scene.CreateNode("figure");
+        figure.SetParent(&runner, false);
+        auto& skin = figure.Add<SkinnedMeshRenderer>();
+        skin.meshOffset = Vec3(0);
+        skin.SetMaterial(MakeMaterial("runner", Color{1, 0.5f, 0.2f, 1}));
+        // A long part of its own, reaching far towards the camera, stays solid.
+        Node& pole = scene.CreateNode("pole");
+        pole.SetParent(&runner, false);
+        pole.SetLocalPosition(Vec3(0, 0.4f, 0));
+        auto& r = pole.Add<MeshRenderer>();
+        r.meshSize = Vec3(0.2f, 0.2f, 4.8f);
+        r.SetMaterial(MakeMaterial("its own pole", Color{1, 1, 1, 1}));
+    };
+    TestSupport::Fixture fixture(stage);
+    fixture.Load();
+    fixture.Frames(1);
+    FakeMeshes meshes;
+    Render::DrawList list;
+    list.Collect(fixture.scene(), nullptr, meshes);
+    list.Prepare(9.0f / 16.0f);
+    std::map<std::string, float> faded;
+    for (const auto& item : list.transparent())
+        if (item.look == Render::Look::Fade) faded[item.material->name] = item.color.w;
+    EXPECT_EQ(faded.count("bar in the way"), 1u);
+    EXPECT_EQ(faded.count("post at the camera's height"), 1u);
+    for (const char* solid : {"bar beside", "floor", "bar just before it", "its own pole"})
+        EXPECT_EQ(faded.count(solid), 0u) << solid;
+    for (const auto& [name, alpha] : faded)
+        EXPECT_LT(alpha, 1.0f) << name;
+    const auto solids = Names(list.opaque());
+    for (const char* solid : {"bar beside", "floor", "bar just before it", "its own pole"})
+        EXPECT_NE(std::find(solids.begin(), solids.end(), solid), solids.end()) << solid;
+}
+
 }  // namespace
