@@ -18,7 +18,6 @@
 // the same picture frame after frame. A fixed scale (Fix) never adapts.
 #pragma once
 
-#include <algorithm>
 #include <array>
 
 namespace Render {
