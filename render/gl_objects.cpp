@@ -112,6 +112,40 @@ GLuint Storage(GLenum format, int samples, int width, int height) {
     return id;
 }
 
+// A colour texture of `width` x `height` RGBA8 texels, filtered linearly when stretched.
+GLuint ColorTexture(int width, int height) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return id;
+}
+
+// One triangle over the whole viewport, sampling the world's texture at each pixel's place in
+// it: bilinear when stretched, each texel exactly when the sizes match.
+constexpr const char* kStretchVertex = R"(#version 300 es
+out highp vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+constexpr const char* kStretchFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uWorld;
+in highp vec2 vUv;
+out vec4 outColor;
+void main() {
+    outColor = texture(uWorld, vUv);
+}
+)";
+
 // Whether framebuffer `fbo` is complete; leaves framebuffer 0 bound.
 bool Complete(GLuint fbo) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -121,6 +155,20 @@ bool Complete(GLuint fbo) {
 }
 
 }  // namespace
+
+WorldTarget::~WorldTarget() {
+    Release();
+    if (stretchVao_) glDeleteVertexArrays(1, &stretchVao_);
+}
+
+bool WorldTarget::Init(std::string& error) {
+    if (!stretch_.Build(kStretchVertex, kStretchFragment, "", "stretch", error)) return false;
+    glUseProgram(stretch_.id());
+    glUniform1i(stretch_.Uniform("uWorld"), 0);
+    glUseProgram(0);
+    if (!stretchVao_) glGenVertexArrays(1, &stretchVao_);
+    return true;
+}
 
 bool WorldTarget::Bind(int width, int height) {
     if (width != width_ || height != height_) Make(width, height);
@@ -133,20 +181,28 @@ void WorldTarget::StretchOnto(GLuint screen, int width, int height) const {
     const GLenum done[] = {GL_DEPTH_STENCIL_ATTACHMENT};
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, done);
-    GLuint from = fbo_;
+    GLuint picture = color_;
     if (resolveFbo_) {
         // A multisampled buffer resolves only into one of its own size and format.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
-        from = resolveFbo_;
+        picture = resolveColor_;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      width == width_ && height == height_ ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(stretch_.id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glBindVertexArray(stretchVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
 }
 
 void WorldTarget::Make(int width, int height) {
@@ -156,20 +212,24 @@ void WorldTarget::Make(int width, int height) {
     GLint most = 1;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     samples_ = std::clamp(wanted_, 1, std::max(1, static_cast<int>(most)));
-    color_ = Storage(GL_RGBA8, samples_, width, height);
+    color_ =
+        samples_ > 1 ? Storage(GL_RGBA8, samples_, width, height) : ColorTexture(width, height);
     depthStencil_ = Storage(GL_DEPTH24_STENCIL8, samples_, width, height);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    if (samples_ > 1)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    else
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               depthStencil_);
     bool complete = Complete(fbo_);
     if (complete && samples_ > 1) {
-        resolveColor_ = Storage(GL_RGBA8, 1, width, height);
+        resolveColor_ = ColorTexture(width, height);
         glGenFramebuffers(1, &resolveFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  resolveColor_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor_,
+                               0);
         complete = Complete(resolveFbo_);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -201,16 +261,34 @@ size_t WorldTarget::bytes() const {
 void WorldTarget::Release() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
-    for (GLuint* rb : {&color_, &depthStencil_, &resolveColor_})
-        if (*rb) glDeleteRenderbuffers(1, rb);
+    // The colour is a texture when single-sampled, a renderbuffer when not.
+    if (color_) {
+        if (samples_ > 1)
+            glDeleteRenderbuffers(1, &color_);
+        else
+            glDeleteTextures(1, &color_);
+    }
+    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
+    if (resolveColor_) glDeleteTextures(1, &resolveColor_);
     fbo_ = resolveFbo_ = color_ = depthStencil_ = resolveColor_ = 0;
     samples_ = 1;
 }
 
 bool SoftwareRasteriser() {
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!name) return false;
-    const std::string renderer(name);
+    auto named = [](GLenum what) {
+        const auto* name = reinterpret_cast<const char*>(glGetString(what));
+        return std::string(name ? name : "");
+    };
+    std::string renderer = named(GL_RENDERER);
+#ifdef __EMSCRIPTEN__
+    // A browser names every context "WebKit WebGL" or the like; the driver underneath (ANGLE
+    // on SwiftShader, a phone's GPU) shows only in the debug renderer info, where the page
+    // has enabled it. Where it has not, the query fails and the context counts as a GPU's.
+    constexpr GLenum kUnmaskedRenderer = 0x9246;  // WEBGL_debug_renderer_info
+    renderer += " " + named(kUnmaskedRenderer);
+    for (int i = 0; i < 4 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+#endif
     for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
         if (renderer.find(software) != std::string::npos) return true;
     return false;
@@ -313,6 +391,7 @@ bool WorldObjects::Init(std::vector<uint8_t> patternPixels, std::string& error) 
             sky.Uniform("uTime"),        sky.Uniform("uCameraPos")};
     overlayU = {overlay.Uniform("uTint"), overlay.Uniform("uLines"), overlay.Uniform("uTime"),
                 overlay.Uniform("uAspect"), overlay.Uniform("uStreaks")};
+    if (!target.Init(error)) return false;
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instances);
     meshes.Init(instances);

@@ -39,14 +39,18 @@ struct MeshProgram {
 /// Where the world is drawn when it gets its own buffer: a colour and a depth-and-stencil
 /// buffer of that size, made again when the size changes. Where the context gives
 /// multisampled renderbuffers, both are multisampled (up to the samples asked for) and
-/// resolved into a plain colour buffer before the stretch, so the world's edges are smooth.
+/// resolved into a plain colour texture before the stretch, so the world's edges are smooth.
+/// The stretch onto the screen is a drawn triangle sampling that texture, not a blit: a
+/// software driver (SwiftShader) blits on one thread, several times slower than it draws.
 class WorldTarget {
   public:
     WorldTarget() = default;
     WorldTarget(const WorldTarget&) = delete;
     WorldTarget& operator=(const WorldTarget&) = delete;
-    ~WorldTarget() { Release(); }
+    ~WorldTarget();
 
+    /// Builds the stretch's program; false with a message in `error` if the context refuses.
+    bool Init(std::string& error);
     /// The samples the target asks for (1: none); set before the first Bind.
     void SetSamples(int samples) { wanted_ = std::max(1, samples); }
     /// The samples of the buffers made (1 when single-sampled).
@@ -55,8 +59,9 @@ class WorldTarget {
     /// Binds the target at `width` x `height` pixels; false if the context cannot make it.
     bool Bind(int width, int height);
     /// Resolves the samples and stretches what was drawn onto framebuffer `screen` (`width` x
-    /// `height`), smoothly, and leaves `screen` bound. The depth and stencil are done with: a
-    /// tiled GPU need not write them back.
+    /// `height`), smoothly, and leaves `screen` bound, its viewport the whole of it, with no
+    /// blending, depth test or culling. The depth and stencil are done with: a tiled GPU need
+    /// not write them back.
     void StretchOnto(GLuint screen, int width, int height) const;
     /// Frees the buffers (while the world is drawn straight to the screen); the next Bind
     /// makes them again.
@@ -68,8 +73,12 @@ class WorldTarget {
     void Make(int width, int height);
     void Release();
 
+    // The colour is a texture when single-sampled; with samples, a renderbuffer that resolves
+    // into the texture resolveColor_.
     GLuint fbo_ = 0, color_ = 0, depthStencil_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;  // where the samples resolve, if multisampled
+    GlProgram stretch_;
+    GLuint stretchVao_ = 0;
     int width_ = 0, height_ = 0;
     int wanted_ = 1, samples_ = 1;
 };

@@ -21,6 +21,7 @@ struct Renderer::Impl {
     std::vector<uint8_t> patternPixels;  // painted ahead of Init, if at all
     long frame = 0;
     WorldScale worldScale;
+    bool software = false;     // the context rasterises on the CPU
     int samplesFixed = 0;      // SetWorldSamples's count, 0 when not given
     bool multisample = false;  // the world's buffer asks for samples (until it turns out not)
     std::chrono::steady_clock::time_point lastDrawn;  // when the previous frame was drawn
@@ -40,6 +41,7 @@ bool Renderer::Init(std::string& error) {
     // A share fixed before Init stays fixed.
     const bool software = SoftwareRasteriser();
     if (software && !r.worldScale.fixed()) r.worldScale = WorldScale(kSoftwareWorldScale);
+    r.software = software;
     // A GPU resolves samples for little; a software driver pays for each one on the CPU (4
     // samples doubled llvmpipe's time per frame), so there the edges go without.
     const int samples = r.samplesFixed > 0 ? r.samplesFixed : software ? 1 : kWorldSamples;
@@ -79,6 +81,12 @@ void Renderer::SetCompanion(const Engine::Node* node) {
     impl_->companion = node;
 }
 
+float Renderer::SoftwareWorldFloor(int heightPx) {
+    if (heightPx <= 0) return WorldScale::kMin;
+    return std::clamp(static_cast<float>(kSoftwareWorldRows) / static_cast<float>(heightPx),
+                      kSoftwareWorldScaleFloor, WorldScale::kMin);
+}
+
 void Renderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
     Impl& r = *impl_;
     if (widthPx <= 0 || heightPx <= 0) return;
@@ -90,6 +98,10 @@ void Renderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
                            time != r.lastTime);
     r.lastDrawn = now;
     r.lastTime = time;
+    // A software driver's time goes with the pixels it shades: on a tall screen (a phone's
+    // page at twice the pixels) the world may go below the usual floor there, as long as it
+    // keeps as many rows as a smaller screen's world would at that floor.
+    if (r.software) r.worldScale.SetFloor(SoftwareWorldFloor(heightPx));
     // The world's own pixels: fewer than the screen's where it is drawn smaller. The first
     // frame goes straight to the screen, which puts it there sooner (the target and its
     // stretch are set up on the second).

@@ -66,12 +66,19 @@ class Renderer {
     /// stretched onto the screen; the interface always gets every pixel. The share adapts
     /// to the frame time (render/world_scale.h), from 1 on a GPU and from
     /// kSoftwareWorldScale where the context rasterises on the CPU (a software driver pays
-    /// for every pixel it shades). SetWorldScale fixes it instead (0.25 to 1; 1 draws every
-    /// pixel, straight into the screen's framebuffer unless the world is multisampled).
+    /// for every pixel it shades). It goes down to WorldScale::kMin, and there, on a screen
+    /// more than kSoftwareWorldRows / kMin pixels high, as far as keeps kSoftwareWorldRows
+    /// rows of the world's pixels (not below kSoftwareWorldScaleFloor). SetWorldScale fixes
+    /// it instead (0.25 to 1; 1 draws every pixel, straight into the screen's framebuffer
+    /// unless the world is multisampled).
     void SetWorldScale(float scale);
     /// The share the next frame is drawn at.
     float worldScale() const;
     static constexpr float kSoftwareWorldScale = 0.6f;
+    static constexpr int kSoftwareWorldRows = 480;
+    /// The floor of the adapting share on a software driver, for a screen `heightPx` high.
+    static float SoftwareWorldFloor(int heightPx);
+    static constexpr float kSoftwareWorldScaleFloor = 0.35f;
     /// What the world's own buffer holds on the GPU, in bytes: its colour, depth and stencil
     /// (and the resolved colour when multisampled); 0 while the world is drawn straight to
     /// the screen.

@@ -15,9 +15,14 @@ constexpr double kRefreshSlackMs = 0.7;
 
 // Whole steps, so that small wobbles of the frame time do not resize the world's buffers;
 // rounded to the nearest step first, so 0.7 stays 0.7 in float arithmetic.
-float WorldScale::Quantize(float scale) {
+float WorldScale::Quantize(float scale) const {
     const float steps = std::floor(scale / kStep + 0.01f);
-    return std::clamp(steps * kStep, kMin, kMax);
+    return std::clamp(steps * kStep, floor_, kMax);
+}
+
+void WorldScale::SetFloor(float floor) {
+    floor_ = std::clamp(floor, kFixedMin, kMax);
+    if (!fixed_ && scale_ < floor_) scale_ = floor_;
 }
 
 void WorldScale::Fix(float scale) {

@@ -6,7 +6,7 @@
 // decides, taking the cost of a frame as proportional to the world's pixels (the square of
 // the scale):
 //   - over kBudgetMs: the scale drops to what should take kAimMs, at least one step and at
-//     most kMaxDrop steps at a time, never below kMin;
+//     most kMaxDrop steps at a time, never below the floor (kMin unless given);
 //   - when one step up should still take under kAimMs, for kRoomyWindows windows in a
 //     row: one step back up, to kMax;
 //   - frames held by a display's refresh (all within a little of 60 Hz) are on time: no
@@ -32,16 +32,22 @@ class WorldScale {
 
     explicit WorldScale(float start = kMax) : scale_(Quantize(start)) {}
 
+    /// From now on, adapting, the scale never goes below `floor` (kFixedMin to kMax; kMin
+    /// until set); one below it now rises to it. A fixed scale stays as it is.
+    void SetFloor(float floor);
+
     /// From now on the scale is `scale` (clamped to kFixedMin to kFixedMax) and stays there.
     void Fix(float scale);
     /// One drawn frame: `intervalMs` since the previous one; `moving`: game time advanced.
     void Frame(double intervalMs, bool moving);
     float scale() const { return scale_; }
+    float floor() const { return floor_; }
     bool fixed() const { return fixed_; }
 
   private:
-    static float Quantize(float scale);
+    float Quantize(float scale) const;
 
+    float floor_ = kMin;
     float scale_;
     bool fixed_ = false;
     std::array<double, kWindow> window_{};

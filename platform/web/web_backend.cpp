@@ -73,6 +73,10 @@ bool WebBackend::StartDrawing(std::function<void(Render::Renderer&)> onRenderer,
 
 bool WebBackend::MakeRenderer(std::string& error) {
     emscripten_webgl_make_context_current(context_);
+    // The renderer reads the driver's name from it: SwiftShader (a browser drawing on the CPU)
+    // gets the software renderer's settings, as Mesa's llvmpipe does in the window. Again
+    // after a lost context, whose extensions went with it.
+    emscripten_webgl_enable_extension(context_, "WEBGL_debug_renderer_info");
     auto renderer = std::make_unique<Render::Renderer>();
     if (!renderer->Init(error)) {
         error = "cannot set up drawing: " + error;

@@ -285,6 +285,17 @@ TEST_F(Drawing, TheWorldsBufferIsFreedWhileTheWorldDrawsStraightToTheScreen) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// On a software driver the world keeps at least a 540x960 window's rows at the usual floor:
+// a taller screen (a phone's page at twice the pixels) may go further down, to a limit.
+TEST(SoftwareWorldFloor, KeepsTheRowsOfASmallerScreen) {
+    const struct {
+        int height;
+        float floor;
+    } cases[] = {{0, 0.5f}, {640, 0.5f}, {960, 0.5f}, {1280, 0.375f}, {2400, 0.35f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Render::Renderer::SoftwareWorldFloor(c.height), c.floor) << c.height;
+}
+
 // A black bar tilted across a white wall, both unlit and without outlines: its edges are
 // the only place a pixel can be other than black or white, and one that is between the two
 // is a pixel the bar covers in part, which only a multisampled world gives.

@@ -92,6 +92,27 @@ TEST(WorldScale, TheFirstFramesDropOneStepAtATime) {
     EXPECT_FLOAT_EQ(s.scale(), 0.95f);
 }
 
+// A floor of its own (a software driver's on a tall screen) holds as the default one does:
+// slow frames take the scale down to it and no further; a scale below a raised floor rises
+// to it, and a fixed scale keeps out of it.
+TEST(WorldScale, AFloorOfItsOwnHolds) {
+    for (float floor : {0.375f, 0.35f, WorldScale::kMin}) {
+        WorldScale s(0.6f);
+        s.SetFloor(floor);
+        Feed(s, 30 * WorldScale::kWindow, 60.0);
+        EXPECT_FLOAT_EQ(s.scale(), floor);
+    }
+    WorldScale low(0.6f);
+    low.SetFloor(0.35f);
+    Feed(low, 30 * WorldScale::kWindow, 60.0);
+    low.SetFloor(0.5f);
+    EXPECT_FLOAT_EQ(low.scale(), 0.5f) << "a floor raised above the scale takes it up";
+    WorldScale fixed;
+    fixed.Fix(0.3f);
+    fixed.SetFloor(0.5f);
+    EXPECT_FLOAT_EQ(fixed.scale(), 0.3f);
+}
+
 // A fixed scale never adapts, and is kept within what the renderer draws.
 TEST(WorldScale, AFixedScaleStays) {
     WorldScale s;

@@ -377,6 +377,48 @@ test("a lost WebGL context comes back without a reload", () => withPhone(PHONE, 
   assert.deepEqual(page.errors, []);
 }));
 
+// SwiftShader draws on the CPU, which the page learns from the driver's name: the world goes
+// without samples and at fewer pixels than the screen's, as under llvmpipe, and again once a
+// lost context is back (its extensions went with it).
+test("in SwiftShader the world is drawn as on a software driver, also after a lost context", () => withPhone(PHONE, async (context) => {
+  await context.addInitScript(() => {
+    const proto = WebGL2RenderingContext.prototype;
+    const multisample = proto.renderbufferStorageMultisample, storage = proto.texStorage2D;
+    window.worldBuffers = [];
+    proto.renderbufferStorageMultisample = function (target, samples, format, width, height) {
+      if (samples > 1) window.worldBuffers.push({ samples, width, height });
+      return multisample.apply(this, arguments);
+    };
+    proto.texStorage2D = function (target, levels, format, width, height) {
+      window.worldBuffers.push({ samples: 1, width, height });
+      return storage.apply(this, arguments);
+    };
+  });
+  const page = await openGame(context, server.url);
+  await waitFor(page, (s) => s.frames >= 5, { what: "a few frames" });
+  const width = await page.evaluate(() => canvas.width);
+  const check = async (when) => {
+    const made = await page.evaluate(() => window.worldBuffers.splice(0));
+    assert.ok(made.length > 0, `a world buffer is made ${when}`);
+    for (const b of made) {
+      assert.equal(b.samples, 1, `no samples ${when}`);
+      assert.ok(b.width < width, `fewer pixels than the screen's ${when}: ${b.width} of ${width}`);
+    }
+  };
+  await check("at the start");
+  await page.evaluate(() => {
+    window.lose = canvas.getContext("webgl2").getExtension("WEBGL_lose_context");
+    window.lose.loseContext();
+  });
+  await page.waitForTimeout(200);
+  await page.evaluate(() => window.lose.restoreContext());
+  await page.waitForFunction(() => window.squashdash.renderers() === 2);
+  const frames = (await summary(page)).frames;
+  await waitFor(page, (s) => s.frames >= frames + 5, { what: "frames after the restore" });
+  await check("after the restore");
+  assert.deepEqual(page.errors, []);
+}));
+
 // Headless Chromium starts audio running; a phone's browser starts it suspended and lets
 // it run only from a gesture. The context here behaves as a phone's.
 test("audio starts on the first touch", () => withPhone(PHONE, async (context) => {
