@@ -139,10 +139,11 @@ void main() {
 constexpr const char* kStretchFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uWorld;
+uniform vec4 uDim;
 in highp vec2 vUv;
 out vec4 outColor;
 void main() {
-    outColor = texture(uWorld, vUv);
+    outColor = vec4(texture(uWorld, vUv).rgb * uDim.a + uDim.rgb, 1.0);
 }
 )";
 
@@ -165,6 +166,7 @@ bool WorldTarget::Init(std::string& error) {
     if (!stretch_.Build(kStretchVertex, kStretchFragment, "", "stretch", error)) return false;
     glUseProgram(stretch_.id());
     glUniform1i(stretch_.Uniform("uWorld"), 0);
+    stretchDim_ = stretch_.Uniform("uDim");
     glUseProgram(0);
     if (!stretchVao_) glGenVertexArrays(1, &stretchVao_);
     return true;
@@ -177,7 +179,7 @@ bool WorldTarget::Bind(int width, int height) {
     return true;
 }
 
-void WorldTarget::StretchOnto(GLuint screen, int width, int height) const {
+void WorldTarget::StretchOnto(GLuint screen, int width, int height, const Engine::Vec4& dim) const {
     const GLenum done[] = {GL_DEPTH_STENCIL_ATTACHMENT};
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, done);
@@ -196,6 +198,7 @@ void WorldTarget::StretchOnto(GLuint screen, int width, int height) const {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glUseProgram(stretch_.id());
+    glUniform4f(stretchDim_, dim.x, dim.y, dim.z, dim.w);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture);
     glBindVertexArray(stretchVao_);

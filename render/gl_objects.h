@@ -59,10 +59,12 @@ class WorldTarget {
     /// Binds the target at `width` x `height` pixels; false if the context cannot make it.
     bool Bind(int width, int height);
     /// Resolves the samples and stretches what was drawn onto framebuffer `screen` (`width` x
-    /// `height`), smoothly, and leaves `screen` bound, its viewport the whole of it, with no
-    /// blending, depth test or culling. The depth and stencil are done with: a tiled GPU need
-    /// not write them back.
-    void StretchOnto(GLuint screen, int width, int height) const;
+    /// `height`), smoothly, each pixel's colour turned into rgb * dim.w + dim.xyz on the way
+    /// (the interface's shades, folded in), and leaves `screen` bound, its viewport the whole
+    /// of it, with no blending, depth test or culling. The depth and stencil are done with: a
+    /// tiled GPU need not write them back.
+    void StretchOnto(GLuint screen, int width, int height,
+                     const Engine::Vec4& dim = Engine::Vec4(0, 0, 0, 1)) const;
     /// Frees the buffers (while the world is drawn straight to the screen); the next Bind
     /// makes them again.
     void Drop();
@@ -78,6 +80,7 @@ class WorldTarget {
     GLuint fbo_ = 0, color_ = 0, depthStencil_ = 0;
     GLuint resolveFbo_ = 0, resolveColor_ = 0;  // where the samples resolve, if multisampled
     GlProgram stretch_;
+    GLint stretchDim_ = -1;
     GLuint stretchVao_ = 0;
     int width_ = 0, height_ = 0;
     int wanted_ = 1, samples_ = 1;

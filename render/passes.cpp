@@ -334,6 +334,10 @@ void WorldPasses::DrawGhost(const DrawItem& item) {
 // The camera's tint and speed streaks over the whole world, under the interface: a coarse
 // grid for the tint and thin strips for the streaks, so that only the streaks' own pixels
 // pay for them.
+bool WorldPasses::OverlayShows() const {
+    return view_.tint.w > 0.001f || view_.speedLines > 0.001f;
+}
+
 void WorldPasses::DrawOverlay() {
     const bool tint = view_.tint.w > 0.001f, lines = view_.speedLines > 0.001f;
     if (!tint && !lines) return;

@@ -19,6 +19,8 @@ class WorldPasses {
     void DrawWorld();
     /// The tint and streaks over the whole screen (after the world is stretched onto it).
     void DrawOverlay();
+    /// Whether DrawOverlay draws anything this frame.
+    bool OverlayShows() const;
 
   private:
     void DrawOpaque();

@@ -28,6 +28,7 @@ struct Renderer::Impl {
     double lastTime = -1;                             // its game time
     const Engine::Node* companion = nullptr;          // another scene's node, drawn as a ghost
     UiRenderer ui;
+    bool foldShades = true;
 };
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
@@ -54,6 +55,14 @@ void Renderer::SetWorldSamples(int samples) {
     impl_->samplesFixed = std::clamp(samples, 1, 16);
     impl_->gl.target.SetSamples(impl_->samplesFixed);
     impl_->multisample = impl_->samplesFixed > 1;
+}
+
+void Renderer::SetShadeFolding(bool fold) {
+    impl_->foldShades = fold;
+}
+
+int Renderer::lastFoldedShades() const {
+    return impl_->ui.foldedShades();
 }
 
 void Renderer::SetWorldScale(float scale) {
@@ -146,11 +155,18 @@ void Renderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
     WorldPasses passes(r.gl, r.list, r.frame, drawW, drawH);
     passes.DrawWorld();
     glFrontFace(GL_CCW);
+    // A shade over the whole screen (behind a panel) would blend every pixel once more. Where
+    // the world is stretched onto the screen anyway, the stretch dims the world instead and
+    // the interface dims what it draws before the shade; not under the overlay, which the
+    // shade would dim too.
+    r.ui.Prepare(scene, scaled && r.foldShades && !passes.OverlayShows());
     if (scaled) {
         glDisable(GL_SCISSOR_TEST);  // the stretch obeys the scissor and the colour mask
         glDisable(GL_STENCIL_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        r.gl.target.StretchOnto(static_cast<GLuint>(screen), widthPx, heightPx);
+        const Dim dim = r.ui.worldDim();
+        r.gl.target.StretchOnto(static_cast<GLuint>(screen), widthPx, heightPx,
+                                Engine::Vec4(dim.add, dim.keep));
         glViewport(0, 0, widthPx, heightPx);
     }
     // The tint and streaks, like the interface, at every pixel of the screen.

@@ -72,6 +72,12 @@ class Renderer {
     /// it instead (0.25 to 1; 1 draws every pixel, straight into the screen's framebuffer
     /// unless the world is multisampled).
     void SetWorldScale(float scale);
+    /// Whether a full-screen shade of the interface is folded into the stretch of the world
+    /// (and the interface's own shaders) where the world has its own buffer, instead of
+    /// blended over every pixel (default: folded; the picture is the same).
+    void SetShadeFolding(bool fold);
+    /// The shades folded in the last frame drawn.
+    int lastFoldedShades() const;
     /// The share the next frame is drawn at.
     float worldScale() const;
     static constexpr float kSoftwareWorldScale = 0.6f;

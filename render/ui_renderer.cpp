@@ -229,9 +229,27 @@ void UiMesh::AddText(const Label& label, const TextLayout& layout, const Mat4& w
     }
 }
 
+namespace {
+
+// Whether `image` on its rect is a shade: the plain picture, whole, untinted by a dimmed
+// button, and covering every pixel of a `screen`-sized layout without a turn.
+bool IsShade(const Image& image, const Mat4& world, Vec2 size, Vec2 pivot, Vec2 screen,
+             bool dimmed) {
+    if (dimmed || image.sprite != "white" || !image.enabled() || image.fillAmount < 1 ||
+        !(screen.x > 0) || !(screen.y > 0))
+        return false;
+    if (world[0][1] != 0 || world[1][0] != 0 || !(world[0][0] > 0) || !(world[1][1] > 0))
+        return false;
+    const Vec2 lo = -pivot * size, hi = lo + size;
+    const Vec4 a = world * Vec4(lo, 0, 1), b = world * Vec4(hi, 0, 1);
+    return a.x <= 0 && a.y <= 0 && b.x >= screen.x && b.y >= screen.y;
+}
+
+}  // namespace
+
 // Every label is laid out first, so that the glyphs new to this frame are rasterised
 // together (in parallel) before the quads are made.
-std::vector<UiVertex> UiMesh::Build(Engine::Scene& scene) {
+std::vector<UiVertex> UiMesh::Build(Engine::Scene& scene, std::vector<FoldedShade>* folded) {
     const std::vector<Engine::LayoutItem> items = Engine::Layout(scene);
     const FontSet fonts = res_.fonts();
     std::vector<TextLayout> layouts;
@@ -246,14 +264,23 @@ std::vector<UiVertex> UiMesh::Build(Engine::Scene& scene) {
     res_.glyphs.Prepare(fonts, glyphs);
 
     std::vector<UiVertex> out;
+    const Vec2 screen(static_cast<float>(scene.input().screenWidth()),
+                      static_cast<float>(scene.input().screenHeight()));
     size_t next = 0;
     for (const Engine::LayoutItem& item : items) {
         const Mat4& world = item.node->worldMatrix();
         const Vec2 size = item.rect->rectSize();
         const auto* button = item.node->Get<Engine::Button>();
         const bool dimmed = button && !button->interactable;
-        for (const Image* image : item.node->GetAll<Image>())
+        for (const Image* image : item.node->GetAll<Image>()) {
+            if (folded && image->color.a > 0 &&
+                IsShade(*image, world, size, item.rect->pivot, screen, dimmed)) {
+                const Color tint = Multiply(image->color, res_.sprites.Find(image->sprite).color);
+                folded->push_back({out.size(), Dim::Of(tint)});
+                continue;
+            }
             AddImage(*image, world, size, item.rect->pivot, out, dimmed);
+        }
         for (const Label* label : item.node->GetAll<Label>())
             if (Shows(*label)) AddText(*label, layouts[next++], world, size, item.rect->pivot, out);
     }
@@ -295,6 +322,7 @@ void main() {
 constexpr const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uPictures;
+uniform vec4 uDim;  // the shades drawn after it (rgb * a + alpha * rgb), folded in
 in vec2 vUv;
 in vec4 vTint;
 #ifdef GLYPHS
@@ -321,6 +349,7 @@ void main() {
     vec4 glow = vec4(vEffect.rgb, 1.0) * (vEffect.a * effect);
     outColor = text + glow * (1.0 - text.a);
 #endif
+    outColor.rgb = outColor.rgb * uDim.a + outColor.a * uDim.rgb;
 }
 )";
 
@@ -385,7 +414,7 @@ GLuint Texture(GLint minFilter) {
 
 struct UiRenderer::Gl {
     GlProgram sprites, glyphs;
-    GLint spritesScreen = -1, glyphsScreen = -1;
+    GLint spritesScreen = -1, glyphsScreen = -1, spritesDim = -1, glyphsDim = -1;
     GlMesh quads;
     GLuint spriteTexture = 0, glyphTexture = 0;
     bool spritesUploaded = false, glyphsUploaded = false;
@@ -426,6 +455,8 @@ bool UiRenderer::Init(std::string& error) {
     }
     gl->spritesScreen = gl->sprites.Uniform("uScreen");
     gl->glyphsScreen = gl->glyphs.Uniform("uScreen");
+    gl->spritesDim = gl->sprites.Uniform("uDim");
+    gl->glyphsDim = gl->glyphs.Uniform("uDim");
     glUseProgram(0);
 
     const GLsizei stride = sizeof(UiVertex);
@@ -490,13 +521,26 @@ void UiRenderer::Upload() {
     }
 }
 
-void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
-    lastQuads_ = 0;
-    if (!gl_ || widthPx <= 0 || heightPx <= 0) return;
+void UiRenderer::Prepare(const Engine::Scene& scene, bool foldShades) {
+    folded_.clear();
+    worldDim_ = {};
+    prepared_ = false;
+    if (!gl_) return;
     // Layout writes the rect nodes' positions, exactly as the frame's own layout does.
     Engine::Scene& laidOut = const_cast<Engine::Scene&>(scene);
     res_->sprites.Prepare();  // pictures registered since the last frame
-    gl_->vertices = UiMesh(*res_).Build(laidOut);
+    gl_->vertices = UiMesh(*res_).Build(laidOut, foldShades ? &folded_ : nullptr);
+    // The world lies under everything: every shade dims it, the earlier first.
+    for (const FoldedShade& s : folded_)
+        worldDim_ = worldDim_.Then(s.dim);
+    prepared_ = true;
+}
+
+void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
+    lastQuads_ = 0;
+    if (!gl_ || widthPx <= 0 || heightPx <= 0) return;
+    if (!prepared_) Prepare(scene, false);
+    prepared_ = false;
     if (gl_->vertices.empty()) return;
     Upload();
 
@@ -518,14 +562,32 @@ void UiRenderer::Draw(const Engine::Scene& scene, int widthPx, int heightPx) {
         glUseProgram(p->id());
         glUniform2f(p == &gl_->sprites ? gl_->spritesScreen : gl_->glyphsScreen, layoutW, layoutH);
     }
-    // In draw order, one run of pictures or of glyphs at a time.
+    // What each quad is dimmed by: the folded shades drawn after it, in their order
+    // (after[i]: shade i and every later one).
+    std::vector<Dim> after(folded_.size() + 1);
+    for (size_t i = folded_.size(); i-- > 0;)
+        after[i] = folded_[i].dim.Then(after[i + 1]);
+    size_t shade = 0;  // the first folded shade not yet passed
+    Dim set[2] = {Dim{Engine::Vec3(-1), -1}, Dim{Engine::Vec3(-1), -1}};  // per program
+    // In draw order, one run of pictures or of glyphs at a time, each run also ending where
+    // a folded shade stood.
     const std::vector<UiVertex>& v = gl_->vertices;
     for (size_t first = 0; first < v.size();) {
+        while (shade < folded_.size() && folded_[shade].vertex <= first)
+            ++shade;
+        const size_t stop = shade < folded_.size() ? folded_[shade].vertex : v.size();
         const bool glyphs = v[first].mode > 0.5f;
         size_t end = first + 6;
-        while (end < v.size() && (v[end].mode > 0.5f) == glyphs)
+        while (end < stop && (v[end].mode > 0.5f) == glyphs)
             end += 6;
         glUseProgram(glyphs ? gl_->glyphs.id() : gl_->sprites.id());
+        const Dim& dim = after[shade];
+        const int which = glyphs ? 1 : 0;
+        if (dim.add != set[which].add || dim.keep != set[which].keep) {
+            glUniform4f(glyphs ? gl_->glyphsDim : gl_->spritesDim, dim.add.x, dim.add.y, dim.add.z,
+                        dim.keep);
+            set[which] = dim;
+        }
         glBindTexture(GL_TEXTURE_2D, glyphs ? gl_->glyphTexture : gl_->spriteTexture);
         // The quads' vertices stay bound from the first run on.
         gl_->quads.DrawRange(static_cast<GLint>(first), static_cast<GLsizei>(end - first),

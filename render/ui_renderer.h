@@ -47,6 +47,30 @@ struct UiVertex {
     float shadowU, shadowV;
 };
 
+/// What a shade does to the colour under it, premultiplied: rgb * keep + alpha * add. A plain
+/// full-screen quad of colour c and alpha a, drawn over everything before it, turns each
+/// colour (rgb, alpha) below into (rgb * (1 - a) + alpha * c * a, alpha): the same whether it
+/// is blended over them or applied to each of them as it is drawn.
+struct Dim {
+    Engine::Vec3 add{0};
+    float keep = 1;
+
+    /// The dim of a shade of `color` (straight alpha).
+    static Dim Of(Engine::Color color) {
+        return {Engine::Vec3(color.r, color.g, color.b) * color.a, 1 - color.a};
+    }
+    /// This dim and then `later` over it.
+    Dim Then(const Dim& later) const { return {add * later.keep + later.add, keep * later.keep}; }
+    bool none() const { return keep == 1 && add == Engine::Vec3(0); }
+};
+
+/// A full-screen plain quad that UiMesh::Build left out when asked to fold shades: what is
+/// drawn before vertex `vertex` (the world too) is to be dimmed by it instead.
+struct FoldedShade {
+    size_t vertex;
+    Dim dim;
+};
+
 /// The pictures and glyphs the interface is drawn from (no GL).
 class UiResources {
   public:
@@ -70,7 +94,10 @@ class UiMesh {
     explicit UiMesh(UiResources& resources) : res_(resources) {}
 
     /// Lays out `scene` (Engine::Layout) and returns every visible Image and Label as quads.
-    std::vector<UiVertex> Build(Engine::Scene& scene);
+    /// With `folded`, a plain "white" picture that covers the whole screen (a shade behind a
+    /// panel) is left out and listed there instead, for whoever draws what lies under it to
+    /// dim that: it would otherwise cost a blend of every pixel of the screen.
+    std::vector<UiVertex> Build(Engine::Scene& scene, std::vector<FoldedShade>* folded = nullptr);
 
     /// Adds the quads of one image on a rect of `size` (reference units) with its pivot at
     /// the origin of `world`.
@@ -103,9 +130,16 @@ class UiRenderer {
     /// context, so it may run on another thread before Init while nothing else touches this
     /// renderer or `scene`. Whatever it leaves out is painted when a frame first needs it.
     void Paint(const Engine::Scene& scene);
-    /// Draws the interface of `scene` over the framebuffer, `widthPx` x `heightPx` pixels.
-    /// Lays the scene out (which writes rect nodes' positions, as every frame's layout does).
-    /// Leaves depth testing as it found it and blending off.
+    /// Lays the scene out (which writes rect nodes' positions, as every frame's layout does)
+    /// and builds the frame's quads. With `foldShades`, full-screen shades are not drawn as
+    /// quads: what the interface draws before each is dimmed in its shader, and worldDim()
+    /// says what the caller is to do to the world's pixels under them all.
+    void Prepare(const Engine::Scene& scene, bool foldShades);
+    /// What the folded shades of the prepared frame do to the world under the interface.
+    Dim worldDim() const { return worldDim_; }
+    /// Draws the interface of `scene` over the framebuffer, `widthPx` x `heightPx` pixels,
+    /// as prepared (or prepared now, folding nothing, when Prepare was not called since the
+    /// last Draw). Leaves depth testing as it found it and blending off.
     void Draw(const Engine::Scene& scene, int widthPx, int heightPx);
 
     /// Paints `picture` as the sprite `sprite`, from the next frame on. Any time (also
@@ -116,6 +150,8 @@ class UiRenderer {
 
     /// Quads drawn by the last Draw.
     int lastQuadCount() const { return lastQuads_; }
+    /// Shades folded in the last frame prepared.
+    int foldedShades() const { return static_cast<int>(folded_.size()); }
 
   private:
     struct Gl;
@@ -128,6 +164,9 @@ class UiRenderer {
     int spriteMipsOf_ = -1;
     std::unique_ptr<Gl> gl_;
     int lastQuads_ = 0;
+    bool prepared_ = false;
+    std::vector<FoldedShade> folded_;  // the prepared frame's, in draw order
+    Dim worldDim_;
 };
 
 }  // namespace Render

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "game/player/player_behavior.h"
 #include "game/player/player_move.h"
 #include "game/scene/meshes.h"
+#include "game/scoring/gem.h"
 #include "render/meshes.h"
 #include "support/game_fixture.h"
 #include "support/offscreen_gl.h"
@@ -261,6 +264,40 @@ TEST_F(Drawing, AWorldDrawnAtFewerPixelsIsStretchedOntoTheScreen) {
     EXPECT_GT(box.r, 2 * box.g) << "red box";
     EXPECT_GT(ghost.b, ghost.r + 30) << "the ghost's blue";
     EXPECT_GT(ghost.r, 50) << "the white wall shows through the ghost";
+}
+
+// A panel's full-screen shade is not blended over every pixel where the world is stretched
+// onto the screen: the stretch dims the world and the interface dims what it draws before
+// the shade. The picture is the one the blended shade gives.
+TEST_F(Drawing, AFoldedShadeDimsTheWorldAsTheBlendedOneDoes) {
+    renderer.SetWorldSamples(1);
+    TestSupport::Fixture game;
+    game.runtime().input.SetScreen(kWidth, kHeight);
+    game.Load(0);
+    game.Frames(5);
+    ASSERT_NE(Project::Scoring::Gem::instance(), nullptr);
+    Project::Scoring::Gem::instance()->OnFinishPanel();  // a panel over a shade
+    game.Frames(120);
+    renderer.SetWorldScale(0.5f);
+    auto draw = [&](bool fold) {
+        renderer.SetShadeFolding(fold);
+        renderer.Draw(game.scene(), kWidth, kHeight);
+        renderer.Draw(game.scene(), kWidth, kHeight);
+        return Context().ReadPixels();
+    };
+    const auto blended = draw(false);
+    EXPECT_EQ(renderer.lastFoldedShades(), 0);
+    const auto folded = draw(true);
+    EXPECT_GE(renderer.lastFoldedShades(), 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    int most = 0;
+    for (size_t i = 0; i < blended.size(); ++i)
+        most = std::max(most, std::abs(int{blended[i]} - int{folded[i]}));
+    EXPECT_LE(most, 2) << "the same picture, to rounding";
+    // Straight to the screen there is no stretch to fold into: the shade is drawn.
+    renderer.SetWorldScale(1);
+    draw(true);
+    EXPECT_EQ(renderer.lastFoldedShades(), 0);
 }
 
 // The world's own buffer lives only while the world is drawn into it: back at every pixel

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -185,6 +186,45 @@ TEST_F(UiMeshTest, DrawsActiveImagesInTreeOrderThroughTheScaleChain) {
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->min, button.min);
     EXPECT_EQ(rect->max, button.max);
+}
+
+// Asked to, Build leaves out a plain picture over the whole screen and says where it stood
+// and how it dims what lies under it; a part of the screen, a part-filled, a turned or a
+// faded-out one is drawn as ever.
+TEST_F(UiMeshTest, FoldsOnlyAShadeOverTheWholeScreen) {
+    TestSupport::Fixture world(BuildSmallScene);
+    world.runtime().input.SetScreen(540, 960);
+    world.Load(0);
+    world.Frames(1);
+    Engine::Node& backdrop = *world.scene().Find("Backdrop");
+    backdrop.Get<Image>()->color = {0.2f, 0.1f, 0.3f, 0.6f};
+    std::vector<FoldedShade> folded;
+    std::vector<UiVertex> v = UiMesh(res_).Build(world.scene(), &folded);
+    EXPECT_EQ(v.size(), 2u * 6) << "the panel and its button";
+    ASSERT_EQ(folded.size(), 1u);
+    EXPECT_EQ(folded[0].vertex, 0u);
+    EXPECT_FLOAT_EQ(folded[0].dim.keep, 0.4f);
+    EXPECT_FLOAT_EQ(folded[0].dim.add.x, 0.2f * 0.6f);
+    EXPECT_FLOAT_EQ(folded[0].dim.add.z, 0.3f * 0.6f);
+    EXPECT_EQ(UiMesh(res_).Build(world.scene()).size(), 3u * 6) << "not asked";
+
+    const std::function<void(Engine::Node&)> unfit[] = {
+        [](Engine::Node& b) { b.Get<Engine::RectNode>()->sizeDelta = Vec2(1000, 1920); },
+        [](Engine::Node& b) { b.Get<Image>()->fillAmount = 0.5f; },
+        [](Engine::Node& b) { b.SetLocalRotation(Engine::AngleAxis(5, Engine::Vec3(0, 0, 1))); },
+        [](Engine::Node& b) { b.Get<Image>()->color.a = 0; },
+    };
+    for (size_t i = 0; i < std::size(unfit); ++i) {
+        TestSupport::Fixture other(BuildSmallScene);
+        other.runtime().input.SetScreen(540, 960);
+        other.Load(0);
+        unfit[i](*other.scene().Find("Backdrop"));
+        other.Frames(1);
+        folded.clear();
+        v = UiMesh(res_).Build(other.scene(), &folded);
+        EXPECT_TRUE(folded.empty()) << "case " << i;
+        EXPECT_EQ(v.size(), UiMesh(res_).Build(other.scene()).size()) << "case " << i;
+    }
 }
 
 // A canvas of labels: a title, fine print in the regular face beside bold text in one label,
