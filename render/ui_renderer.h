@@ -61,7 +61,6 @@ struct Dim {
     }
     /// This dim and then `later` over it.
     Dim Then(const Dim& later) const { return {add * later.keep + later.add, keep * later.keep}; }
-    bool none() const { return keep == 1 && add == Engine::Vec3(0); }
 };
 
 /// A full-screen plain quad that UiMesh::Build left out when asked to fold shades: what is
