@@ -331,16 +331,16 @@ void WorldPasses::DrawGhost(const DrawItem& item) {
     DrawItemPass(item, 0);
 }
 
-// The camera's tint and speed streaks over the whole world, under the interface: a coarse
-// grid for the tint and thin strips for the streaks, so that only the streaks' own pixels
-// pay for them.
 bool WorldPasses::OverlayShows() const {
     return view_.tint.w > 0.001f || view_.speedLines > 0.001f;
 }
 
+// The camera's tint and speed streaks over the whole world, under the interface: a coarse
+// grid for the tint and thin strips for the streaks, so that only the streaks' own pixels
+// pay for them.
 void WorldPasses::DrawOverlay() {
+    if (!OverlayShows()) return;
     const bool tint = view_.tint.w > 0.001f, lines = view_.speedLines > 0.001f;
-    if (!tint && !lines) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
