@@ -33,7 +33,7 @@ constexpr int kWindowWidth = 540, kWindowHeight = 960;
 // would have with a threshold it raised itself.
 constexpr int kOwnMappingBytes = 1 << 20;
 
-void OneArena() {
+void TuneHeap() {
 #ifdef __GLIBC__
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
@@ -49,7 +49,7 @@ Options WindowDefaults(Options o) {
 }
 
 std::unique_ptr<Platform::Backend> OpenWindow(const Options& o, Session& s, std::ostream& err) {
-    OneArena();  // before the painting starts its threads
+    TuneHeap();  // before the painting starts its threads
     std::string error;
     // The pictures and glyphs are painted while the window opens; until it has, nothing else
     // reads the session's scene.
